@@ -1,0 +1,41 @@
+#include "engine/runtime/engine_loop.h"
+
+#include "engine/runtime/report_manager.h"
+#include "engine/runtime/tolmo_module.h"
+
+namespace {
+
+// Runs the modules in list order until one returns non-zero; with no module the cycle is a
+// complete one (0).
+int runModules(ModuleList& modules, const CTolmoInput& input, CTolmoOutput& output) {
+  int result = 0;
+  for (auto& module : modules) {
+    result = module->run(input, &output);
+    if (result != 0) break;
+  }
+  return result;
+}
+
+}  // namespace
+
+CycleOutcome runCycles(CRecordSource& source, CRecordSink& sink, CReportManager& clock,
+                       ModuleList& modules, CTolmoInput& input, CTolmoOutput& output,
+                       const std::function<bool()>& interrupted) {
+  CycleOutcome outcome{1, false};
+  bool first_complete_cycle_passed = false;
+  for (;;) {
+    if (source.read_input(input) != 0) break;
+    output.time = input.time;
+    clock.updateCurrentTime(input.time);
+    outcome.result = runModules(modules, input, output);
+    if (outcome.result == kNoOutput) continue;
+    if (outcome.result != 0) return outcome;
+    if (!first_complete_cycle_passed) {
+      first_complete_cycle_passed = true;  // its output only initialises the consumer's view
+      continue;
+    }
+    if (sink.send_output(output) != 0) break;
+  }
+  outcome.interrupted = interrupted();
+  return outcome;
+}

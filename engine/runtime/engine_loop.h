@@ -1,0 +1,46 @@
+// The engine's cycle: one input record in, every module run over it, one output record out.
+// The record source and sink are interfaces so that the cycle runs in tests without queues.
+#ifndef TOLMO_ENGINE_RUNTIME_ENGINE_LOOP_H_
+#define TOLMO_ENGINE_RUNTIME_ENGINE_LOOP_H_
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/runtime/tolmo_records.h"
+
+class CReportManager;
+class CTolmoModule;
+
+class CRecordSource {
+ public:
+  virtual ~CRecordSource() = default;
+  // 0 when a record was read into `input`, 1 when the input has ended or failed.
+  virtual int read_input(CTolmoInput& input) = 0;
+};
+
+class CRecordSink {
+ public:
+  virtual ~CRecordSink() = default;
+  // 0 when the record was sent, 1 on failure.
+  virtual int send_output(const CTolmoOutput& output) = 0;
+};
+
+// A module result that ends the cycle without output; any other non-zero result stops.
+constexpr int kNoOutput = 0xFFFF;
+
+using ModuleList = std::vector<std::unique_ptr<CTolmoModule>>;
+
+struct CycleOutcome {
+  int result;        // 1 if no cycle ran, else the last cycle's result
+  bool interrupted;  // the loop ended because an interrupt was requested
+};
+
+// Runs cycles until the input ends, a send fails, a module stops the engine or `interrupted`
+// answers true after a failed read or send. The output of the first complete cycle is never
+// sent. The records belong to the caller; the output record is never cleared.
+CycleOutcome runCycles(CRecordSource& source, CRecordSink& sink, CReportManager& clock,
+                       ModuleList& modules, CTolmoInput& input, CTolmoOutput& output,
+                       const std::function<bool()>& interrupted);
+
+#endif  // TOLMO_ENGINE_RUNTIME_ENGINE_LOOP_H_

@@ -1,0 +1,39 @@
+#include "engine/runtime/input_receiver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+
+#include <cerrno>
+
+#include "engine/runtime/interrupt.h"
+
+namespace {
+// An absolute time long past: a timed receive with it never blocks.
+const timespec kImmediately{0, 0};
+}  // namespace
+
+Input_receiver::Input_receiver()
+    : CQueueEndpoint("Input_receiver", kInputQueueName, O_RDONLY, sizeof(CTolmoInput)) {}
+
+int Input_receiver::read_input(CTolmoInput& input) {
+  static const char kFailed[] = "mq_receive failed";
+  if (m_mq == -1) {
+    errno = EBADF;
+    printFailure(kFailed);
+    return 1;
+  }
+  for (;;) {
+    // Waiting in ppoll rather than in the receive lets an interrupt end the wait at once.
+    const WaitResult wait = waitForQueue(m_mq, POLLIN);
+    if (wait == WaitResult::kInterrupted) return 1;
+    if (wait == WaitResult::kFailed) break;
+    const ssize_t size = mq_timedreceive(m_mq, reinterpret_cast<char*>(&input), sizeof input,
+                                         nullptr, &kImmediately);
+    if (size == static_cast<ssize_t>(sizeof input)) return 0;
+    if (size < 0 && errno == ETIMEDOUT) continue;  // someone else took the record
+    if (size >= 0) errno = EBADMSG;                // a message of another length is no record
+    break;
+  }
+  printFailure(kFailed);
+  return 1;
+}

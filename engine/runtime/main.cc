@@ -1,0 +1,8 @@
+// The calculation engine: reads plant snapshots from the input queue, runs the calculation
+// modules once per snapshot and sends the current results to the output queue.
+#include "engine/runtime/engine_main.h"
+
+int main(int argc, char* argv[]) {
+  return engineMain(argc, argv,
+                    [](ModuleList&, const std::vector<std::string>&, CReportManager*) {});
+}

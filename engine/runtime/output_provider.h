@@ -1,0 +1,17 @@
+// Sends CTolmoOutput records to the engine's output queue, waiting while the queue is full.
+// A send that waits ends early, and silently, when the engine is asked to stop.
+#ifndef TOLMO_ENGINE_RUNTIME_OUTPUT_PROVIDER_H_
+#define TOLMO_ENGINE_RUNTIME_OUTPUT_PROVIDER_H_
+
+#include "engine/runtime/engine_loop.h"
+#include "engine/runtime/queue_endpoint.h"
+
+class Output_provider : public CQueueEndpoint, public CRecordSink {
+ public:
+  Output_provider();
+
+  // 0 when the record was queued; 1 on failure (reported) or on an interrupt (not reported).
+  int send_output(const CTolmoOutput& output) override;
+};
+
+#endif  // TOLMO_ENGINE_RUNTIME_OUTPUT_PROVIDER_H_

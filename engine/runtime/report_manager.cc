@@ -1,0 +1,68 @@
+#include "engine/runtime/report_manager.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+tm localTime(time_t seconds) {
+  tm result{};
+  localtime_r(&seconds, &result);
+  return result;
+}
+
+std::string formatReportTime(const tm& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d.%02d.%02d_%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+CReportManager::CReportManager() : m_current(localTime(time(nullptr))) {}
+
+void CReportManager::updateCurrentTime(const timespec& t) {
+  const tm previous = m_current;
+  m_current = localTime(t.tv_sec);
+  // The first record has no predecessor: the wall-clock start time must not make it a change
+  // of day, or a replay would switch (and write) its first day files at once.
+  m_previous = m_has_record ? previous : m_current;
+  m_has_record = true;
+  m_nanoseconds = t.tv_nsec;
+}
+
+bool CReportManager::isTime2ChangeReport() const { return m_previous.tm_mday != m_current.tm_mday; }
+
+time_t CReportManager::getCurrentTimeT() { return mktime(&m_current); }
+
+int CReportManager::getSecondFromStartDay() const {
+  return m_current.tm_hour * 3600 + m_current.tm_min * 60 + m_current.tm_sec;
+}
+
+std::string CReportManager::getTime4Report() const { return formatReportTime(m_current); }
+
+std::string CReportManager::getTime4PlotFile() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", m_current.tm_mday, m_current.tm_mon + 1,
+                m_current.tm_year + 1900);
+  return text;
+}
+
+std::string CReportManager::getTime4Plot() const {
+  std::ostringstream text;
+  text.precision(9);
+  text << getSecondFromStartDay() + static_cast<double>(m_nanoseconds) / 1000000000.0;
+  return text.str();
+}
+
+double DiffTime(tm& later, tm& earlier) { return difftime(mktime(&later), mktime(&earlier)); }
+
+std::string Sec2FormatDate(long seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds % 3600 / 60,
+                seconds % 3600 % 60);
+  return text;
+}
+
+std::string GetTime4Report(tm& t) { return formatReportTime(t); }

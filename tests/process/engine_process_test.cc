@@ -1,0 +1,200 @@
+// The built engine as a process against the real queues: what reaches the output queue, how
+// it ends, and the day files its modules leave behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "tests/process/process_harness.h"
+
+namespace {
+
+constexpr long kMarch7At5 = 1331096400;   // 2012-03-07 05:00:00 UTC
+constexpr long kMarch7Last = 1331164799;  // 2012-03-07 23:59:59 UTC
+constexpr double kWait = 10.0;            // upper bound of every wait, seconds
+
+class EngineProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    removeEngineQueues();
+    work_ = makeTempDir();
+    log_ = work_ + "/engine.log";
+  }
+  void TearDown() override {
+    if (pid_ > 0) waitForExit(pid_, 0);
+    removeEngineQueues();
+    std::filesystem::remove_all(work_);
+  }
+
+  // Starts `program` on the given output folders (relative to the work folder) and waits
+  // until both of its queues are open.
+  void start(const char* program, const std::vector<std::string>& folders) {
+    pid_ = startProgram(program, folders, work_, log_);
+    ASSERT_TRUE(waitForText(log_, "Output_provider: mq_open success", kWait)) << readFile(log_);
+  }
+  int terminate() {
+    kill(pid_, SIGTERM);
+    return finish();
+  }
+  int finish() {
+    const int status = waitForExit(pid_, kWait);
+    pid_ = 0;
+    return status;
+  }
+  std::string dayFile(const std::string& folder, const char* suffix) {
+    return work_ + "/" + folder + "/brk1_2012_03/brk1_2012_03_07" + suffix;
+  }
+
+  std::string work_;
+  std::string log_;
+  pid_t pid_ = 0;
+};
+
+bool exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+const char kInterruptLines[] =
+    "\n\ninterrupt received\nwriting data to report before exiting, please wait\n";
+
+TEST_F(EngineProcessTest, WithoutArgumentsPrintsUsage) {
+  pid_ = startProgram(ENGINE_PATH, {}, work_, log_);
+  EXPECT_TRUE(exitedWith(finish(), 1));
+  EXPECT_EQ(
+      std::string("incorrect input parameters\nusage:\n") + ENGINE_PATH + " [output_folders]\n",
+      readFile(log_));
+}
+
+// Given N input records the engine sends N-1 outputs, the first with the second record's time
+// to the nanosecond, and a SIGTERM then ends it with status 1, leaving the queues in place.
+TEST_F(EngineProcessTest, SendsOneRecordFewerAndEndsOnSigterm) {
+  QueuePeer peer;
+  start(ENGINE_PATH, {"out"});
+  for (int i = 0; i < 4; ++i) peer.send(makeInput(kMarch7At5 + i, 123456789 + i, 0));
+  CTolmoOutput output{};
+  for (int i = 1; i < 4; ++i) {
+    ASSERT_TRUE(peer.receive(output, kWait)) << "output " << i;
+    EXPECT_EQ(kMarch7At5 + i, output.time.tv_sec);
+    EXPECT_EQ(123456789 + i, output.time.tv_nsec);
+  }
+  EXPECT_FALSE(peer.receive(output, 0.3));
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+  const std::string log = readFile(log_);
+  EXPECT_EQ(
+      "cannot open file: settings.xml, line 0\n"
+      "Input_receiver: mq_open success\n"
+      "Output_provider: mq_open success\n" +
+          std::string(kInterruptLines),
+      log);
+  EXPECT_TRUE(queueExists("/vornakel_input_mq_t"));
+  EXPECT_TRUE(queueExists("/vornakel_output_mq_t"));
+}
+
+// A message that is not a whole record ends the input: both queues are closed and removed,
+// the modules write their day, and the status is the last cycle's result.
+TEST_F(EngineProcessTest, ShortMessageEndsTheEngineNormally) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  peer.send(makeInput(kMarch7At5, 0, 0));
+  peer.send(makeInput(kMarch7At5 + 1, 0, 0));
+  peer.sendBytes("short", 5);
+  EXPECT_TRUE(exitedWith(finish(), 0));
+  const std::string log = readFile(log_);
+  EXPECT_NE(std::string::npos, log.find("Input_receiver: mq_receive failed, error: Bad message\n"
+                                        "Output_provider: mq_close success\n"
+                                        "Output_provider: mq_unlink success\n"
+                                        "Input_receiver: mq_close success\n"
+                                        "Input_receiver: mq_unlink success\n"))
+      << log;
+  EXPECT_FALSE(queueExists("/vornakel_input_mq_t"));
+  EXPECT_FALSE(queueExists("/vornakel_output_mq_t"));
+  EXPECT_EQ("_TolmoT.tol cycles 2 written at 2012.03.07_05:00:01\n",
+            readFile(dayFile("out", "_TolmoT.tol")));
+}
+
+TEST_F(EngineProcessTest, ModuleStopValueIsTheExitStatus) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  peer.send(makeInput(kMarch7At5, 0, 0));
+  peer.send(makeInput(kMarch7At5 + 1, 0, 2));
+  EXPECT_TRUE(exitedWith(finish(), 7));
+  EXPECT_FALSE(queueExists("/vornakel_input_mq_t"));
+}
+
+// SIGTERM while the engine waits for input: the module writes its day once into every
+// output folder and the engine exits with status 1.
+TEST_F(EngineProcessTest, SigtermWhileWaitingWritesTheDayInEveryFolder) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"first", "second"});
+  for (int i = 0; i < 3; ++i) peer.send(makeInput(kMarch7At5 + i, 0, 0));
+  CTolmoOutput output{};
+  ASSERT_TRUE(peer.receive(output, kWait));
+  ASSERT_TRUE(peer.receive(output, kWait));
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+  EXPECT_NE(std::string::npos, readFile(log_).find(kInterruptLines));
+  for (const char* folder : {"first", "second"}) {
+    EXPECT_EQ("_TolmoT.tol cycles 3 written at 2012.03.07_05:00:02\n",
+              readFile(dayFile(folder, "_TolmoT.tol")))
+        << folder;
+    EXPECT_EQ("_TolmoT.dat cycles 3 written at 2012.03.07_05:00:02\n",
+              readFile(dayFile(folder, "_TolmoT.dat")))
+        << folder;
+  }
+}
+
+TEST_F(EngineProcessTest, SigtermBeforeTheFirstRecordCreatesNoDayFile) {
+  start(TEST_ENGINE_PATH, {"out"});
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+  EXPECT_NE(std::string::npos, readFile(log_).find(kInterruptLines));
+  EXPECT_EQ(std::vector<std::string>{"engine.log"}, listFiles(work_));
+}
+
+// A SIGTERM during a module's run lets the cycle complete, and the day is written once.
+TEST_F(EngineProcessTest, SigtermDuringACycleLetsItComplete) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  peer.send(makeInput(kMarch7At5, 0, 0));
+  peer.send(makeInput(kMarch7At5 + 1, 0, 3));
+  ASSERT_TRUE(waitForText(log_, "slow cycle started", kWait));
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+  CTolmoOutput output{};
+  ASSERT_TRUE(peer.receive(output, 0.5)) << "the slow cycle's output";
+  EXPECT_EQ(2, output.lab_eu903[0]);
+  EXPECT_EQ("_TolmoT.tol cycles 2 written at 2012.03.07_05:00:01\n",
+            readFile(dayFile("out", "_TolmoT.tol")));
+}
+
+// With no consumer the output queue fills up after ten records and the engine waits in its
+// send; a SIGTERM still ends it at once.
+TEST_F(EngineProcessTest, SigtermWhileBlockedOnAFullOutputQueue) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  for (int i = 0; i < 12; ++i) peer.send(makeInput(kMarch7At5 + i, 0, 0));
+  for (int i = 0; i < 500 && (peer.outputQueued() < 10 || peer.inputQueued() > 0); ++i) {
+    usleep(10000);
+  }
+  ASSERT_EQ(10, peer.outputQueued());
+  EXPECT_EQ(0, peer.inputQueued());
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+  EXPECT_EQ("_TolmoT.tol cycles 12 written at 2012.03.07_05:00:11\n",
+            readFile(dayFile("out", "_TolmoT.tol")));
+}
+
+// The change of day writes the old day into its files and starts the new day's files empty.
+TEST_F(EngineProcessTest, ChangeOfDayWritesTheOldDayOnce) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  peer.send(makeInput(kMarch7Last - 1, 0, 0));
+  peer.send(makeInput(kMarch7Last, 0, 0));
+  peer.send(makeInput(kMarch7Last + 1, 0, 0));
+  CTolmoOutput output{};
+  ASSERT_TRUE(peer.receive(output, kWait));
+  ASSERT_TRUE(peer.receive(output, kWait));
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+  EXPECT_EQ("_TolmoT.tol cycles 2 written at 2012.03.08_00:00:00\n",
+            readFile(dayFile("out", "_TolmoT.tol")));
+  EXPECT_EQ("_TolmoT.tol cycles 1 written at 2012.03.08_00:00:00\n",
+            readFile(work_ + "/out/brk1_2012_03/brk1_2012_03_08_TolmoT.tol"));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "engine/runtime/engine_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/report_manager.h"
+#include "engine/runtime/tolmo_module.h"
+
+namespace {
+
+class FakeSource : public CRecordSource {
+ public:
+  explicit FakeSource(int count) {
+    for (int i = 0; i < count; ++i) {
+      CTolmoInput input{};
+      input.time = {1331096400 + i, 1000 * i + 7};  // 2012-03-07 05:00:00 UTC onwards
+      input.values[0] = i;
+      records_.push_back(input);
+    }
+  }
+  int read_input(CTolmoInput& input) override {
+    if (records_.empty()) return 1;
+    input = records_.front();
+    records_.pop_front();
+    return 0;
+  }
+
+ private:
+  std::deque<CTolmoInput> records_;
+};
+
+class FakeSink : public CRecordSink {
+ public:
+  int send_output(const CTolmoOutput& output) override {
+    if (fail) return 1;
+    sent.push_back(output);
+    return 0;
+  }
+  bool fail = false;
+  std::vector<CTolmoOutput> sent;
+};
+
+// Returns the result scripted for each record (numbered by values[0]), 0 otherwise, and
+// writes the record's number into the output's first counter.
+class ScriptedModule : public CTolmoModule {
+ public:
+  ScriptedModule(CReportManager* clock, std::string name, std::vector<std::string>* log)
+      : CTolmoModule({}, clock), clock_(clock), name_(std::move(name)), log_(log) {}
+  int run(const CTolmoInput& input, CTolmoOutput* output) override {
+    const int record = static_cast<int>(input.values[0]);
+    log_->push_back(name_ + std::to_string(record));
+    seconds.push_back(clock_->getSecondFromStartDay());
+    if (silent.count(record) == 0) output->lab_eu903[0] = record;
+    auto it = results.find(record);
+    return it == results.end() ? 0 : it->second;
+  }
+  std::map<int, int> results;
+  std::set<int> silent;  // records whose output the module leaves alone
+  std::vector<int> seconds;
+
+ private:
+  CReportManager* clock_;
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+class EngineLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  ScriptedModule& addModule(const std::string& name) {
+    modules_.push_back(std::make_unique<ScriptedModule>(&clock_, name, &log_));
+    return static_cast<ScriptedModule&>(*modules_.back());
+  }
+  CycleOutcome run(int records, bool interrupt = false) {
+    FakeSource source(records);
+    return runCycles(source, sink_, clock_, modules_, input_, output_,
+                     [interrupt] { return interrupt; });
+  }
+
+  CReportManager clock_;
+  ModuleList modules_;
+  std::vector<std::string> log_;
+  FakeSink sink_;
+  CTolmoInput input_{};
+  CTolmoOutput output_{};
+};
+
+// Given N records, the first complete cycle's output is withheld and the rest are sent, each
+// with the time of its own input record.
+TEST_F(EngineLoopTest, NRecordsGiveNMinusOneOutputs) {
+  addModule("a");
+  const CycleOutcome outcome = run(4);
+  EXPECT_EQ(0, outcome.result);
+  EXPECT_FALSE(outcome.interrupted);
+  ASSERT_EQ(3u, sink_.sent.size());
+  EXPECT_EQ(1331096401, sink_.sent[0].time.tv_sec);
+  EXPECT_EQ(1007, sink_.sent[0].time.tv_nsec);
+  EXPECT_EQ(1, sink_.sent[0].lab_eu903[0]);
+  EXPECT_EQ(3, sink_.sent[2].lab_eu903[0]);
+}
+
+TEST_F(EngineLoopTest, OneRecordRunsOneCycleAndSendsNothing) {
+  addModule("a");
+  EXPECT_EQ(0, run(1).result);
+  EXPECT_EQ(std::vector<std::string>{"a0"}, log_);
+  EXPECT_TRUE(sink_.sent.empty());
+}
+
+TEST_F(EngineLoopTest, NoRecordGivesResultOne) {
+  addModule("a");
+  EXPECT_EQ(1, run(0).result);
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(EngineLoopTest, WithoutModulesEveryCycleIsComplete) {
+  EXPECT_EQ(0, run(3).result);
+  EXPECT_EQ(2u, sink_.sent.size());
+}
+
+TEST_F(EngineLoopTest, ModulesRunInListOrderAfterTheClockAdvanced) {
+  ScriptedModule& a = addModule("a");
+  addModule("b");
+  run(2);
+  EXPECT_EQ((std::vector<std::string>{"a0", "b0", "a1", "b1"}), log_);
+  EXPECT_EQ((std::vector<int>{5 * 3600, 5 * 3600 + 1}), a.seconds);
+}
+
+// 0xFFFF skips the remaining modules and sends nothing, and the loop goes on; the withheld
+// first output is the first *complete* cycle's, not the first record's.
+TEST_F(EngineLoopTest, NoOutputResultSkipsLaterModulesAndSending) {
+  ScriptedModule& a = addModule("a");
+  addModule("b");
+  a.results = {{0, kNoOutput}, {2, kNoOutput}};
+  const CycleOutcome outcome = run(5);
+  EXPECT_EQ(0, outcome.result);
+  EXPECT_EQ((std::vector<std::string>{"a0", "a1", "b1", "a2", "a3", "b3", "a4", "b4"}), log_);
+  ASSERT_EQ(2u, sink_.sent.size());
+  EXPECT_EQ(3, sink_.sent[0].lab_eu903[0]);
+  EXPECT_EQ(4, sink_.sent[1].lab_eu903[0]);
+}
+
+TEST_F(EngineLoopTest, LastCycleWithoutOutputIsTheResult) {
+  ScriptedModule& a = addModule("a");
+  a.results = {{2, kNoOutput}};
+  EXPECT_EQ(kNoOutput, run(3).result);
+}
+
+TEST_F(EngineLoopTest, OtherNonZeroResultStopsWithThatValue) {
+  ScriptedModule& a = addModule("a");
+  addModule("b");
+  a.results = {{2, 7}};
+  const CycleOutcome outcome = run(5);
+  EXPECT_EQ(7, outcome.result);
+  EXPECT_FALSE(outcome.interrupted);
+  EXPECT_EQ((std::vector<std::string>{"a0", "b0", "a1", "b1", "a2"}), log_);
+  EXPECT_EQ(1u, sink_.sent.size());
+}
+
+TEST_F(EngineLoopTest, FailedSendEndsTheLoopWithResultZero) {
+  addModule("a");
+  sink_.fail = true;
+  EXPECT_EQ(0, run(4).result);
+  EXPECT_EQ((std::vector<std::string>{"a0", "a1"}), log_);
+}
+
+// A field that no module writes keeps the previous cycle's value.
+TEST_F(EngineLoopTest, OutputRecordIsNeverCleared) {
+  ScriptedModule& a = addModule("a");
+  a.silent = {2};
+  run(3);
+  ASSERT_EQ(2u, sink_.sent.size());
+  EXPECT_EQ(1, sink_.sent[1].lab_eu903[0]);
+  EXPECT_EQ(1331096402, sink_.sent[1].time.tv_sec);
+}
+
+TEST_F(EngineLoopTest, InterruptIsReportedWhenTheReadEnds) {
+  addModule("a");
+  const CycleOutcome outcome = run(2, /*interrupt=*/true);
+  EXPECT_TRUE(outcome.interrupted);
+  EXPECT_EQ(0, outcome.result);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include "engine/runtime/report_manager.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace {
+
+tm makeTm(int year, int month, int day, int hour, int minute, int second) {
+  tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return t;
+}
+
+// A record time stamp given as a UTC calendar time; timegm does not depend on the zone in use.
+timespec utcRecord(int year, int month, int day, int hour, int minute, int second,
+                   long nanoseconds = 0) {
+  tm t = makeTm(year, month, day, hour, minute, second);
+  return timespec{timegm(&t), nanoseconds};
+}
+
+// Every test runs with an explicit local time zone (UTC unless it sets another) and puts the
+// process's zone back afterwards.
+class ReportManagerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = getenv("TZ")) saved_tz_ = tz;
+    setZone("UTC");
+  }
+
+  void TearDown() override {
+    if (saved_tz_) {
+      setenv("TZ", saved_tz_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+  static void setZone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+
+  CReportManager clock_;
+
+ private:
+  std::optional<std::string> saved_tz_;
+};
+
+TEST_F(ReportManagerTest, StartsAtTheWallClock) {
+  const time_t before = time(nullptr);
+  CReportManager clock;
+  const time_t after = time(nullptr);
+  EXPECT_GE(clock.getCurrentTimeT(), before);
+  EXPECT_LE(clock.getCurrentTimeT(), after);
+}
+
+// The clock starts at the wall clock, but a replayed record of another day is the first
+// record, not a change of day: it must not switch the day files at once.
+TEST_F(ReportManagerTest, FirstRecordIsNoChangeOfDay) {
+  clock_.updateCurrentTime(utcRecord(2012, 3, 7, 5, 0, 0));
+  EXPECT_FALSE(clock_.isTime2ChangeReport());
+  clock_.updateCurrentTime(utcRecord(2012, 3, 8, 5, 0, 0));
+  EXPECT_TRUE(clock_.isTime2ChangeReport());
+}
+
+TEST_F(ReportManagerTest, MidnightChangesTheDayOnce) {
+  clock_.updateCurrentTime(utcRecord(2012, 3, 7, 23, 59, 59));
+  EXPECT_EQ(clock_.getSecondFromStartDay(), 86399);
+
+  clock_.updateCurrentTime(utcRecord(2012, 3, 8, 0, 0, 0));
+  EXPECT_TRUE(clock_.isTime2ChangeReport());
+  EXPECT_EQ(clock_.getSecondFromStartDay(), 0);
+
+  clock_.updateCurrentTime(utcRecord(2012, 3, 8, 0, 0, 1));
+  EXPECT_FALSE(clock_.isTime2ChangeReport());
+  EXPECT_EQ(clock_.getSecondFromStartDay(), 1);
+}
+
+// Only the day of the month is compared, never month or year.
+TEST_F(ReportManagerTest, DayChangeComparesOnlyTheDayOfTheMonth) {
+  struct Case {
+    const char* name;
+    timespec previous;
+    timespec current;
+    bool changed;
+  } cases[] = {
+      {"31 Jan -> 31 Mar", utcRecord(2012, 1, 31, 12, 0, 0), utcRecord(2012, 3, 31, 12, 0, 0),
+       false},
+      {"31 Jan -> 1 Feb", utcRecord(2012, 1, 31, 12, 0, 0), utcRecord(2012, 2, 1, 12, 0, 0), true},
+      {"7 Mar 2012 -> 7 Mar 2013", utcRecord(2012, 3, 7, 8, 0, 0), utcRecord(2013, 3, 7, 8, 0, 0),
+       false},
+      {"backwards 8 Mar -> 7 Mar", utcRecord(2012, 3, 8, 0, 0, 0),
+       utcRecord(2012, 3, 7, 23, 59, 59), true},
+      {"00:00:00 -> 23:59:59 same day", utcRecord(2012, 3, 7, 0, 0, 0),
+       utcRecord(2012, 3, 7, 23, 59, 59), false},
+  };
+  for (const Case& c : cases) {
+    CReportManager clock;
+    clock.updateCurrentTime(c.previous);
+    clock.updateCurrentTime(c.current);
+    EXPECT_EQ(clock.isTime2ChangeReport(), c.changed) << c.name;
+  }
+}
+
+TEST_F(ReportManagerTest, FormatsTheCurrentRecordTime) {
+  const timespec record = utcRecord(2012, 3, 7, 5, 4, 9, 500000000);
+  clock_.updateCurrentTime(record);
+
+  EXPECT_EQ(clock_.getTime4Report(), "2012.03.07_05:04:09");
+  EXPECT_EQ(clock_.getTime4PlotFile(), "07.03.2012");
+  EXPECT_EQ(clock_.getSecondFromStartDay(), 18249);  // 5 * 3600 + 4 * 60 + 9
+  EXPECT_EQ(clock_.getTime4Plot(), "18249.5");
+  EXPECT_EQ(clock_.getCurrentTimeT(), record.tv_sec);
+  const tm now = clock_.getCurrentTime();
+  EXPECT_EQ(now.tm_year, 112);
+  EXPECT_EQ(now.tm_mon, 2);
+  EXPECT_EQ(now.tm_mday, 7);
+}
+
+// Seconds of the day plus the fraction, in nine significant digits without trailing zeros.
+TEST_F(ReportManagerTest, PlotTimeHasNineSignificantDigits) {
+  struct Case {
+    int hour, minute, second;
+    long nanoseconds;
+    const char* expected;
+  } cases[] = {
+      {0, 0, 0, 0, "0"},
+      {0, 0, 1, 500000000, "1.5"},
+      {5, 4, 9, 500000000, "18249.5"},
+      {10, 0, 0, 0, "36000"},
+      {23, 59, 59, 123456789, "86399.1235"},
+      {23, 59, 59, 999999999, "86400"},
+  };
+  for (const Case& c : cases) {
+    clock_.updateCurrentTime(utcRecord(2012, 3, 7, c.hour, c.minute, c.second, c.nanoseconds));
+    EXPECT_EQ(clock_.getTime4Plot(), c.expected) << c.expected;
+  }
+}
+
+// 21:00:00 UTC is midnight in a zone three hours east: the day changes there, not at UTC
+// midnight, and every format shows the local time.
+TEST_F(ReportManagerTest, UsesTheLocalTimeZone) {
+  setZone("MSK-3");
+  clock_.updateCurrentTime(utcRecord(2012, 3, 7, 20, 59, 59));
+  EXPECT_EQ(clock_.getTime4Report(), "2012.03.07_23:59:59");
+
+  const timespec local_midnight = utcRecord(2012, 3, 7, 21, 0, 0, 250000000);
+  clock_.updateCurrentTime(local_midnight);
+  EXPECT_TRUE(clock_.isTime2ChangeReport());
+  EXPECT_EQ(clock_.getSecondFromStartDay(), 0);
+  EXPECT_EQ(clock_.getTime4Report(), "2012.03.08_00:00:00");
+  EXPECT_EQ(clock_.getTime4PlotFile(), "08.03.2012");
+  EXPECT_EQ(clock_.getTime4Plot(), "0.25");
+  EXPECT_EQ(clock_.getCurrentTimeT(), local_midnight.tv_sec);
+
+  clock_.updateCurrentTime(utcRecord(2012, 3, 7, 23, 59, 59));  // 02:59:59 local
+  EXPECT_FALSE(clock_.isTime2ChangeReport());
+  EXPECT_EQ(clock_.getSecondFromStartDay(), 2 * 3600 + 59 * 60 + 59);
+}
+
+TEST(Sec2FormatDate, WritesHoursMinutesSecondsInWidthTwo) {
+  struct Case {
+    long seconds;
+    const char* expected;
+  } cases[] = {
+      {0, "00:00:00"},     {59, "00:00:59"},    {60, "00:01:00"},      {3725, "01:02:05"},
+      {86399, "23:59:59"}, {90000, "25:00:00"}, {360000, "100:00:00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sec2FormatDate(c.seconds), c.expected) << c.seconds;
+  }
+}
+
+TEST(GetTime4Report, PadsEachFieldAndWritesWiderYearsWhole) {
+  struct Case {
+    tm time;
+    const char* expected;
+  } cases[] = {
+      {makeTm(2012, 3, 7, 5, 4, 9), "2012.03.07_05:04:09"},
+      {makeTm(2013, 12, 31, 23, 59, 59), "2013.12.31_23:59:59"},
+      {makeTm(900, 1, 2, 3, 4, 5), "0900.01.02_03:04:05"},
+      {makeTm(10000, 1, 1, 0, 0, 0), "10000.01.01_00:00:00"},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(GetTime4Report(c.time), c.expected) << c.expected;
+  }
+}
+
+TEST_F(ReportManagerTest, DiffTimeIsLaterMinusEarlierInSeconds) {
+  struct Case {
+    const char* name;
+    tm later;
+    tm earlier;
+    double seconds;
+  } cases[] = {
+      {"one second over midnight", makeTm(2012, 3, 8, 0, 0, 0), makeTm(2012, 3, 7, 23, 59, 59), 1},
+      {"earlier first is negative", makeTm(2012, 3, 7, 23, 59, 59), makeTm(2012, 3, 8, 0, 0, 0),
+       -1},
+      {"over 29 February", makeTm(2012, 3, 1, 0, 0, 0), makeTm(2012, 2, 28, 0, 0, 0), 172800},
+      {"fields out of range are normalised", makeTm(2012, 3, 7, 0, 0, 90),
+       makeTm(2012, 3, 7, 0, 0, 0), 90},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(DiffTime(c.later, c.earlier), c.seconds) << c.name;
+  }
+}
+
+}  // namespace

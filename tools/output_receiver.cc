@@ -1,0 +1,10 @@
+// output_receiver: drains the engine's output queue.
+// Only its usage so far; the replay itself arrives with the replay tools.
+#include <iostream>
+
+int main(int /*argc*/, char* argv[]) {
+  std::cout << "incorrect input parameters" << std::endl;
+  std::cout << "usage:" << std::endl;
+  std::cout << argv[0] << std::endl;
+  return 1;
+}
