@@ -1,0 +1,112 @@
+// The result set of a pulsation task: the turning points of the temperature swings registered
+// during the day, each with its kind, second of the day, value and calendar time. Written as
+// a point-list block (int32 count, then 24-byte point records) inside the day-data block.
+// A point that fails to write reports "Exception writing to file" and the list goes on.
+#ifndef TOLMO_ENGINE_DAYDATA_PULSE_CYCLE_H_
+#define TOLMO_ENGINE_DAYDATA_PULSE_CYCLE_H_
+
+#include <ctime>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/daydata/TaskResult.h"
+#include "engine/daydata/binary_writer.h"
+
+enum Registered_type : int32_t { RegisteredNone = -1, Registered0 = 0, Registered1 = 1 };
+
+// Point record: int32 kind, int32 second of the day, double value1, double value2. The kind
+// comes first although the second is the point's first field.
+constexpr int kPointRecordSize = 2 * kInt32Size + 2 * kDoubleSize;
+static_assert(kPointRecordSize == 24, "a point record is 24 bytes");
+
+// A calendar time; the default is 1 January 1900, 00:00:00.
+class CStructTmWrapper {
+ public:
+  CStructTmWrapper() { clear(); }
+  explicit CStructTmWrapper(const tm& t) { *this = t; }
+  CStructTmWrapper& operator=(const tm& t);
+  void clear();
+
+  // Seconds from this moment to the start of `day` (whose time of day is set to 0), truncated
+  // toward zero; 0 when not positive. Both are normalised in place by the local-time
+  // conversion.
+  long isPrevDate(tm& day);
+
+  tm m_tm;
+};
+
+class CPulseCyclePoint {
+ public:
+  virtual ~CPulseCyclePoint() = default;
+
+  bool Write(std::ostream* out) const;  // false for a null stream or a stream failure
+  bool operator<(const CPulseCyclePoint& other) const { return m_second < other.m_second; }
+  std::string get_FormatString() const { return std::string(); }
+  void clear() { *this = CPulseCyclePoint(); }
+
+  int m_second = 0;  // negative for a point before the start of the current day
+  Registered_type m_type = RegisteredNone;
+  double m_value1 = 0.0;
+  double m_value2 = 0.0;
+  CStructTmWrapper m_time;
+};
+
+class CPulseCycle {
+ public:
+  virtual ~CPulseCycle() = default;
+  void set_PointS(const CPulseCyclePoint& point) { m_start = point; }
+  void set_PointE(const CPulseCyclePoint& point) { m_end = point; }
+  void clear() { *this = CPulseCycle(); }
+
+  int m_number = 0;
+  CPulseCyclePoint m_start;
+  CPulseCyclePoint m_end;
+};
+
+class CPulseCycleArray {
+ public:
+  virtual ~CPulseCycleArray() = default;
+
+  int add(Registered_type type, int const& second, tm const& time, double const& value1,
+          double const& value2);
+  int add(CPulseCyclePoint const& point);
+  int add(CPulseCycleArray const& other);
+  void clear() { m_points.clear(); }
+  bool Write(std::ostream* out) const;
+
+  // Points are not paired into cycles: these answer with nothing.
+  void get_CycleData(std::vector<CPulseCycle>& cycles) const { cycles.clear(); }
+  void get_BoundCycleData(std::vector<CPulseCycle>& /*cycles*/) const {}
+  bool recalcCycleNomer() { return true; }
+
+  std::vector<CPulseCyclePoint> m_points;
+};
+
+class CPulseTaskResult : public CTaskResult {
+ public:
+  CPulseTaskResult() : CTaskResult(TaskTypePulse) {}
+
+  int add(Registered_type type, int const& second, tm const& time, double const& value1,
+          double const& value2);
+  int add(CPulseCyclePoint const& point) { return m_points.add(point); }
+  int add(CPulseCycleArray const& points) { return m_points.add(points); }
+
+  bool Write(std::ostream* out) override { return m_points.Write(out); }
+  void clear() override { m_points.clear(); }
+  unsigned size() const override { return static_cast<unsigned>(m_points.m_points.size()); }
+  void sort() override;
+  std::unique_ptr<CTaskResult> clone() const override;
+
+  // Gives the points of earlier days the negative second they have relative to the start of
+  // `day`; returns how many points changed.
+  int updateTime(tm& day);
+
+  const std::vector<CPulseCyclePoint>& get_Points() const { return m_points.m_points; }
+
+ private:
+  CPulseCycleArray m_points;
+};
+
+#endif  // TOLMO_ENGINE_DAYDATA_PULSE_CYCLE_H_

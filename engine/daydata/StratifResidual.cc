@@ -1,0 +1,74 @@
+#include "engine/daydata/StratifResidual.h"
+
+#include <algorithm>
+#include <ios>
+#include <iostream>
+
+namespace {
+
+void reportWriteFailure() { std::cerr << "Exception writing to file" << std::endl; }
+
+}  // namespace
+
+bool CStratifResidual::Write(std::ostream* out) const {
+  if (out == nullptr) return false;
+  try {
+    writeInt32(*out, m_time);
+    writeDouble(*out, m_value1);
+    writeDouble(*out, m_value2);
+    writeDouble(*out, m_value3);
+  } catch (const std::ios_base::failure&) {
+    reportWriteFailure();
+    return false;
+  }
+  return true;
+}
+
+int CStratifTaskResult::add(int const& time, double const& value1, double const& value2,
+                            double const& value3) {
+  CStratifResidual residual;
+  residual.m_time = time;
+  residual.m_value1 = value1;
+  residual.m_value2 = value2;
+  residual.m_value3 = value3;
+  return static_cast<int>(add(residual));
+}
+
+unsigned CStratifTaskResult::add(CStratifResidual const& residual) {
+  m_residuals.push_back(residual);
+  return size();
+}
+
+unsigned CStratifTaskResult::add(std::vector<CStratifResidual> const& residuals) {
+  const std::vector<CStratifResidual> copies = residuals;  // may be our own list
+  m_residuals.insert(m_residuals.end(), copies.begin(), copies.end());
+  return size();
+}
+
+// A failed count ends the write; a failed residual is reported by the residual and the next
+// one is written. Either way the set answers true.
+bool CStratifTaskResult::Write(std::ostream* out) {
+  if (out == nullptr) return false;
+  try {
+    writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
+  } catch (const std::ios_base::failure&) {
+    reportWriteFailure();
+    return true;
+  }
+  for (const CStratifResidual& residual : m_residuals) residual.Write(out);
+  return true;
+}
+
+// Residuals have no ordering key: the order stays as it is.
+void CStratifTaskResult::sort() { std::stable_sort(m_residuals.begin(), m_residuals.end()); }
+
+std::unique_ptr<CTaskResult> CStratifTaskResult::clone() const {
+  return std::make_unique<CStratifTaskResult>(*this);
+}
+
+int CStratifTaskResult::get_CountResidual() const {
+  return static_cast<int>(
+      std::count_if(m_residuals.begin(), m_residuals.end(), [](const CStratifResidual& residual) {
+        return residual.m_time != kUncountedResidualSecond;
+      }));
+}

@@ -1,0 +1,59 @@
+// The calculation state of a task for the day, the kinds of task, and the abstract result set
+// that a task accumulates during one day. A result set writes itself as one binary block
+// inside the task's day-data block; its calculation state is printed in the day report.
+#ifndef TOLMO_ENGINE_DAYDATA_TASK_RESULT_H_
+#define TOLMO_ENGINE_DAYDATA_TASK_RESULT_H_
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+enum TTypeTaskCalc : int32_t {
+  CalcNoData = 0,   // no calculation attempted yet today
+  CalcDone = 1,     // every attempt today succeeded
+  CalcFailed = 2,   // every attempt today failed
+  CalcPartial = 3,  // both
+};
+
+enum TolmoTaskType : int32_t {
+  TaskTypeNone = 0,
+  TaskTypePulse = 1,
+  TaskTypeStratification = 2,
+  TaskTypeNagrMCP = 3,
+  TaskTypeTemperature = 5,
+};
+
+class CTaskResult {
+ public:
+  explicit CTaskResult(TolmoTaskType type) : m_taskType(type) {}
+  virtual ~CTaskResult() = default;
+
+  // Appends the result set's binary block; false for a null stream.
+  virtual bool Write(std::ostream* out) = 0;
+  virtual void clear() = 0;
+  virtual unsigned size() const = 0;
+  virtual void sort() = 0;
+  // A new result set of the same kind holding copies of this one's fields and entries.
+  virtual std::unique_ptr<CTaskResult> clone() const = 0;
+
+  // Records the outcome (CalcDone or CalcFailed) of one calculation attempt: the first sets
+  // the state, a different later one makes it CalcPartial, which stays until reset.
+  void set_TypeTaskCalc(TTypeTaskCalc outcome);
+  std::string get_FormatTypeCalc() const;
+  TolmoTaskType get_TaskType() const { return m_taskType; }
+
+  // Public: the owning module resets it to CalcNoData when it clears the day.
+  TTypeTaskCalc m_typeTaskCalc = CalcNoData;
+
+ protected:
+  CTaskResult(const CTaskResult&) = default;
+  CTaskResult& operator=(const CTaskResult&) = default;
+
+ private:
+  int m_reservedNumber = 0;
+  std::string m_reservedText;
+  TolmoTaskType m_taskType;
+};
+
+#endif  // TOLMO_ENGINE_DAYDATA_TASK_RESULT_H_

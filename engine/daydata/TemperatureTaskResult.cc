@@ -1,0 +1,63 @@
+#include "engine/daydata/TemperatureTaskResult.h"
+
+#include <algorithm>
+#include <ios>
+#include <iostream>
+
+namespace {
+
+void reportWriteFailure() {
+  std::cerr << "Exception writing to file temperature residual" << std::endl;
+}
+
+}  // namespace
+
+bool CTemperatureResidual::Write(std::ostream* out) const {
+  if (out == nullptr) return false;
+  try {
+    writeInt32(*out, m_time);
+    writeDouble(*out, m_value);
+  } catch (const std::ios_base::failure&) {
+    reportWriteFailure();
+    return false;
+  }
+  return true;
+}
+
+int CTemperatureTaskResult::add(int const& time, double const& value) {
+  CTemperatureResidual residual;
+  residual.m_time = time;
+  residual.m_value = value;
+  return add(residual);
+}
+
+int CTemperatureTaskResult::add(CTemperatureResidual const& residual) {
+  m_residuals.push_back(residual);
+  return static_cast<int>(m_residuals.size());
+}
+
+int CTemperatureTaskResult::add(std::vector<CTemperatureResidual> const& residuals) {
+  const std::vector<CTemperatureResidual> copies = residuals;  // may be our own list
+  m_residuals.insert(m_residuals.end(), copies.begin(), copies.end());
+  return static_cast<int>(m_residuals.size());
+}
+
+bool CTemperatureTaskResult::Write(std::ostream* out) {
+  if (out == nullptr) return false;
+  try {
+    writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
+  } catch (const std::ios_base::failure&) {
+    reportWriteFailure();
+    return false;
+  }
+  for (const CTemperatureResidual& residual : m_residuals) {
+    if (!residual.Write(out)) return false;
+  }
+  return true;
+}
+
+void CTemperatureTaskResult::sort() { std::sort(m_residuals.begin(), m_residuals.end()); }
+
+std::unique_ptr<CTaskResult> CTemperatureTaskResult::clone() const {
+  return std::make_unique<CTemperatureTaskResult>(*this);
+}

@@ -1,0 +1,18 @@
+#include "engine/daydata/TolmoDumpData.h"
+
+#include "engine/daydata/binary_writer.h"
+
+bool CTolmoDataRecord::Write(std::ostream* out) const {
+  if (out == nullptr) return false;
+  writeInt32(*out, m_time);
+  for (double value : m_values) writeDouble(*out, value);
+  return true;
+}
+
+void CTolmoTask::clear() {
+  m_taskType = TaskTypeNone;
+  m_name.clear();
+  m_id = 0;
+  m_valueCount = 0;
+  m_textList.clear();
+}

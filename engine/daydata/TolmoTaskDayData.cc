@@ -1,0 +1,153 @@
+#include "engine/daydata/TolmoTaskDayData.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/daydata/NagrMCPResidual.h"
+#include "engine/daydata/PulseCycle.h"
+#include "engine/daydata/StratifResidual.h"
+#include "engine/daydata/TemperatureTaskResult.h"
+#include "engine/daydata/TimeInterval.h"
+#include "engine/daydata/binary_writer.h"
+#include "engine/runtime/Settings.h"
+
+bool CheckUstav4Chart(double const& previous, double const& current, double const& ustav) {
+  // Every comparison with a NaN is false.
+  return std::fabs(previous - current) > std::fabs(ustav) + kUstavTolerance;
+}
+
+std::unique_ptr<CTaskResult> createTaskResult(TolmoTaskType type) {
+  switch (type) {
+    case TaskTypeStratification:
+      return std::make_unique<CStratifTaskResult>();
+    case TaskTypeNagrMCP:
+      return std::make_unique<CNagrMCPTaskResult>();
+    case TaskTypeTemperature:
+      return std::make_unique<CTemperatureTaskResult>();
+    default:
+      return std::make_unique<CPulseTaskResult>();
+  }
+}
+
+CTolmoTaskDayData::CTolmoTaskDayData(TolmoTaskType type)
+    : CTolmoTask(type), m_result(createTaskResult(type)) {}
+
+// The copy owns a result set of its own, of the same kind, holding copies of the entries.
+CTolmoTaskDayData::CTolmoTaskDayData(const CTolmoTaskDayData& other)
+    : CTolmoTask(other),
+      m_result(other.m_result->clone()),
+      m_records(other.m_records),
+      m_lastRecord(other.m_lastRecord),
+      m_lastUnthinned(other.m_lastUnthinned),
+      m_ustav(other.m_ustav) {}
+
+CTolmoTaskDayData& CTolmoTaskDayData::operator=(const CTolmoTaskDayData& other) {
+  if (this == &other) return *this;
+  CTolmoTask::operator=(other);
+  m_result = other.m_result->clone();
+  m_records = other.m_records;
+  m_lastRecord = other.m_lastRecord;
+  m_lastUnthinned = other.m_lastUnthinned;
+  m_ustav = other.m_ustav;
+  return *this;
+}
+
+void CTolmoTaskDayData::set_Ustav() {
+  m_ustav.assign(static_cast<std::size_t>(std::max(m_valueCount, 0)), 1.0);
+}
+
+bool CTolmoTaskDayData::set_Ustav(std::vector<double> const& ustav) {
+  if (m_valueCount < 0 || ustav.size() != static_cast<std::size_t>(m_valueCount)) return false;
+  m_ustav = ustav;
+  return true;
+}
+
+bool CTolmoTaskDayData::add(CTolmoDataRecord const& record, bool thin) {
+  return add(record.m_time, record.m_values, thin);
+}
+
+bool CTolmoTaskDayData::add(int time, std::vector<double> const& values, bool thin) {
+  if (m_valueCount <= 0 || values.size() != static_cast<std::size_t>(m_valueCount)) {
+    return false;
+  }
+  if (m_ustav.empty()) return false;
+  if (thin && g_Settings.VerifyMode != 0 && isVerificationPoint(time)) thin = false;
+  if (thin && !m_records.empty() && time - m_records.back().m_time >= kForcedPointSeconds) {
+    return storeForced(time, values);
+  }
+  const bool same_time = !m_records.empty() && m_records.back().m_time == time;
+  if (thin && !m_records.empty()) return addThinned(time, values);
+  return addUnthinned(time, values, same_time);
+}
+
+// The profile's bound points and the two seconds on either side of it are never thinned.
+bool CTolmoTaskDayData::isVerificationPoint(int time) const {
+  return g_TimeInterval.isBoundPoint(time) || g_TimeInterval.isBeforeFirstBoundPoint(time, 1) ||
+         g_TimeInterval.isBeforeFirstBoundPoint(time, 2) ||
+         g_TimeInterval.isAfterFirstBoundPoint(time, 1) ||
+         g_TimeInterval.isAfterFirstBoundPoint(time, 2);
+}
+
+bool CTolmoTaskDayData::storeForced(int time, std::vector<double> const& values) {
+  m_lastRecord = CTolmoDataRecord(time, values);
+  append(m_lastRecord);
+  m_lastUnthinned = false;
+  return true;
+}
+
+bool CTolmoTaskDayData::addThinned(int time, std::vector<double> const& values) {
+  const CTolmoDataRecord& previous = m_records.back();
+  const std::size_t count = std::min({values.size(), previous.m_values.size(), m_ustav.size()});
+  for (std::size_t i = 0; i < count; ++i) {
+    if (CheckUstav4Chart(previous.m_values[i], values[i], m_ustav[i])) {
+      return storeForced(time, values);  // stored like a forced point
+    }
+  }
+  m_lastRecord = CTolmoDataRecord(time, values);
+  if (!m_lastUnthinned) return false;  // held back
+  // The first thinned sample after an unthinned one is always kept.
+  append(m_lastRecord);
+  m_lastUnthinned = false;
+  return true;
+}
+
+bool CTolmoTaskDayData::addUnthinned(int time, std::vector<double> const& values, bool same_time) {
+  const CTolmoDataRecord record(time, values);
+  if (g_Settings.VerifyMode != 0) {
+    if (!same_time) append(record);  // the sample then stands twice: a clean step on charts
+  } else if (!m_lastUnthinned && time != 0 && m_lastRecord.m_time < time) {
+    append(m_lastRecord);  // the value that held until just before this sample
+  }
+  append(record);
+  m_lastRecord = record;
+  m_lastUnthinned = true;
+  return true;
+}
+
+bool CTolmoTaskDayData::updateTime(tm& day) {
+  if (m_result->get_TaskType() != TaskTypePulse) return false;
+  return static_cast<CPulseTaskResult*>(m_result.get())->updateTime(day) != 0;
+}
+
+void CTolmoTaskDayData::clearData() {
+  m_result->clear();
+  m_records.clear();
+}
+
+bool CTolmoTaskDayData::Write(std::ostream* out) const {
+  if (out == nullptr) return false;
+  writeInt32(*out, m_taskType);
+  writeInt32(*out, m_id);
+  writeInt32(*out, m_valueCount);
+  m_result->Write(out);
+  return WriteData4Day(out);
+}
+
+bool CTolmoTaskDayData::WriteData4Day(std::ostream* out) const {
+  if (out == nullptr) return false;
+  writeUInt32(*out, static_cast<uint32_t>(m_records.size()));
+  for (const CTolmoDataRecord& record : m_records) record.Write(out);
+  return true;
+}
+
+bool CTolmoTaskDayData::WriteResult4Day(std::ostream* out) const { return m_result->Write(out); }

@@ -1,0 +1,74 @@
+// What one diagnostic task accumulates during a day: a thinned series of its samples for the
+// day's charts and its result set (chosen by the task kind, owned). Written at the day's end
+// as one binary block: int32 kind, number, value count, the result-set block, uint32 record
+// count and the records. Stream exceptions pass through unless the result set catches them.
+#ifndef TOLMO_ENGINE_DAYDATA_TOLMO_TASK_DAY_DATA_H_
+#define TOLMO_ENGINE_DAYDATA_TOLMO_TASK_DAY_DATA_H_
+
+#include <ctime>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "engine/daydata/TaskResult.h"
+#include "engine/daydata/TolmoDumpData.h"
+
+// A sample 600 seconds or more after the last stored one is always stored.
+constexpr int kForcedPointSeconds = 600;
+// Added to the setpoint's magnitude to form the dead band.
+constexpr double kUstavTolerance = 1e-5;
+
+// True when the value moved from `previous` to `current` by more than |ustav| + 1e-5; false
+// whenever an operand is NaN.
+bool CheckUstav4Chart(double const& previous, double const& current, double const& ustav);
+
+// The result set a task of this kind owns: stratification, MCP load, temperature, or
+// pulsation for every other kind.
+std::unique_ptr<CTaskResult> createTaskResult(TolmoTaskType type);
+
+class CTolmoTaskDayData : public CTolmoTask {
+ public:
+  explicit CTolmoTaskDayData(TolmoTaskType type);
+  CTolmoTaskDayData(const CTolmoTaskDayData& other);
+  CTolmoTaskDayData& operator=(const CTolmoTaskDayData& other);
+
+  // One setpoint of 1.0 per value.
+  void set_Ustav();
+  // Takes the setpoints when there is exactly one per value; false keeps the old ones.
+  bool set_Ustav(std::vector<double> const& ustav);
+
+  // Offers the sample of second `time`; `thin` false asks that it be stored in any case.
+  // True when at least one record was appended.
+  bool add(int time, std::vector<double> const& values, bool thin);
+  bool add(CTolmoDataRecord const& record, bool thin);
+
+  // Re-bases a pulsation result's points of earlier days; false for other kinds.
+  bool updateTime(tm& day);
+  // Empties the result set and the records; setpoints and the held-back sample stay.
+  virtual void clearData();
+
+  bool Write(std::ostream* out) const override;
+  bool WriteData4Day(std::ostream* out) const;
+  virtual bool WriteResult4Day(std::ostream* out) const;
+
+  CTaskResult* get_Result() const { return m_result.get(); }
+  const std::vector<CTolmoDataRecord>& get_Records() const { return m_records; }
+  const std::vector<double>& get_Ustav() const { return m_ustav; }
+
+ private:
+  bool isVerificationPoint(int time) const;
+  bool storeForced(int time, std::vector<double> const& values);
+  bool addThinned(int time, std::vector<double> const& values);
+  bool addUnthinned(int time, std::vector<double> const& values, bool same_time);
+  void append(const CTolmoDataRecord& record) { m_records.push_back(record); }
+
+  std::unique_ptr<CTaskResult> m_result;
+  std::vector<CTolmoDataRecord> m_records;
+  CTolmoDataRecord m_lastRecord;
+  // True when the most recent append came from the unthinned path. Starting true keeps the
+  // empty initial record from ever being appended as a held-back sample.
+  bool m_lastUnthinned = true;
+  std::vector<double> m_ustav;
+};
+
+#endif  // TOLMO_ENGINE_DAYDATA_TOLMO_TASK_DAY_DATA_H_
