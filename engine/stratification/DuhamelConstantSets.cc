@@ -1,0 +1,41 @@
+#include "engine/stratification/DuhamelConstantSets.h"
+
+namespace {
+
+// Row i holds set i + 1. Sums are written as sums so that the stored value is the sum evaluated
+// in double precision (2.534 + 1.05 is 3.5839999999999996, not the double nearest to 3.584).
+constexpr CDuhamelConstantSet kSets[] = {
+    // c1, c2, tau1, tau2, c3, window
+    {0.777, 0.222, 583.7, 7.145, 0.0, 3000},            // 1: no task
+    {0.778, 0.222, 583.684, 7.145, 0.0, 3000},          // 2: hot and cold legs
+    {0.824, 0.176, 31.072, 3.05, 0.0, 300},             // 3: feedwater lines
+    {0.843, 0.157, 118.725, 5.887, 0.0, 1000},          // 4: surge line
+    {0.835, 0.165, 29.87, 2.148, 0.0, 300},             // 5: spray nozzle
+    {-2.534, 2.534 + 1.05, 200.0, 0.202, -1.05, 1200},  // 6
+    {-3.81, 3.81, 169.7, 0.07, 0.0, 600},               // 7
+    {-4.1, 4.1, 187.07, 0.07, 0.0, 600},                // 8
+    {-4.39, 4.39, 901.07, 0.3, 0.0, 3000},              // 9
+    {-4.39, 4.39, 901.07, 0.3, 0.0, 3000},              // 10
+    {-0.719, 0.719 + 2.55, 267.0, 2.52, -2.55, 1200},   // 11
+    {-1.395, 3.445, 28.8, 2.0, -2.05, 3000},            // 12
+    {1.95, -(1.95 + 1.634), 481.0, 3.32, 1.634, 3000},  // 13
+    {-4.05, 4.05, 149.0, 0.028, 0.0, 1200},             // 14
+    {-3.704, 3.704, 264.648, 0.026, 0.0, 1200},         // 15
+    {-4.05, 4.05, 149.0, 0.028, 0.0, 1200},             // 16
+    {-3.704, 3.704, 264.648, 0.026, 0.0, 1200},         // 17
+    {-3.765, 3.765, 49.126, 0.014, 0.0, 300},           // 18
+    {-4.081, 4.081, 54.484, 0.0013, 0.0, 300},          // 19
+    {-3.75, 3.75, 3.03, 0.001, 0.0, 1200},              // 20
+    {-4.01, 4.01, 3.35, 0.0009, 0.0, 1200},             // 21
+};
+
+constexpr int kSetCount = static_cast<int>(sizeof(kSets) / sizeof(kSets[0]));
+static_assert(kSetCount == 21, "one row per numbered set");
+
+}  // namespace
+
+const CDuhamelConstantSet* findDuhamelConstantSet(TypeDuhamelIntegral type) {
+  const int number = static_cast<int>(type);
+  if (number < 1 || number > kSetCount) return nullptr;
+  return &kSets[number - 1];
+}

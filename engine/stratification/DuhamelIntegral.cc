@@ -1,0 +1,53 @@
+#include "engine/stratification/DuhamelIntegral.h"
+
+#include <cmath>
+
+#include "engine/stratification/DuhamelPolygon.h"
+
+namespace {
+
+constexpr long kSecondsPerDay = 86400;
+
+}  // namespace
+
+CDuhamelIntegral::CDuhamelIntegral() = default;
+
+void CDuhamelIntegral::InitConstant(TypeDuhamelIntegral type) {
+  if (type == DuhamelNone) return;
+  m_type = type;
+  const CDuhamelConstantSet* set = findDuhamelConstantSet(type);
+  if (set == nullptr) return;
+  m_c1 = set->c1;
+  m_c2 = set->c2;
+  m_tau1 = set->tau1;
+  m_tau2 = set->tau2;
+  m_c3 = set->c3;
+  m_threshold = kDuhamelThreshold;
+  m_window = set->window;
+}
+
+std::size_t CDuhamelIntegral::addValue(const long& second, const double& value) {
+  if (std::isnan(value)) return m_history.size();
+  if (!m_history.empty() && second < m_history.front().first) {
+    for (Sample& sample : m_history) sample.first -= kSecondsPerDay;
+  }
+  m_history.emplace_front(second, value);
+  while (m_history.size() > m_window) m_history.pop_back();
+  return m_history.size();
+}
+
+double CDuhamelIntegral::Compute2(const std::string& /*name*/, int /*number*/) const {
+  if (m_history.empty()) return 0.0;
+  if (m_history.size() < m_window) return IsPulseTask() ? 0.0 : m_history.front().second;
+  const CDuhamelKernel kernel{m_c1, m_c2, m_tau1, m_tau2};
+  const double d = integrateStepPolygon(m_history, kernel, m_threshold);
+  return std::isnan(d) ? 0.0 : d;
+}
+
+bool CDuhamelIntegral::IsStartifTask() const {
+  return m_type >= DuhamelType2 && m_type <= DuhamelType5;
+}
+
+bool CDuhamelIntegral::IsPulseTask() const {
+  return m_type >= DuhamelType6 && m_type <= DuhamelType21;
+}
