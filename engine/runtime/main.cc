@@ -1,8 +1,12 @@
 // The calculation engine: reads plant snapshots from the input queue, runs the calculation
 // modules once per snapshot and sends the current results to the output queue.
 #include "engine/runtime/engine_main.h"
+#include "engine/stratification/stratification_module.h"
 
 int main(int argc, char* argv[]) {
   return engineMain(argc, argv,
-                    [](ModuleList&, const std::vector<std::string>&, CReportManager*) {});
+                    [](ModuleList& modules, const std::vector<std::string>& folders,
+                       CReportManager* clock) {
+                      modules.push_back(std::make_unique<CStratificationModule>(folders, clock));
+                    });
 }

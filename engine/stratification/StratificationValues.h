@@ -1,0 +1,40 @@
+// The catalogue of the fourteen stratification tasks: hot and cold legs of the four loops,
+// the feedwater lines in front of the four steam generators, the pressurizer surge line and
+// spray nozzle, with their texts, limits, sensor angles and integrators. Each cycle it fills
+// every task's sector temperatures from the input record. Built after the settings are read.
+#ifndef TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_VALUES_H_
+#define TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_VALUES_H_
+
+#include <functional>
+#include <vector>
+
+#include "engine/runtime/tolmo_records.h"
+#include "engine/stratification/StratificationInfo.h"
+
+class CStratificationValues {
+ public:
+  CStratificationValues();
+
+  // Titles, numbers, two values per sample and their setpoints into every task's day data.
+  void initTaskList();
+  // Every task's sector values from the record; `second` is not used.
+  void fillStratificationValues(CTolmoInput const& input, int second);
+  void clearCurrentValues();
+  // Resets every task's day summary.
+  void clear_values();
+
+  // Hot leg n, cold leg n, feedwater line n for n = 1..4, then surge line, spray nozzle.
+  void forEachInCycleOrder(const std::function<void(CStratificationInfo&)>& action);
+  // Hot legs, cold legs, feedwater lines, surge line, spray nozzle.
+  void forEachInListOrder(const std::function<void(CStratificationInfo&)>& action);
+  void forEachInCycleOrder(const std::function<void(const CStratificationInfo&)>& action) const;
+  void forEachInListOrder(const std::function<void(const CStratificationInfo&)>& action) const;
+
+  std::vector<CStratificationInfo> m_hotLegs;    // element n-1: loop n
+  std::vector<CStratificationInfo> m_coldLegs;   // element n-1: loop n
+  std::vector<CStratificationInfo> m_feedwater;  // element n-1: steam generator n
+  CStratificationInfo m_surgeLine;
+  CStratificationInfo m_sprayNozzle;
+};
+
+#endif  // TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_VALUES_H_

@@ -1,0 +1,9 @@
+# The stratification tasks, their catalogue and the module.
+tolmo_test_executable(stratification_module_tests
+  ${CMAKE_CURRENT_LIST_DIR}/stratification_info_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stratification_module_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stratification_values_test.cc
+)
+target_compile_definitions(stratification_module_tests PRIVATE
+  FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+gtest_discover_tests(stratification_module_tests)
