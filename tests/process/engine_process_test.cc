@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/process/process_harness.h"
@@ -195,6 +196,83 @@ TEST_F(EngineProcessTest, ChangeOfDayWritesTheOldDayOnce) {
             readFile(dayFile("out", "_TolmoT.tol")));
   EXPECT_EQ("_TolmoT.tol cycles 1 written at 2012.03.08_00:00:00\n",
             readFile(work_ + "/out/brk1_2012_03/brk1_2012_03_08_TolmoT.tol"));
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// The kinds and task numbers of the blocks that follow the ten-character date head.
+std::vector<std::pair<int, int>> blockKinds(const std::string& data) {
+  auto int32At = [&data](std::size_t offset) {
+    int32_t value = 0;
+    std::memcpy(&value, data.data() + offset, sizeof value);
+    return value;
+  };
+  std::vector<std::pair<int, int>> blocks;
+  std::size_t at = 10;
+  while (at + 12 <= data.size()) {
+    const int kind = int32At(at);
+    const int values = int32At(at + 8);
+    blocks.emplace_back(kind, int32At(at + 4));
+    const int entries = int32At(at + 12);
+    at += 16 + static_cast<std::size_t>(entries) * (kind == 1 ? 24 : 28);
+    at += 4 + static_cast<std::size_t>(int32At(at)) * (4 + 8 * values);
+  }
+  EXPECT_EQ(data.size(), at) << "blocks end with the file";
+  return blocks;
+}
+
+// The complete engine across a change of day: in each folder each day's report holds the
+// pulsation report and then the stratification report, and each day's data file the date,
+// the 23 pulsation blocks in tag order and the 14 stratification blocks in list order.
+TEST_F(EngineProcessTest, EngineWritesBothDaysInBothFolders) {
+  QueuePeer peer;
+  start(ENGINE_PATH, {"first", "second"});
+  CTolmoInput input = makeInput(kMarch7Last - 1, 0, 250.0);
+  for (double& value : input.values) value = 250.0;
+  for (long second : {kMarch7Last - 1, kMarch7Last, kMarch7Last + 1}) {
+    input.time.tv_sec = second;
+    peer.send(input);
+  }
+  CTolmoOutput output{};
+  ASSERT_TRUE(peer.receive(output, kWait));
+  ASSERT_TRUE(peer.receive(output, kWait));
+  EXPECT_EQ(kMarch7Last + 1, output.time.tv_sec);
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+
+  std::vector<std::pair<int, int>> expected;
+  for (int number : {18, 17, 2, 1, 3, 4, 19, 20, 21, 23, 24, 25, 13, 14, 15, 6, 5, 8, 7, 10, 9,
+                     12, 11}) {
+    expected.emplace_back(1, number);
+  }
+  for (int number : {7, 9, 11, 13, 8, 10, 12, 14, 3, 4, 5, 6, 2, 1}) {
+    expected.emplace_back(2, number);
+  }
+  const char kPulseTitle[] = "Отчет по задачам термопульсации теплоносителя:";
+  const char kStratTitle[] = "Отчет по задачам стратификация теплоносителя:";
+  for (const char* folder : {"first", "second"}) {
+    const std::string month = work_ + "/" + folder + "/brk1_2012_03/";
+    for (const char* day : {"07", "08"}) {
+      const std::string stem = month + "brk1_2012_03_" + day + "_TolmoT";
+      const std::string report = readFile(stem + ".tol");
+      EXPECT_EQ(0u, report.find(kPulseTitle)) << folder << " " << day;
+      EXPECT_EQ(1u, count(report, kPulseTitle)) << folder << " " << day;
+      EXPECT_EQ(1u, count(report, kStratTitle)) << folder << " " << day;
+      EXPECT_EQ(37u, count(report, "\nзадача расчитана\n")) << folder << " " << day;
+      const std::string data = readFile(stem + ".dat");
+      EXPECT_EQ(std::string(day) + ".03.2012", data.substr(0, 10));
+      EXPECT_EQ(expected, blockKinds(data)) << folder << " " << day;
+    }
+  }
 }
 
 }  // namespace

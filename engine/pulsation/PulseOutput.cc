@@ -1,0 +1,49 @@
+#include "engine/pulsation/PulseOutput.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int kLoops = 4;
+
+// Element n - 1 of a four-element group belongs to loop n.
+int32_t* loopField(int32_t* group, std::string (*tagOf)(int), const std::string& countTag) {
+  for (int n = 1; n <= kLoops; ++n) {
+    if (tagOf(n) == countTag) return &group[n - 1];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t* pulseCountField(CTolmoOutput& output, const std::string& countTag) {
+  struct Group {
+    int32_t* fields;
+    std::string (*tagOf)(int);
+  };
+  const Group groups[] = {{output.lab_eu903, nozzleBottomTag},
+                          {output.lab_eu902, nozzleTopTag},
+                          {output.kba_eu905, makeUpTag},
+                          {output.jnd_eu001, boronLineTag},
+                          {output.jnb_eu003, sgLineTag}};
+  for (const Group& group : groups) {
+    if (int32_t* field = loopField(group.fields, group.tagOf, countTag)) return field;
+  }
+  const std::pair<const char*, int32_t*> singles[] = {
+      {kSprayBottomTag, &output.jef_eu916},
+      {kSprayTopTag, &output.jef_eu915},
+      {kConnectingUnderPressurizerTag, &output.jef_eu926},
+      {kConnectingAtLoopTag, &output.jef_eu927},
+      {kConnectingBottomTag, &output.jef_eu911},
+      {kConnectingTopTag, &output.jef_eu910}};
+  for (const auto& single : singles) {
+    if (countTag == single.first) return single.second;
+  }
+  return nullptr;
+}
+
+void fillPulseCounts(const CPulseTasks& tasks, CTolmoOutput* output) {
+  for (const auto& entry : tasks) {
+    if (int32_t* field = pulseCountField(*output, entry.first)) *field = entry.second.m_count;
+  }
+}

@@ -1,0 +1,156 @@
+#include "engine/pulsation/tpulse_module.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "engine/pulsation/PulseDetection.h"
+#include "engine/pulsation/PulseOutput.h"
+#include "engine/pulsation/PulseReport.h"
+
+namespace {
+
+// Records the outcome of one calculation attempt: it fails when the temperature or the
+// reference temperature is NaN.
+bool recordAttempt(CPulseStored& task, double t, double ts) {
+  const bool ok = !std::isnan(t) && !std::isnan(ts);
+  task.m_dayData.get_Result()->set_TypeTaskCalc(ok ? CalcDone : CalcFailed);
+  return ok;
+}
+
+void writeText(std::ofstream* stream, const std::string& text) {
+  stream->write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
+CPulseModule::CPulseModule(const std::vector<std::string>& folders, CReportManager* clock)
+    : CTolmoModule(folders, clock) {
+  // A day file of the same day opened again is started empty.
+  m_textOpenMode = std::ios::out | std::ios::trunc;
+  m_dataOpenMode = std::ios::out | std::ios::trunc | std::ios::binary;
+  initTaskList();
+}
+
+CPulseModule::~CPulseModule() {
+  if (!m_prepared) return;
+  beforeCloseFile(m_reportName);
+  beforeCloseFile(m_dataName);
+}
+
+int CPulseModule::run(const CTolmoInput& input, CTolmoOutput* output) {
+  if (!m_prepared) {
+    addOutputStream(m_reportName, false);
+    addOutputStream(m_dataName, true);  // the new data file gets its date at once
+    m_prepared = true;
+  }
+  const int second = m_clock->getSecondFromStartDay();
+  checkAndUpdateOutputPath();
+  CPulsePreprocessed values;
+  preprocess(input, values);
+  const CycleTime now{m_clock->getTime4Report(), second, m_clock->getCurrentTime()};
+  runPulseData(values, now);
+  runNozzles(values, now);
+  runLines(values, now);
+  fillOutputData(output);
+  return 0;
+}
+
+void CPulseModule::fillOutputData(CTolmoOutput* output) const { fillPulseCounts(m_tasks, output); }
+
+void CPulseModule::beforeCloseFile(const std::string& suffix) {
+  if (suffix == m_dataName) writeDayData();
+  if (suffix == m_reportName) writeReport();
+}
+
+void CPulseModule::afterOpenFile(const std::string& suffix) {
+  if (suffix != m_dataName) return;
+  for (std::ofstream* stream : getOutputStreams(suffix)) {
+    if (!stream->is_open()) continue;
+    writeText(stream, m_clock->getTime4PlotFile());
+    stream->flush();
+    m_fileOpenTime = m_clock->getCurrentTime();
+  }
+}
+
+void CPulseModule::clearDayData() {
+  for (auto& entry : m_tasks) {
+    entry.second.m_dayData.clearData();
+    entry.second.m_dayData.get_Result()->m_typeTaskCalc = CalcNoData;
+  }
+}
+
+int CPulseModule::initTaskList() { return ::initTaskList(m_tasks); }
+
+std::string CPulseModule::get_TaskName(const std::string& countTag) const {
+  return ::get_TaskName(m_tasks, countTag);
+}
+
+int CPulseModule::preprocess(const CTolmoInput& input, CPulsePreprocessed& result) {
+  return preprocessPulseInput(input, m_clock->getSecondFromStartDay(), m_tasks, m_duhamel,
+                              &m_meanLoopTemperature, result);
+}
+
+void CPulseModule::runPulseData(const CPulsePreprocessed& values, const CycleTime& now) {
+  for (const auto& [data, tag] : values.pulseData) {
+    CPulseStored* task = findTask(tag);
+    if (task == nullptr) continue;  // the fourth loop's make-up and boron-injection values
+    if (std::isnan(data.value)) {
+      task->m_dayData.get_Result()->set_TypeTaskCalc(CalcFailed);
+      continue;
+    }
+    task->m_dayData.get_Result()->set_TypeTaskCalc(CalcDone);
+    calcPulse2(task, data.value, now.text, now.second, now.time, data.chartValue1,
+               data.chartValue2);
+  }
+}
+
+// The reference temperature is formed anew for every loop in this pass and again in the line
+// pass, so the remembered mean loop temperature may change in both.
+void CPulseModule::runNozzles(const CPulsePreprocessed& values, const CycleTime& now) {
+  for (std::size_t k = 0; k < values.loops.size(); ++k) {
+    const CEffPreprocessedSG& loop = values.loops[k];
+    const double ts = referenceTemperature(loop);
+    for (std::size_t j = 0; j < loop.nozzleValues.size(); ++j) {
+      const auto& [t, tag] = loop.nozzleValues[j];
+      CPulseStored* task = findTask(tag);
+      if (task == nullptr || !recordAttempt(*task, t, ts)) continue;
+      const int index = static_cast<int>(2 * k + j);
+      const double v = nozzleValue(m_duhamel, task->m_dayData.m_name, index, now.second, t, ts);
+      calcPulse2(task, v, now.text, now.second, now.time, t, v);
+    }
+  }
+}
+
+void CPulseModule::runLines(const CPulsePreprocessed& values, const CycleTime& now) {
+  for (std::size_t k = 0; k < values.loops.size(); ++k) {
+    const CEffPreprocessedSG& loop = values.loops[k];
+    const double ts = referenceTemperature(loop);
+    const auto& [t, tag] = loop.lineValues.at(0);  // throws std::out_of_range when missing
+    CPulseStored* task = findTask(tag);
+    if (task == nullptr || !recordAttempt(*task, t, ts)) continue;
+    const double v =
+        lineValue(m_duhamel, task->m_dayData.m_name, static_cast<int>(k), now.second, t, ts);
+    calcPulse2(task, v, now.text, now.second, now.time, t, v);
+  }
+}
+
+CPulseStored* CPulseModule::findTask(const std::string& countTag) {
+  const auto found = m_tasks.find(countTag);
+  return found == m_tasks.end() ? nullptr : &found->second;
+}
+
+// Failed streams are skipped in both writers.
+void CPulseModule::writeDayData() {
+  for (std::ofstream* stream : getOutputStreams(m_dataName)) {
+    if (!stream->is_open()) continue;
+    writePulseDayBlocks(stream, m_tasks, m_fileOpenTime);
+    stream->flush();
+  }
+}
+
+void CPulseModule::writeReport() {
+  const std::string report = pulseReport(m_tasks);
+  for (std::ofstream* stream : getOutputStreams(m_reportName)) {
+    if (stream->is_open()) writeText(stream, report);
+  }
+}
