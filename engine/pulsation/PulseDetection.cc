@@ -39,9 +39,11 @@ void Sample::detect() {
     upper = current_;
     return trackLower(offer(thin));
   }
-  // Written as the test for a significant fall, so that a NaN value (every comparison false)
-  // counts as a fall that is not significant and never registers a maximum.
-  if (!(upper.value - current_.value >= kPulseEpsilon + task_.m_threshold)) {
+  // A NaN value counts as a fall that is not significant and never registers a maximum. Any
+  // other value is tested as it stands: an infinite value held at the tracker's infinity gives
+  // a NaN difference, which is a significant fall.
+  if (std::isnan(current_.value) ||
+      upper.value - current_.value < kPulseEpsilon + task_.m_threshold) {
     return trackLower(false);
   }
   bool sample_thin = thin;

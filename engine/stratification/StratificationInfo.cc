@@ -65,7 +65,12 @@ void CStratificationInfo::computeStrat2(const CReportManager* clock) {
   const int second = clock->getSecondFromStartDay();
   const std::size_t sectors = m_values.size();
   if (m_angles.size() != sectors + 1 || m_duhamel.size() != sectors) return;
-  const double sum = sectorSum(second);
+  double sum = sectorSum(second);
+  // A filling integrator gives its sector 0.0 while a full one gives about the sector's own
+  // temperature, so a task whose integrators are not all full yet (a channel missing at start)
+  // would show the absolute temperature as stratification. Until all are full the task shows
+  // 0.0, as it does while all of them are filling.
+  if (!std::isnan(sum) && !allIntegratorsFull()) sum = 0.0;
   m_dayData.get_Result()->set_TypeTaskCalc(CalcDone);
   const double delta = (sum * 4.0) / kPi;
   recordValue(second, delta, clock);
@@ -73,6 +78,13 @@ void CStratificationInfo::computeStrat2(const CReportManager* clock) {
     m_lastValue = delta;
     m_lastTime = second;
   }
+}
+
+bool CStratificationInfo::allIntegratorsFull() const {
+  for (const CDuhamelIntegral& integrator : m_duhamel) {
+    if (integrator.get_History().size() < integrator.get_window()) return false;
+  }
+  return true;
 }
 
 void CStratificationInfo::clear() {

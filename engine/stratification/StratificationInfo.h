@@ -60,6 +60,7 @@ class CStratificationInfo {
 
  private:
   double sectorSum(int second);
+  bool allIntegratorsFull() const;
   void recordValue(int second, double delta, const CReportManager* clock);
 };
 

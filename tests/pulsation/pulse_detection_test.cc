@@ -109,7 +109,10 @@ const SequenceCase kSequences[] = {
     {"NaN first sample starts at 0", {kNaN, 160}, 1, 0},
     {"NaN after a minimum registers no maximum", {0, 200, kNaN}, 1, 0},
     {"NaN between samples changes nothing", {0, kNaN, 160}, 1, 0},
-    {"infinite value held", {0, 200, INFINITY, INFINITY}, 1, 0},
+    // Held at the upper tracker's infinity the difference is NaN, which is no "less than the
+    // threshold": a significant fall, and the held infinity is the maximum.
+    {"infinite value held", {0, 200, INFINITY, INFINITY}, 2, 1},
+    {"negative infinity held, then a finite value", {0, 200, -INFINITY, -INFINITY, 0}, 2, 1},
     // A significant fall does not move the lower tracker, so it stays at the first high.
     {"abrupt alternation between two levels", {0, 500, 0, 500, 0, 500}, 2, 1},
 };
@@ -128,6 +131,29 @@ TEST_F(PulseDetectionTest, CountsHalfCyclesOfSequences) {
     EXPECT_EQ(c.count, task.m_count);
     EXPECT_EQ(c.lastExtremum, task.m_lastExtremum);
   }
+}
+
+// 0 starts; 200 registers the minimum 0; -inf falls without limit below 200 and registers the
+// maximum 200. The second -inf leaves a NaN difference to the upper tracker, so it is again a
+// significant fall (no second maximum): the upper tracker takes it and the lower one stays at
+// 200. The final 0 is only a rise and a new low, not a minimum 160 above -inf.
+TEST_F(PulseDetectionTest, HeldNegativeInfinityIsAFallNotANewLow) {
+  FeedAll({0, 200, -INFINITY});
+  ASSERT_EQ(2, task_.m_count);
+  EXPECT_EQ(200.0, task_.m_lower.value);
+
+  Feed(-INFINITY, 1004);
+  EXPECT_EQ(2, task_.m_count);
+  EXPECT_EQ(-INFINITY, task_.m_upper.value);
+  EXPECT_EQ(1004, task_.m_upper.second);
+  EXPECT_EQ(200.0, task_.m_lower.value);
+
+  Feed(0, 1005);
+  EXPECT_EQ(2, task_.m_count);
+  EXPECT_EQ(1, task_.m_lastExtremum);
+  EXPECT_EQ(0.0, task_.m_upper.value);
+  EXPECT_EQ(0.0, task_.m_lower.value);
+  EXPECT_EQ(2u, Marks().size());
 }
 
 TEST_F(PulseDetectionTest, NaNFirstSampleKeepsItsChartValues) {

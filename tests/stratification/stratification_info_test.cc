@@ -1,7 +1,5 @@
 // One stratification task's computation: the stratification value from the sector
 // temperatures, the limit check, the day maximum, the residual and the stored samples.
-#include "engine/stratification/StratificationInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "engine/daydata/StratifResidual.h"
 #include "engine/runtime/Settings.h"
 #include "engine/runtime/report_manager.h"
+#include "engine/stratification/StratificationInfo.h"
 
 namespace {
 
@@ -61,10 +60,12 @@ TEST_F(StratificationInfoTest, AngleTablesFollowTheSetting) {
     unsigned second_angle;
     std::vector<double> angles;
   } cases[] = {
-      {StratTaskHotLeg, 0, {-1.5707963267948966, -1.0471975511965976, 1.0471975511965976,
-                            1.5707963267948966}},
-      {StratTaskColdLeg, 1, {-1.5707963267948966, -0.5235987755982988, 0.5235987755982988,
-                             1.5707963267948966}},
+      {StratTaskHotLeg,
+       0,
+       {-1.5707963267948966, -1.0471975511965976, 1.0471975511965976, 1.5707963267948966}},
+      {StratTaskColdLeg,
+       1,
+       {-1.5707963267948966, -0.5235987755982988, 0.5235987755982988, 1.5707963267948966}},
       {StratTaskFeedwater, 0, {-1.5707963267948966, 0.0, 1.5707963267948966}},
       {StratTaskSurgeLine, 2, {-1.5707963267948966, 0.5235987755982988, 1.5707963267948966}},
       {StratTaskSprayNozzle, 0, {-1.5707963267948966, 0.0, 1.5707963267948966}},
@@ -73,8 +74,8 @@ TEST_F(StratificationInfoTest, AngleTablesFollowTheSetting) {
   for (const auto& c : cases) {
     g_Settings.SecondAngle = c.second_angle;
     CStratificationInfo task = makeTask(c.layout, 2, 3);
-    EXPECT_EQ(c.angles, task.m_angles) << "layout " << c.layout << " SecondAngle "
-                                       << c.second_angle;
+    EXPECT_EQ(c.angles, task.m_angles)
+        << "layout " << c.layout << " SecondAngle " << c.second_angle;
   }
 }
 
@@ -132,6 +133,23 @@ TEST_F(StratificationInfoTest, FillingIntegratorsGiveZero) {
   for (int second = 100; second < 110; ++second) cycle(task, second, {280.0, 290.0, 300.0});
   EXPECT_EQ(0.0, task.m_lastValue);
   EXPECT_EQ(CalcDone, task.m_dayData.get_Result()->m_typeTaskCalc);
+}
+
+// A channel missing at start leaves its integrator behind the others. A full integrator
+// gives its sector about its own temperature while a filling one gives 0.0, so the uniform
+// 220 °C would show as a stratification of about 280 °C: the task stays at 0.0 until every
+// integrator is full, and then shows the true value.
+TEST_F(StratificationInfoTest, IntegratorFillingLaterGivesNoSpuriousValue) {
+  const double kNaNValue = std::numeric_limits<double>::quiet_NaN();
+  CStratificationInfo task = makeTask(StratTaskFeedwater, 3, 2);
+  for (int second = 1000; second < 1010; ++second) cycle(task, second, {220.0, kNaNValue});
+  for (int second = 1010; second < 1300; ++second) cycle(task, second, {220.0, 220.0});
+  EXPECT_EQ(0.0, task.m_maxValue);
+  EXPECT_EQ(0u, task.m_dayData.get_Result()->size()) << "no exceedance while filling";
+  for (int second = 1300; second < 1310; ++second) cycle(task, second, {220.0, 220.0});
+  EXPECT_EQ(300u, task.m_duhamel[1].get_History().size());
+  EXPECT_NEAR(0.0, task.m_lastValue, 1e-9) << "uniform temperature, no stratification";
+  EXPECT_EQ(0.0, task.m_maxValue);
 }
 
 // On a feedwater line (sectors -90°..0° and 0°..90°) steady sectors a and b give the value
@@ -209,6 +227,16 @@ TEST_F(StratificationInfoTest, FullHoursAndTheLastSecondAreNotThinned) {
     for (const auto& record : task.m_dayData.get_Records()) stored.push_back(record.m_time);
     EXPECT_EQ(c.stored, stored) << "from second " << c.first;
   }
+}
+
+// The first second of a day is not thinned either: the thinned sample after it is then the
+// first thinned one after an unthinned sample and is stored.
+TEST_F(StratificationInfoTest, FirstSecondOfTheDayIsNotThinned) {
+  CStratificationInfo task = makeTask(StratTaskFeedwater, 3, 2);
+  for (int second = 86398; second <= 86402; ++second) cycle(task, second, {200.0, 200.0});
+  std::vector<int> stored;
+  for (const auto& record : task.m_dayData.get_Records()) stored.push_back(record.m_time);
+  EXPECT_EQ((std::vector<int>{86398, 86399, 0, 1}), stored);
 }
 
 TEST_F(StratificationInfoTest, NanSectorIsStoredButNeverAMaximumOrLastValue) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "engine/daydata/StratifResidual.h"
 #include "engine/stratification/stratification_report.h"
 
 namespace {
@@ -117,10 +120,10 @@ TEST_F(StratificationModuleTest, OutputRecordFields) {
   const struct {
     std::size_t offset;
     double value;
-  } cases[] = {{88, 30},  {96, 31},  {104, 32}, {112, 33}, {120, 70}, {128, 60}, {136, 10},
-               {144, 11}, {152, 12}, {160, 13}, {168, 20}, {176, 21}, {184, 22}, {192, 23},
-               {200, 40}, {208, 41}, {216, 42}, {224, 43}, {232, 50}, {240, 51}, {248, 52},
-               {256, 53}, {264, 61}};
+  } cases[] = {{88, 30},  {96, 31},  {104, 32}, {112, 33}, {120, 70}, {128, 60},
+               {136, 10}, {144, 11}, {152, 12}, {160, 13}, {168, 20}, {176, 21},
+               {184, 22}, {192, 23}, {200, 40}, {208, 41}, {216, 42}, {224, 43},
+               {232, 50}, {240, 51}, {248, 52}, {256, 53}, {264, 61}};
   const char* bytes = reinterpret_cast<const char*>(&output_);
   for (const auto& c : cases) {
     double value = 0;
@@ -188,6 +191,76 @@ TEST_F(StratificationModuleTest, ChangeOfDayWritesEachDayIntoItsOwnFiles) {
     EXPECT_EQ(0u, report.find("Отчет по задачам стратификация теплоносителя:")) << day;
     EXPECT_EQ(report.rfind("Отчет"), 0u) << "one report in the file of day " << day;
   }
+}
+
+// A cycle on an all-NaN record still runs every task: the NaN value is stored as a sample,
+// while the day maximum and the last value keep what they were.
+TEST_F(StratificationModuleTest, AllChannelsNaNStillRunsAndKeepsTheDaySummary) {
+  auto module = makeModule();
+  runAt(*module, kMarch7At5);
+  CStratificationInfo& hot1 = module->get_Values().m_hotLegs[0];
+  hot1.m_maxValue = 30.0;
+  hot1.m_lastValue = 12.5;
+  CTolmoInput nan_input = steadyInput(kMarch7At5 + 3600);
+  for (double& value : nan_input.values) value = std::numeric_limits<double>::quiet_NaN();
+  clock_.updateCurrentTime(nan_input.time);
+  EXPECT_EQ(0, module->run(nan_input, &output_));
+  EXPECT_EQ(30.0, output_.max_hot_leg[0]);
+  EXPECT_EQ(12.5, output_.value_hot_leg[0]);
+  EXPECT_EQ(0.0, output_.value_surge);
+  const auto& records = hot1.m_dayData.get_Records();
+  ASSERT_EQ(2u, records.size());
+  EXPECT_EQ(21600, records[1].m_time);
+  EXPECT_TRUE(std::isnan(records[1].m_values[0]));
+  EXPECT_EQ(0.0, records[1].m_values[1]);
+  EXPECT_EQ(CalcDone, hot1.m_dayData.get_Result()->m_typeTaskCalc);
+}
+
+// clearDayData empties the day data and resets the calculation state, but leaves the day
+// summary: a task back in the state "no data" writes no block, and the summary of the report
+// shows the "no data" text for all fourteen tasks.
+TEST_F(StratificationModuleTest, ClearedDayDataWritesNoBlocks) {
+  auto module = makeModule();
+  runAt(*module, kMarch7At5);
+  CStratificationInfo& surge = module->get_Values().m_surgeLine;
+  surge.m_maxValue = 61.0;
+  static_cast<CStratifTaskResult*>(surge.m_dayData.get_Result())->add(18000, 61.0, 0.0, 61.0);
+  module->clearDayData();
+  module->get_Values().forEachInListOrder([](const CStratificationInfo& task) {
+    EXPECT_EQ(CalcNoData, task.m_dayData.get_Result()->m_typeTaskCalc);
+    EXPECT_EQ(0u, task.m_dayData.get_Result()->size());
+    EXPECT_TRUE(task.m_dayData.get_Records().empty());
+  });
+  EXPECT_EQ(61.0, surge.m_maxValue);
+  module.reset();
+  EXPECT_EQ(0u, readFile(dayFile("07", "_TolmoT.dat")).size());
+  const std::string report = readFile(dayFile("07", "_TolmoT.tol"));
+  const std::string no_data = "\nнет данных о расчете задачи\n";
+  std::size_t count = 0;
+  for (std::size_t at = report.find(no_data); at != std::string::npos;
+       at = report.find(no_data, at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(14u, count);
+  EXPECT_NE(std::string::npos,
+            report.find("10JEF10EK904_XQ01             Сигнализация превышения"));
+}
+
+// Every output folder receives the same report and the same blocks.
+TEST_F(StratificationModuleTest, EveryOutputFolderGetsTheSameDay) {
+  char pattern[] = "/tmp/strat_module_XXXXXX";
+  const std::string second_folder = mkdtemp(pattern);
+  {
+    CStratificationModule module({folder_, second_folder}, &clock_);
+    runAt(module, kMarch7At5);
+    runAt(module, kMarch7At5 + 1);
+  }
+  for (const char* suffix : {"_TolmoT.tol", "_TolmoT.dat"}) {
+    const std::string first = readFile(dayFile("07", suffix));
+    EXPECT_FALSE(first.empty()) << suffix;
+    EXPECT_EQ(first, readFile(second_folder + "/brk1_2012_03/brk1_2012_03_07" + suffix)) << suffix;
+  }
+  std::filesystem::remove_all(second_folder);
 }
 
 // Both day files are opened for appending: a restart on the same day continues them.
