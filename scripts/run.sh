@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Builds the engine and starts it in the foreground on one output folder (default: ./out).
-# The engine then waits for 640-byte input records on the POSIX message queue
-# "/vornakel_input_mq_t" and sends one 304-byte result record per cycle to
-# "/vornakel_output_mq_t"; Ctrl-C writes the day's files and ends it.
+# The main job: builds the engine and the replay programs, writes the sample archive (two hours
+# across a midnight, one record per second) if it is not there yet, and replays it through the
+# engine into an output folder (default ./out), printing where the day files are.
+#
+#   scripts/run.sh [OUTPUT_FOLDER]
+#
+# To replay another archive: scripts/replay.sh ARCHIVE OUTPUT_FOLDER (see its header).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/bootstrap.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target engine
+cmake --build build -j "$(nproc)" --target engine input_provider emulation_control \
+  output_receiver make_sample_archive
 
-out=$(realpath -m "${1:-out}")
-mkdir -p "$out"
-echo "engine: day files go to $out"
-echo "engine: waiting for records on /vornakel_input_mq_t; results go to /vornakel_output_mq_t"
-echo "engine: press Ctrl-C to write the day's files and stop"
-cd config   # the engine reads settings.xml from its working directory
-exec ../build/bin/engine "$out"
+sample=build/sample_archive
+if [ ! -f "$sample/brk1_2012_03_08" ]; then
+  rm -rf "$sample.partial"
+  build/bin/make_sample_archive "$sample.partial"
+  rm -rf "$sample"
+  mv "$sample.partial" "$sample"
+fi
+exec ./scripts/replay.sh "$sample" "${1:-out}"

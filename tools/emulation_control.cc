@@ -1,10 +1,54 @@
-// emulation_control: watches the processes of a replay and ends them together.
-// Only its usage so far; the replay itself arrives with the replay tools.
-#include <iostream>
+// emulation_control: watches the processes of a replay (up to three "pid name" pairs), shows
+// a status line every second and, when one of them ends or on Ctrl-C, ends the others and
+// drains and removes the input queue.
+#include <signal.h>
 
-int main(int /*argc*/, char* argv[]) {
-  std::cout << "incorrect input parameters" << std::endl;
-  std::cout << "usage:" << std::endl;
-  std::cout << argv[0] << " pid name [pid name [pid name]]" << std::endl;
-  return 1;
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "tools/emulation_controller.h"
+#include "tools/input_queue_watch.h"
+#include "tools/process_control.h"
+
+namespace {
+
+volatile sig_atomic_t interrupt_received = 0;
+
+// Only records the interrupt: the shutdown runs in the main loop.
+void handle_interrupt(int /*signal*/) { interrupt_received = 1; }
+
+bool installInterruptHandler() {
+  struct sigaction action {};
+  action.sa_handler = handle_interrupt;
+  sigemptyset(&action.sa_mask);
+  return sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::vector<WatchedProcess> watched;
+  if (!parseWatchList(argc, argv, watched)) {
+    std::cout << "incorrect input parameters" << std::endl;
+    std::cout << "usage:" << std::endl;
+    std::cout << argv[0] << " pid name [pid name [pid name]]" << std::endl;
+    return 1;
+  }
+  std::vector<pid_t> pids;
+  for (const auto& process : watched) {
+    std::cout << "watching for proccess " << process.name << " with pid " << process.pid
+              << std::endl;
+    pids.push_back(process.pid);
+  }
+  if (!installInterruptHandler()) {
+    std::cout << "failed to set interrupt handler, error: " << std::strerror(errno) << std::endl;
+    return 1;
+  }
+  CPosixInputQueueWatch queue(std::cout);
+  CPosixProcessControl control;
+  CEmulationController controller(pids, control, queue, std::cout,
+                                  [] { return interrupt_received != 0; });
+  return controller.run();
 }

@@ -1,10 +1,37 @@
-// output_receiver: drains the engine's output queue.
-// Only its usage so far; the replay itself arrives with the replay tools.
+// output_receiver: takes every record off the engine's output queue and discards it, so that
+// the engine never waits on a full queue. Ends when a receive fails (or when it is ended).
+#include <fcntl.h>
+
+#include <cerrno>
 #include <iostream>
 
-int main(int /*argc*/, char* argv[]) {
-  std::cout << "incorrect input parameters" << std::endl;
-  std::cout << "usage:" << std::endl;
-  std::cout << argv[0] << std::endl;
-  return 1;
+#include "engine/runtime/tolmo_records.h"
+#include "tools/tool_queues.h"
+
+namespace {
+
+// Receives until a receive does not deliver one whole record; returns that receive's errno.
+int drain(mqd_t queue) {
+  char record[sizeof(CTolmoOutput)];
+  for (;;) {
+    const ssize_t size = mq_receive(queue, record, sizeof record, nullptr);
+    if (size == static_cast<ssize_t>(sizeof record)) continue;
+    return size < 0 ? errno : EBADMSG;  // a message of another length is no record
+  }
+}
+
+}  // namespace
+
+int main() {
+  std::cout << "Output receiver: started" << std::endl;
+  const mqd_t queue = openRecordQueue(kOutputQueue, O_RDONLY, sizeof(CTolmoOutput));
+  if (queue == -1) {
+    std::cout << "Output_receiver: mq_open failed, errno: " << errno << std::endl;
+    return 1;
+  }
+  const int error = drain(queue);
+  std::cout << "Output_receiver: mq_receive failed, errno: " << error << std::endl;
+  mq_close(queue);
+  mq_unlink(kOutputQueue);
+  return 0;
 }

@@ -1,0 +1,297 @@
+// The built companion programs against the real queues and folders: the input provider's
+// records and lines, the controller's shutdown of a process that ignores SIGTERM, the output
+// receiver's draining, and whole replays through the four programs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/process/process_harness.h"
+#include "tests/tools/tool_process_helpers.h"
+
+namespace {
+
+constexpr char kInput[] = "/vornakel_input_mq_t";
+constexpr char kOutput[] = "/vornakel_output_mq_t";
+constexpr time_t kMarch7 = 1331078400;  // 2012-03-07 00:00:00
+constexpr time_t kMarch8 = 1331164800;  // 2012-03-08 00:00:00
+constexpr double kWait = 15.0;          // upper bound of a wait, seconds
+
+bool exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+bool killedBy(int status, int signal) { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+
+// The record that archiveBlock(seconds, base) stands for in a file of the day `day_start`.
+CTolmoInput blockRecord(time_t day_start, long seconds, int base) {
+  CTolmoInput record{};
+  record.time = {day_start + seconds, 0};
+  for (int i = 0; i < 78; ++i) record.values[i] = base + i;
+  return record;
+}
+
+class ToolsProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    removeEngineQueues();
+    work_ = makeTempDir();
+  }
+  void TearDown() override {
+    for (pid_t pid : started_) waitForExit(pid, 0);
+    for (mqd_t queue : queues_) mq_close(queue);
+    removeEngineQueues();
+    std::filesystem::remove_all(work_);
+  }
+
+  pid_t start(const char* program, const std::vector<std::string>& args, const char* log) {
+    started_.push_back(startProgram(program, args, work_, path(log)));
+    return started_.back();
+  }
+  std::string path(const std::string& name) const { return work_ + "/" + name; }
+  std::string log(const char* name) const { return readFile(path(name)); }
+  mqd_t holdInputQueue() {
+    queues_.push_back(openQueueForAll(kInput, O_RDONLY, sizeof(CTolmoInput)));
+    return queues_.back();
+  }
+
+  std::string work_;
+  std::vector<pid_t> started_;
+  std::vector<mqd_t> queues_;
+};
+
+TEST_F(ToolsProcessTest, ProgramsPrintTheirUsage) {
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    const char* synopsis;
+  } cases[] = {
+      {INPUT_PROVIDER_PATH, {}, " input_file_path"},
+      {EMULATION_CONTROL_PATH, {"1234"}, " pid name [pid name [pid name]]"},
+      {EMULATION_CONTROL_PATH,
+       {"1", "a", "2", "b", "3", "c", "4", "d"},
+       " pid name [pid name [pid name]]"},
+      {EMULATION_CONTROL_PATH, {"0", "group"}, " pid name [pid name [pid name]]"},
+  };
+  for (const auto& c : cases) {
+    const pid_t pid = start(c.program, c.args, "usage.log");
+    EXPECT_TRUE(exitedWith(waitForExit(pid, kWait), 1)) << c.program;
+    EXPECT_EQ(std::string("incorrect input parameters\nusage:\n") + c.program + c.synopsis + "\n",
+              log("usage.log"))
+        << c.program;
+  }
+}
+
+// The 7th is replayed before the 8th, the third file is not listed; the queue name is removed
+// at the end while a reader that holds the queue still gets every record.
+TEST_F(ToolsProcessTest, ProviderReplaysAFolderInDateOrder) {
+  const std::string dir = path("archive");
+  std::filesystem::create_directory(dir);
+  writeTextFile(dir + "/brk1_a_2012_03_08", archiveBlock(0, 300) + archiveBlock(1, 400));
+  writeTextFile(dir + "/brk1_a_2012_03_07", archiveBlock(86398, 100) + archiveBlock(86399, 200));
+  writeTextFile(dir + "/other_2012_03_09", archiveBlock(5, 900));
+  const mqd_t queue = holdInputQueue();
+  const pid_t provider = start(INPUT_PROVIDER_PATH, {dir}, "provider.log");
+  EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 0));
+  EXPECT_FALSE(queueExists(kInput));
+
+  const CTolmoInput expected[] = {blockRecord(kMarch7, 86398, 100),
+                                  blockRecord(kMarch7, 86399, 200), blockRecord(kMarch8, 0, 300),
+                                  blockRecord(kMarch8, 1, 400)};
+  for (const auto& record : expected) {
+    CTolmoInput received{};
+    ASSERT_TRUE(receiveInput(queue, received, kWait));
+    EXPECT_EQ(0, std::memcmp(&record, &received, sizeof record)) << record.time.tv_sec;
+  }
+  EXPECT_EQ("input_folder = " + dir + "\nparameters count = 2\nProcess dir (file) " + dir +
+                "\nsize struct CTolmoOutput = 304\nsizeof(struct CTolmoInput) = 640\n"
+                "GetFileList start\nbrk1_a_2012_03_07 is file\nbrk1_a_2012_03_08 is file\n\n\n" +
+                dir + "/brk1_a_2012_03_07\n" + dir + "/brk1_a_2012_03_08\n" + "Process file " +
+                dir +
+                "/brk1_a_2012_03_07\nlCurDate =  1331078400\n"
+                "Input file ended prematurely\n"
+                "Process file " +
+                dir +
+                "/brk1_a_2012_03_08\nlCurDate =  1331164800\n"
+                "Time from day start 0\nInput file ended prematurely\n",
+            log("provider.log"));
+}
+
+// An archive file without write permission, read by a user who may not write it, is replayed.
+TEST_F(ToolsProcessTest, ProviderReplaysAReadOnlyArchive) {
+  const std::string file = path("brk1_2012_03_07");
+  writeTextFile(file, archiveBlock(7, 10));
+  ASSERT_EQ(0, chmod(file.c_str(), 0444));
+  ASSERT_EQ(0, chmod(work_.c_str(), 0755));
+  const mqd_t queue = holdInputQueue();
+  // Root may write any file: run as an ordinary user then, from a copy of the program that
+  // this user can reach.
+  const bool root = geteuid() == 0;
+  const std::string program = path("input_provider");
+  std::filesystem::copy_file(INPUT_PROVIDER_PATH, program);
+  const pid_t provider =
+      root ? startAsUser(65534, 65534, program, {file}, work_, path("provider.log"))
+           : start(program.c_str(), {file}, "provider.log");
+  if (root) started_.push_back(provider);
+  EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 0)) << log("provider.log");
+  CTolmoInput received{};
+  ASSERT_TRUE(receiveInput(queue, received, kWait)) << log("provider.log");
+  const CTolmoInput expected = blockRecord(kMarch7, 7, 10);
+  EXPECT_EQ(0, std::memcmp(&expected, &received, sizeof expected));
+}
+
+TEST_F(ToolsProcessTest, ProviderEndsSilentlyWhenThePathCannotBeExamined) {
+  const std::string missing = path("missing");
+  const pid_t provider = start(INPUT_PROVIDER_PATH, {missing}, "provider.log");
+  EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 1));
+  EXPECT_EQ("input_folder = " + missing + "\nparameters count = 2\nProcess dir (file) " + missing +
+                "\nsize struct CTolmoOutput = 304\nsizeof(struct CTolmoInput) = 640\n",
+            log("provider.log"));
+}
+
+// Ctrl-C ends the watched processes: one at once by SIGTERM, the other, which ignores SIGTERM,
+// by SIGKILL ten seconds later. The input queue is removed with the records it still held.
+TEST_F(ToolsProcessTest, InterruptEndsEveryProcessEvenOneIgnoringSigterm) {
+  const pid_t stubborn = start("/bin/sh", {"-c", "trap '' TERM; exec sleep 60"}, "stubborn.log");
+  const pid_t sleeper = start("/bin/sleep", {"60"}, "sleeper.log");
+  QueuePeer peer;
+  for (int i = 0; i < 3; ++i) peer.send(makeInput(kMarch7 + i, 0, 0));
+  const std::string a = std::to_string(stubborn);
+  const std::string b = std::to_string(sleeper);
+  const pid_t controller =
+      start(EMULATION_CONTROL_PATH, {a, "stubborn", b, "sleeper"}, "controller.log");
+  ASSERT_TRUE(waitForText(path("controller.log"), "[ time : 1 ]", kWait));
+  kill(controller, SIGINT);
+  EXPECT_TRUE(killedBy(waitForExit(sleeper, 3.0), SIGTERM));
+  EXPECT_TRUE(queueExists(kInput)) << "still within the grace";
+  EXPECT_TRUE(killedBy(waitForExit(stubborn, kWait), SIGKILL));
+  EXPECT_TRUE(exitedWith(waitForExit(controller, kWait), 0));
+  EXPECT_FALSE(queueExists(kInput));
+  const std::string out = log("controller.log");
+  const std::string start_lines = "watching for proccess stubborn with pid " + a +
+                                  "\nwatching for proccess sleeper with pid " + b + "\n\n\r[ " + a +
+                                  " : ok ] [ " + b + " : ok ] [ time : 0 ]";
+  EXPECT_EQ(start_lines, out.substr(0, start_lines.size()));
+  const std::string end_lines =
+      " ]\n\ninterrupt received\n"
+      "shutting down the all processes and finishing emulation, please wait\n"
+      "process with pid " +
+      a + " is not responding, force quitting it\n";
+  ASSERT_GE(out.size(), end_lines.size());
+  EXPECT_EQ(end_lines, out.substr(out.size() - end_lines.size())) << out;
+}
+
+// The receiver takes more records than the queue holds, and a message that is no record ends
+// it: it names the error and removes its queue.
+TEST_F(ToolsProcessTest, OutputReceiverDrainsAndRemovesItsQueue) {
+  const pid_t receiver = start(OUTPUT_RECEIVER_PATH, {}, "receiver.log");
+  ASSERT_TRUE(waitForText(path("receiver.log"), "Output receiver: started\n", kWait));
+  const mqd_t queue = openQueueForAll(kOutput, O_WRONLY, sizeof(CTolmoOutput));
+  queues_.push_back(queue);
+  const CTolmoOutput output{};
+  const timespec far = {time(nullptr) + static_cast<time_t>(kWait), 0};
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_EQ(0,
+              mq_timedsend(queue, reinterpret_cast<const char*>(&output), sizeof output, 0, &far))
+        << "record " << i;
+  }
+  ASSERT_EQ(0, mq_timedsend(queue, "short", 5, 0, &far));
+  EXPECT_TRUE(exitedWith(waitForExit(receiver, kWait), 0));
+  EXPECT_EQ("Output receiver: started\nOutput_receiver: mq_receive failed, errno: 74\n",
+            log("receiver.log"));
+  EXPECT_FALSE(queueExists(kOutput));
+}
+
+// An output queue made for larger messages cannot be received from with a record's buffer.
+TEST_F(ToolsProcessTest, OutputReceiverEndsOnAQueueOfLargerMessages) {
+  queues_.push_back(openQueueForAll(kOutput, O_RDONLY, 400));
+  const pid_t receiver = start(OUTPUT_RECEIVER_PATH, {}, "receiver.log");
+  EXPECT_TRUE(exitedWith(waitForExit(receiver, kWait), 0));
+  EXPECT_EQ("Output receiver: started\nOutput_receiver: mq_receive failed, errno: 90\n",
+            log("receiver.log"));
+  EXPECT_FALSE(queueExists(kOutput));
+}
+
+// The user's replay through the four programs, with the engine's runtime and a module that
+// writes in its day files how many cycles each day saw: every record of an archive across a
+// midnight reaches the engine, more of them than the output queue holds, so the output
+// receiver must have drained the results.
+TEST_F(ToolsProcessTest, ReplayScriptCarriesEveryRecordIntoTheDayFiles) {
+  const pid_t maker =
+      start(MAKE_SAMPLE_ARCHIVE_PATH, {path("archive"), "2012-03-07T23:59:45", "30"}, "maker.log");
+  ASSERT_TRUE(exitedWith(waitForExit(maker, kWait), 0)) << log("maker.log");
+  const std::string out = path("out");
+  const pid_t replay = start("/bin/bash",
+                             {REPLAY_SCRIPT_PATH, "--bin", TOOLS_BIN_DIR, "--engine",
+                              TEST_ENGINE_PATH, "--settings", SETTINGS_PATH, "archive", "out"},
+                             "replay.log");
+  EXPECT_TRUE(exitedWith(waitForExit(replay, 60), 0)) << log("replay.log");
+  const std::string day = out + "/brk1_2012_03/brk1_2012_03_0";
+  EXPECT_EQ("_TolmoT.tol cycles 15 written at 2012.03.08_00:00:00\n",
+            readFile(day + "7_TolmoT.tol"));
+  EXPECT_EQ("_TolmoT.dat cycles 15 written at 2012.03.08_00:00:00\n",
+            readFile(day + "7_TolmoT.dat"));
+  EXPECT_EQ("_TolmoT.tol cycles 15 written at 2012.03.08_00:00:14\n",
+            readFile(day + "8_TolmoT.tol"));
+  const std::string said = log("replay.log");
+  EXPECT_NE(std::string::npos,
+            said.find("replay: day files are in " + out + ":\n  " + day + "7_TolmoT.dat\n  " + day +
+                      "7_TolmoT.tol\n  " + day + "8_TolmoT.dat\n  " + day + "8_TolmoT.tol\n"))
+      << said;
+  EXPECT_FALSE(queueExists(kInput));
+}
+
+// The real engine in a replay, the test taking its results in place of the output receiver:
+// N archive records give N-1 results, carrying the times of records 2 to N in order, so the
+// controller ended the engine only after it had taken the whole archive, and each day of the
+// archive has its day files.
+TEST_F(ToolsProcessTest, EveryArchiveRecordReachesTheEngine) {
+  constexpr time_t kFirst = kMarch8 - 5;  // 2012-03-07 23:59:55
+  const pid_t maker =
+      start(MAKE_SAMPLE_ARCHIVE_PATH, {path("archive"), "2012-03-07T23:59:55", "12"}, "maker.log");
+  ASSERT_TRUE(exitedWith(waitForExit(maker, kWait), 0)) << log("maker.log");
+  std::filesystem::create_directory(path("engine"));
+  std::filesystem::copy_file(SETTINGS_PATH, path("engine/settings.xml"));
+  started_.push_back(startProgram(ENGINE_PATH, {path("out")}, path("engine"), path("engine.log")));
+  const pid_t engine = started_.back();
+  ASSERT_TRUE(waitForText(path("engine.log"), "Output_provider: mq_open success", kWait));
+  QueuePeer peer;
+  int gate = -1;
+  started_.push_back(
+      startGated(INPUT_PROVIDER_PATH, {path("archive")}, work_, path("provider.log"), gate));
+  const pid_t provider = started_.back();
+  const pid_t controller =
+      start(EMULATION_CONTROL_PATH,
+            {std::to_string(engine), "engine", std::to_string(provider), "input_provider"},
+            "controller.log");
+  ASSERT_TRUE(waitForText(path("controller.log"), "[ time : 0 ]", kWait));
+  releaseGate(gate);
+
+  std::vector<time_t> times;
+  CTolmoOutput output{};
+  int controller_status = -1;
+  for (int i = 0; i < 300 && controller_status == -1; ++i) {
+    while (peer.receive(output, 0.1)) times.push_back(output.time.tv_sec);
+    if (waitpid(controller, &controller_status, WNOHANG) != controller) controller_status = -1;
+  }
+  while (peer.receive(output, 0.3)) times.push_back(output.time.tv_sec);
+  EXPECT_TRUE(exitedWith(controller_status, 0)) << log("controller.log");
+  std::vector<time_t> expected;
+  for (int i = 1; i < 12; ++i) expected.push_back(kFirst + i);
+  EXPECT_EQ(expected, times);
+  EXPECT_TRUE(exitedWith(waitForExit(engine, kWait), 1));
+  EXPECT_NE(std::string::npos, log("engine.log").find("\n\ninterrupt received\n"));
+  EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 0));
+  EXPECT_FALSE(queueExists(kInput));
+  const std::string day = path("out/brk1_2012_03/brk1_2012_03_0");
+  for (const char* file : {"7_TolmoT.tol", "7_TolmoT.dat", "8_TolmoT.tol", "8_TolmoT.dat"}) {
+    EXPECT_TRUE(fileExists(day + file)) << day + file;
+  }
+}
+
+}  // namespace

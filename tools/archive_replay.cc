@@ -1,0 +1,58 @@
+#include "tools/archive_replay.h"
+
+#include <cstdint>
+#include <fstream>
+
+#include "tools/archive_files.h"
+#include "tools/archive_reader.h"
+
+namespace {
+
+constexpr long kSecondsPerHour = 3600;
+
+// The record's seconds since the day start; the header seconds were added with wrap-around.
+long secondsSinceDayStart(const CTolmoInput& record, time_t day_start) {
+  return static_cast<long>(static_cast<std::uint64_t>(record.time.tv_sec) -
+                           static_cast<std::uint64_t>(day_start));
+}
+
+// Sends the blocks of one open file until it ends or a send fails.
+void replayBlocks(std::istream& lines, time_t day_start, CArchiveReader& reader,
+                  CRecordSender& sender, std::ostream& out) {
+  CTolmoInput emulation_input{};
+  for (;;) {
+    emulation_input.time = {day_start, 0};
+    if (reader.read_input_chunk(lines, emulation_input, out) != kInputChannels) {
+      out << "Input file ended prematurely" << std::endl;
+      return;
+    }
+    const long since = secondsSinceDayStart(emulation_input, day_start);
+    if (since % kSecondsPerHour == 0) {
+      out << "Time from day start " << since / kSecondsPerHour << std::endl;
+    }
+    if (!sender.write_to_mq(emulation_input)) {
+      out << "Failed to write data to mq" << std::endl;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<std::istream> CFileArchiveOpener::open(const std::string& path) {
+  return std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
+}
+
+void replayArchiveFiles(const std::vector<std::string>& files, CArchiveOpener& opener,
+                        CRecordSender& sender, std::ostream& out) {
+  CArchiveReader reader;
+  for (const auto& path : files) {
+    const std::unique_ptr<std::istream> lines = opener.open(path);
+    if (lines->bad()) return;
+    out << "Process file " << path << std::endl;
+    const time_t day_start = get_DateFromFileName(path);
+    out << "lCurDate =  " << day_start << std::endl;
+    reader.startFile();
+    replayBlocks(*lines, day_start, reader, sender, out);
+  }
+}

@@ -1,0 +1,39 @@
+// Replays archive files into a record sender, file by file and block by block, printing the
+// progress lines. The files and the queue sit behind the two interfaces below, so the replay
+// runs in tests on strings. A file that cannot be read or a failed send ends that file only;
+// a stream with a hard error right after opening ends the whole replay.
+#ifndef TOLMO_TOOLS_ARCHIVE_REPLAY_H_
+#define TOLMO_TOOLS_ARCHIVE_REPLAY_H_
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/tolmo_records.h"
+
+class CRecordSender {
+ public:
+  virtual ~CRecordSender() = default;
+  // Sends one record; false (after printing why) when it could not be sent.
+  virtual bool write_to_mq(const CTolmoInput& record) = 0;
+};
+
+class CArchiveOpener {
+ public:
+  virtual ~CArchiveOpener() = default;
+  // Opens a file for reading; a file that cannot be opened gives a failed stream.
+  virtual std::unique_ptr<std::istream> open(const std::string& path) = 0;
+};
+
+// Opens archive files read-only: an archive is normally write-protected.
+class CFileArchiveOpener : public CArchiveOpener {
+ public:
+  std::unique_ptr<std::istream> open(const std::string& path) override;
+};
+
+void replayArchiveFiles(const std::vector<std::string>& files, CArchiveOpener& opener,
+                        CRecordSender& sender, std::ostream& out);
+
+#endif  // TOLMO_TOOLS_ARCHIVE_REPLAY_H_
