@@ -9,6 +9,7 @@ packages=(
   libboost-dev            # Boost.PropertyTree (settings.xml)
   libgtest-dev libgmock-dev  # GoogleTest
   libbenchmark-dev        # Google Benchmark
+  clang libclang-rt-dev   # libFuzzer for the day-file reader's fuzz target (-DTOLMO_FUZZ=ON)
 )
 
 missing=()

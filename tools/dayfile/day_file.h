@@ -1,0 +1,84 @@
+// Decodes the bytes of a day-data file into its date head and task blocks. Pure: bytes in, a
+// decoded file out. A fault (truncation, impossible count, unknown kind, value out of range)
+// stops the decoding: the blocks before it are kept whole, the broken block is dropped, and the
+// error names the byte offset and what was expected there.
+#ifndef TOLMO_TOOLS_DAYFILE_DAY_FILE_H_
+#define TOLMO_TOOLS_DAYFILE_DAY_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tools/dayfile/decode_error.h"
+
+namespace dayfile {
+
+struct PulsePoint {
+  int32_t kind;    // -1 none, 0 and 1 the two kinds the pulsation module registers
+  int32_t second;  // negative for a point of an earlier day
+  double value1;
+  double value2;
+};
+
+struct StratifResidual {
+  int32_t second;
+  double value1;
+  double value2;
+  double value3;
+};
+
+struct McpPair {
+  int32_t key;
+  double value;
+};
+
+struct McpResidual {
+  int32_t second;
+  std::vector<McpPair> pairs;
+};
+
+struct TemperatureResidual {
+  int32_t second;
+  double value;
+};
+
+// The result set of a block; the alternative follows the block's kind.
+using ResultSet = std::variant<std::vector<PulsePoint>, std::vector<StratifResidual>,
+                               std::vector<McpResidual>, std::vector<TemperatureResidual>>;
+
+struct Block {
+  size_t offset = 0;  // where the block begins in the file
+  int32_t kind = 0;
+  int32_t number = 0;
+  int32_t value_count = 0;  // N
+  ResultSet result;
+  // The records, flat: second i goes with values [i * N, (i + 1) * N).
+  std::vector<int32_t> record_seconds;
+  std::vector<double> record_values;
+};
+
+struct DayFile {
+  std::optional<std::string> date;  // "DD.MM.YYYY"; absent when the file has no date head
+  std::vector<Block> blocks;
+};
+
+struct Decoded {
+  DayFile file;                      // everything decoded before the fault
+  std::optional<DecodeError> error;  // empty when the whole file decoded
+};
+
+// A file opens with the date head when its first byte is an ASCII digit; a block cannot start
+// so, since the low byte of every task kind is 1, 2, 3 or 5. An empty file is a file without
+// head and blocks.
+Decoded decodeDayFile(std::string_view bytes);
+
+// The kind's word in messages and output ("pulsation"), or nullptr for an unknown kind.
+const char* kindName(int32_t kind);
+
+}  // namespace dayfile
+
+#endif  // TOLMO_TOOLS_DAYFILE_DAY_FILE_H_
