@@ -68,6 +68,19 @@ double dipShape(const Profile& profile, time_t time) {
   return -profile.dip * std::sin(kPi * phase / kDipLength);
 }
 
+// Two plant events worth seeing in the day files: a cold layer at the bottom of feedwater
+// line 1 from 23:30 to 23:50 (a stratification above its limit), and cold make-up injections
+// into loop 1 for five of every fifteen minutes (thermal pulsations at its nozzle).
+constexpr int kFeedwater1Bottom = 56;  // 10LAB30CT003
+constexpr int kMakeUp1 = 64;           // 10KBA10CT005
+
+double eventShift(int channel, time_t time) {
+  const long day_second = static_cast<long>(time % kSecondsPerDay);
+  if (channel == kFeedwater1Bottom && day_second >= 84600 && day_second < 85800) return -70.0;
+  if (channel == kMakeUp1 && time % 900 >= 300 && time % 900 < 600) return -60.0;
+  return 0.0;
+}
+
 }  // namespace
 
 double sampleValue(int channel, time_t time) {
@@ -76,7 +89,7 @@ double sampleValue(int channel, time_t time) {
   const double offset = profile.swing * 0.1 * (channel % 6 - 2.5);
   const double angle = 2 * kPi * static_cast<double>(time) / profile.period + channel * 0.35;
   return profile.level + offset + profile.swing * std::sin(angle) + dipShape(profile, time) +
-         profile.noise * noise(channel, time);
+         eventShift(channel, time) + profile.noise * noise(channel, time);
 }
 
 void writeSampleBlock(std::ostream& out, time_t time) {

@@ -1,6 +1,7 @@
 // Synthetic archives for trying a replay: plausible, smoothly varying values for every input
 // channel (loop temperatures and pressures, feedwater, pressurizer, make-up and injection
-// lines, with periodic swings), one archive file per day, one block per second. Writing fails
+// lines, with periodic swings, a cold layer in a feedwater line and periodic cold make-up
+// injections), one archive file per day, one block per second. Writing fails
 // only when a file cannot be created or written; the result then names the file.
 #ifndef TOLMO_TOOLS_SAMPLE_ARCHIVE_H_
 #define TOLMO_TOOLS_SAMPLE_ARCHIVE_H_
