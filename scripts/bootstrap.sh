@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev  # GoogleTest
   libbenchmark-dev        # Google Benchmark
   clang libclang-rt-dev   # libFuzzer for the day-file reader's fuzz target (-DTOLMO_FUZZ=ON)
+  python3-matplotlib fonts-dejavu-core  # day charts (scripts/day_charts.py), Cyrillic titles
+  chromium                # opens the day charts' index page in a test
 )
 
 missing=()

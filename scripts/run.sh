@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The main job: builds the engine and the replay programs, writes the sample archive (two hours
-# across a midnight, one record per second) if it is not there yet, and replays it through the
-# engine into an output folder (default ./out), printing where the day files are.
+# The main job, the demo as a new user meets it: installs what is missing, builds the engine
+# and its companions, writes the sample archive (two hours across a midnight, one record per
+# second) if it is not there yet, replays it through the engine into an output folder
+# (default ./out), and for every day replayed writes the day data as CSV and draws the charts.
+# It ends by printing where the reports, data files, CSV files and index pages are.
 #
 #   scripts/run.sh [OUTPUT_FOLDER]
 #
@@ -12,7 +14,7 @@ cd "$(dirname "$0")/.."
 ./scripts/bootstrap.sh
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target engine input_provider emulation_control \
-  output_receiver make_sample_archive
+  output_receiver make_sample_archive dayfile_reader
 
 sample=build/sample_archive
 if [ ! -f "$sample/brk1_2012_03_08" ]; then
@@ -21,4 +23,17 @@ if [ ! -f "$sample/brk1_2012_03_08" ]; then
   rm -rf "$sample"
   mv "$sample.partial" "$sample"
 fi
-exec ./scripts/replay.sh "$sample" "${1:-out}"
+out=$(realpath -m "${1:-out}")
+./scripts/replay.sh "$sample" "$out"
+
+echo
+echo "run: what the replay produced, day by day:"
+for data in "$out"/brk1_*/brk1_*_TolmoT.dat; do
+  stem=${data%_TolmoT.dat}
+  build/bin/dayfile_reader --csv "$data" > "${stem}_TolmoT.csv"
+  index=$(/usr/bin/python3 scripts/day_charts.py "$data" | sed -n 's/^day_charts: index page: //p')
+  echo "  day report:  ${stem}_TolmoT.tol"
+  echo "  day data:    $data"
+  echo "  as CSV:      ${stem}_TolmoT.csv"
+  echo "  charts:      $index"
+done

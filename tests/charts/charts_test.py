@@ -1,0 +1,319 @@
+#!/usr/bin/python3
+"""The day-chart command on a day replayed through the real engine, and its index page opened in
+headless Chromium.
+
+    charts_test.py --engine PROGRAM --reader PROGRAM --charts SCRIPT --settings FILE [--keep]
+                   [unittest arguments]
+
+The replayed day is described in replayed_day.py. Expected values are worked from the engine's
+rules by hand:
+
+- every stratification task is calculated in every cycle, so all 14 have a block; every
+  pulsation task with numeric inputs is calculated, so the 20 tasks outside the boron-injection
+  lines have a block, and the three boron-injection tasks (numbers 23 to 25), whose channels are
+  absent all day, have none: 34 charts;
+- the connecting line under the pressurizer (pulsation task 3) is fed -1.05 times its
+  temperature (its integrator, with a window of 1200 samples, is still filling all day and adds
+  nothing), so the swings between 280 and 100 degrees move the value by 189, more than the
+  threshold of 160: each of the 30 level changes registers one turning point and one point of
+  the result set, and the report counts 30 / 2 = 15 full cycles against the permitted 100;
+- the spray nozzle (stratification task 1) first exceeds its limit at the sample of the step,
+  12:00:00 (see expected_first_value below for the value), the feedwater line 1 (task 3) at
+  08:00:00 with a negative value; the surge line (task 2, limit 60) reaches 4/pi * 30 = 38.2 and
+  registers nothing.
+"""
+
+import argparse
+import html.parser
+import importlib.util
+import math
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import replayed_day  # noqa: E402
+
+PATHS = {}
+GUARD_SECONDS = 180  # only keeps a hung program from hanging the test
+
+PULSATION_TASKS = set(range(1, 16)) | set(range(17, 22))
+STRATIFICATION_TASKS = set(range(1, 15))
+CHARTS = ({"pulse_%02d.png" % t for t in PULSATION_TASKS}
+          | {"strat_%02d.png" % t for t in STRATIFICATION_TASKS})
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                  "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--hide-scrollbars"]
+
+# Appended to a copy of the index page: once the page has loaded, it writes what the browser
+# made of every image into the page, where --dump-dom shows it.
+IMAGE_PROBE = """<script>
+window.addEventListener("load", function () {
+  var probe = document.createElement("div");
+  probe.id = "image-probe";
+  var images = document.images, loaded = 0, lines = [];
+  for (var i = 0; i < images.length; i++) {
+    var image = images[i];
+    if (image.complete && image.naturalWidth > 0 && image.naturalHeight > 0) loaded++;
+    lines.push(image.getAttribute("src") + " " + image.naturalWidth + "x" + image.naturalHeight);
+  }
+  probe.setAttribute("data-images", String(images.length));
+  probe.setAttribute("data-loaded", String(loaded));
+  probe.textContent = lines.join(";");
+  document.body.appendChild(probe);
+});
+</script>
+"""
+
+
+def expected_first_value(step, sign, c1, tau1, c2, tau2, dt=replayed_day.STEP):
+    """The stratification value of a two-sector task at the first sample after one sector
+    steps up by `step` degrees from a steady full history; `sign` is +1 when the upper sector
+    steps, -1 when the lower one does.
+
+    The integrator of the stepped sector sees a flat history and one straight segment of slope
+    step / dt ending at the newest sample, so its correction is
+        D = (tau1 * c1 * (1 - exp(-dt / tau1)) + c2 * tau2 * (1 - exp(-dt / tau2))) * step / dt
+    and the other sector's correction is 0. The two halves weigh -1 (lower, -90 to 0 degrees)
+    and +1 (upper, 0 to 90 degrees), and the value is 4 / pi times the weighted sum of the
+    corrected temperatures, whose steady parts cancel."""
+    d = (tau1 * c1 * (1 - math.exp(-dt / tau1)) + c2 * tau2 * (1 - math.exp(-dt / tau2))) \
+        * step / dt
+    return sign * (step - d) * 4.0 / math.pi
+
+
+def png_size(path):
+    with open(path, "rb") as png:
+        head = png.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def pixels(path):
+    from matplotlib import image  # the Debian package the chart command needs anyway
+    return image.imread(path)
+
+
+class PageParser(html.parser.HTMLParser):
+    """Images, figures with their data attributes, and the text of the <pre> element."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.images = []
+        self.figures = {}
+        self.pre = []
+        self.probe = None
+        self._in_pre = False
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        if tag == "img":
+            self.images.append(attributes)
+        elif tag == "figure":
+            self.figures[attributes.get("id")] = attributes
+        elif tag == "pre":
+            self._in_pre = True
+        elif tag == "div" and attributes.get("id") == "image-probe":
+            self.probe = attributes
+
+    def handle_endtag(self, tag):
+        if tag == "pre":
+            self._in_pre = False
+
+    def handle_data(self, data):
+        if self._in_pre:
+            self.pre.append(data)
+
+
+def parse_page(text):
+    parser = PageParser()
+    parser.feed(text)
+    parser.close()
+    return parser
+
+
+def run_chromium(arguments, profile):
+    return subprocess.run([CHROMIUM] + CHROMIUM_FLAGS + ["--user-data-dir=" + profile]
+                          + arguments, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=GUARD_SECONDS, check=False)
+
+
+class DayChartsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.mkdtemp(prefix="tolmo_charts_")
+        out = os.path.join(cls.temp, "out")
+        replayed_day.replay(PATHS["engine"], PATHS["settings"], os.path.join(cls.temp, "engine"),
+                            out, guard_seconds=GUARD_SECONDS)
+        month = os.path.join(out, "brk1_2012_03")
+        cls.day_file = os.path.join(month, "brk1_2012_03_07_TolmoT.dat")
+        cls.report_file = os.path.join(month, "brk1_2012_03_07_TolmoT.tol")
+        env = dict(os.environ, MPLCONFIGDIR=os.path.join(cls.temp, "matplotlib"))
+        cls.command = subprocess.run(
+            ["/usr/bin/python3", PATHS["charts"], "--reader", PATHS["reader"], out,
+             "2012-03-07"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+            timeout=GUARD_SECONDS, check=False)
+        cls.stdout = cls.command.stdout.decode("utf-8", "replace")
+        cls.stderr = cls.command.stderr.decode("utf-8", "replace")
+        cls.charts = os.path.join(month, "brk1_2012_03_07_charts")
+        cls.index = os.path.join(cls.charts, "index.html")
+
+    @classmethod
+    def tearDownClass(cls):
+        if PATHS.get("keep"):
+            print("\nthe replayed day and its charts are kept in " + cls.temp, file=sys.stderr)
+        else:
+            shutil.rmtree(cls.temp, ignore_errors=True)
+
+    def page(self):
+        with open(self.index, encoding="utf-8") as page:
+            return parse_page(page.read())
+
+    def test_replay_wrote_the_day_files(self):
+        self.assertTrue(os.path.isfile(self.day_file))
+        self.assertTrue(os.path.isfile(self.report_file))
+
+    def test_command_succeeds_and_names_the_index_page(self):
+        self.assertEqual(self.command.returncode, 0, self.stderr)
+        last = self.stdout.strip().splitlines()[-1]
+        self.assertEqual(last, "day_charts: index page: " + self.index)
+        self.assertTrue(os.path.isfile(self.index))
+
+    def test_one_non_empty_chart_per_task_with_data(self):
+        made = {name for name in os.listdir(self.charts) if name.endswith(".png")}
+        self.assertEqual(made, CHARTS)
+        for name in sorted(made):
+            path = os.path.join(self.charts, name)
+            self.assertGreater(os.path.getsize(path), 0, name)
+            size = png_size(path)
+            self.assertIsNotNone(size, name + " is no PNG")
+            self.assertGreaterEqual(size[0], 400, name)
+            self.assertGreaterEqual(size[1], 300, name)
+            image = pixels(path)[:, :, :3]
+            not_white = (image.min(axis=2) < 0.9).mean()
+            self.assertGreater(not_white, 0.01, name + " is blank")
+
+    def test_no_chart_for_the_tasks_without_data(self):
+        for task in (23, 24, 25):
+            self.assertFalse(os.path.exists(os.path.join(self.charts, "pulse_%02d.png" % task)))
+
+    def test_index_page_links_every_chart_by_a_relative_path(self):
+        page = self.page()
+        sources = [image["src"] for image in page.images]
+        self.assertEqual(sorted(sources), sorted(CHARTS))
+        for source in sources:
+            self.assertNotRegex(source, r"^[a-z]+:|^/")
+            self.assertTrue(os.path.isfile(os.path.join(self.charts, source)), source)
+
+    def test_index_page_shows_the_day_report_text(self):
+        with open(self.report_file, encoding="utf-8") as report:
+            text = report.read()
+        self.assertEqual("".join(self.page().pre), text)
+        self.assertIn("Отчет по задачам термопульсации теплоносителя:", text)
+
+    def test_pulsation_counts_full_cycles_against_the_permitted_number(self):
+        figures = self.page().figures
+        nozzle = figures["pulse_03"]
+        self.assertEqual(nozzle["data-full-cycles"], "15")
+        self.assertEqual(nozzle["data-permitted"], "100")
+        self.assertEqual(nozzle["data-points"], "30")
+        for task, permitted in ((1, "100"), (4, "200"), (5, "100"), (17, "200"), (18, "200"),
+                                (19, "100")):
+            figure = figures["pulse_%02d" % task]
+            self.assertEqual(figure["data-full-cycles"], "0", task)
+            self.assertEqual(figure["data-permitted"], permitted, task)
+            self.assertEqual(figure["data-points"], "0", task)
+
+    def test_stratification_limits_and_registered_exceedances(self):
+        figures = self.page().figures
+        spray = figures["strat_01"]
+        self.assertEqual(spray["data-limit"], "40")
+        self.assertEqual(spray["data-residual-second"], "43200")
+        # Spray nozzle constants: c1 0.835, tau1 29.87, c2 0.165, tau2 2.148; upper sector +60.
+        self.assertAlmostEqual(float(spray["data-residual-value"]),
+                               expected_first_value(60.0, 1, 0.835, 29.87, 0.165, 2.148), 6)
+        feedwater = figures["strat_03"]
+        self.assertEqual(feedwater["data-limit"], "40")
+        self.assertEqual(feedwater["data-residual-second"], "28800")
+        # Feedwater line constants: c1 0.824, tau1 31.072, c2 0.176, tau2 3.05; lower sector +50.
+        self.assertAlmostEqual(float(feedwater["data-residual-value"]),
+                               expected_first_value(50.0, -1, 0.824, 31.072, 0.176, 3.05), 6)
+        surge = figures["strat_02"]
+        self.assertEqual(surge["data-limit"], "60")
+        self.assertNotIn("data-residual-second", surge)
+        for task in range(4, 15):
+            self.assertNotIn("data-residual-second", figures["strat_%02d" % task], task)
+
+    def test_headless_browser_loads_every_chart(self):
+        probe = os.path.join(self.charts, "probe.html")
+        with open(self.index, encoding="utf-8") as page:
+            text = page.read()
+        self.assertIn("</body>", text)
+        with open(probe, "w", encoding="utf-8") as page:
+            page.write(text.replace("</body>", IMAGE_PROBE + "</body>"))
+        try:
+            with tempfile.TemporaryDirectory(dir=self.temp) as profile:
+                result = run_chromium(["--virtual-time-budget=10000", "--dump-dom",
+                                       pathlib.Path(probe).as_uri()], profile)
+        finally:
+            os.remove(probe)
+        dom = result.stdout.decode("utf-8", "replace")
+        self.assertEqual(result.returncode, 0, result.stderr.decode("utf-8", "replace")[-2000:])
+        found = parse_page(dom).probe
+        self.assertIsNotNone(found, "the page's load handler did not run:\n" + dom[-2000:])
+        self.assertEqual(found["data-images"], str(len(CHARTS)))
+        self.assertEqual(found["data-loaded"], str(len(CHARTS)), dom[-3000:])
+        # The titles come through as UTF-8, not as mojibake.
+        self.assertIn("Соединительный трубопровод под KД", dom)
+
+    def test_headless_browser_screenshot_shows_the_charts(self):
+        shot = os.path.join(self.temp, "index_screenshot.png")
+        with tempfile.TemporaryDirectory(dir=self.temp) as profile:
+            result = run_chromium(["--window-size=1400,1800", "--screenshot=" + shot,
+                                   pathlib.Path(self.index).as_uri()], profile)
+        self.assertEqual(result.returncode, 0, result.stderr.decode("utf-8", "replace")[-2000:])
+        self.assertTrue(os.path.isfile(shot))
+        image = pixels(shot)[:, :, :3]
+        self.assertGreater((image.min(axis=2) < 0.9).mean(), 0.02, "the screenshot is blank")
+        # The value curves are drawn in #1f5fa8; nothing else on the page has that colour.
+        line = (abs(image[:, :, 0] - 0x1f / 255) < 0.1) & (abs(image[:, :, 1] - 0x5f / 255) < 0.1) \
+            & (abs(image[:, :, 2] - 0xa8 / 255) < 0.1)
+        self.assertGreater(int(line.sum()), 200, "no chart curve in the screenshot")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--engine", required=True)
+    parser.add_argument("--reader", required=True)
+    parser.add_argument("--charts", required=True)
+    parser.add_argument("--settings", required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the replayed day and charts")
+    args, rest = parser.parse_known_args()
+    PATHS.update(vars(args))
+    for name in ("engine", "reader", "charts", "settings"):
+        PATHS[name] = os.path.abspath(PATHS[name])
+    missing = [what for what, present in (
+        ("python3-matplotlib", _has_matplotlib()), ("chromium", os.access(CHROMIUM, os.X_OK)))
+        if not present]
+    if missing:
+        print("charts_test: missing Debian packages %s: run scripts/bootstrap.sh"
+              % " ".join(missing), file=sys.stderr)
+        return 1
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+def _has_matplotlib():
+    return importlib.util.find_spec("matplotlib") is not None
+
+
+if __name__ == "__main__":
+    sys.exit(main())
