@@ -246,6 +246,29 @@ TEST_F(ToolsProcessTest, ReplayScriptCarriesEveryRecordIntoTheDayFiles) {
   EXPECT_FALSE(queueExists(kInput));
 }
 
+// The demo's sample archive through the real engine: its first day shows the cold layer in
+// feedwater line 1 as an alarm line of the stratification report, and the cold make-up
+// injections as counted cycles of the loop 1 make-up nozzle (eight injections an hour, each a
+// drop and a rise well beyond the swing threshold).
+TEST_F(ToolsProcessTest, SampleArchiveShowsAnExceedanceAndPulsations) {
+  const pid_t maker = start(MAKE_SAMPLE_ARCHIVE_PATH, {path("archive")}, "maker.log");
+  ASSERT_TRUE(exitedWith(waitForExit(maker, kWait), 0)) << log("maker.log");
+  const pid_t replay = start("/bin/bash",
+                             {REPLAY_SCRIPT_PATH, "--bin", TOOLS_BIN_DIR, "--engine", ENGINE_PATH,
+                              "--settings", SETTINGS_PATH, "archive", "out"},
+                             "replay.log");
+  ASSERT_TRUE(exitedWith(waitForExit(replay, 120), 0)) << log("replay.log");
+  const std::string report = readFile(path("out/brk1_2012_03/brk1_2012_03_07_TolmoT.tol"));
+  EXPECT_NE(std::string::npos,
+            report.find("\n10LAB10EK902_XQ01             Сигнализация превышения максимального "
+                        "значения стратификации патрубка питательной воды ПГ 1\n"))
+      << report;
+  const std::size_t row = report.find("\n10KBA10EU905_XQ01             2012.03.07_");
+  ASSERT_NE(std::string::npos, row) << report;
+  const int full_cycles = std::stoi(report.substr(row + 1 + 30 + 25, 30));
+  EXPECT_GE(full_cycles, 2);
+}
+
 // The real engine in a replay, the test taking its results in place of the output receiver:
 // N archive records give N-1 results, carrying the times of records 2 to N in order, so the
 // controller ended the engine only after it had taken the whole archive, and each day of the
