@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/daydata/TolmoTaskDayData.h"
+#include "engine/runtime/report_text.h"
 
 // The smallest swing between a registered extremum and the opposite one; the same for every
 // task of the catalogue.
@@ -40,7 +41,7 @@ class CPulseStored {
   // at that one entry.
   std::deque<CPulseEntry> m_entries;
   int32_t m_count = 0;  // half-cycles registered since the engine started
-  std::string m_lastTime = "нет данных";
+  std::string m_lastTime = kNoDataText;
   CPulseEntry m_upper;
   CPulseEntry m_lower;
   int32_t m_lastExtremum = -1;  // -1 none yet, 0 minimum, 1 maximum

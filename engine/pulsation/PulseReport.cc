@@ -5,17 +5,9 @@
 namespace {
 
 const char kTitle[] = "Отчет по задачам термопульсации теплоносителя:";
-const char kDeviations[] = "Зарегистрированные отклонения:";
-const char kMessageId[] = "идентификатор сообщения";
 const char kCountHeader[] =
     "идентификатор сообщения  время регистрации  число циклов  допустимое значение  описание";
-const char kDescription[] = "описание";
-const char kNoData[] = "нет данных";
 const char kSummary[] = "Итого по задачам термопульсации";
-
-constexpr std::size_t kTagWidth = 30;
-constexpr std::size_t kTimeWidth = 25;
-constexpr std::size_t kNumberWidth = 30;
 
 unsigned fullCycles(const CPulseStored& task) { return static_cast<unsigned>(task.m_count / 2); }
 
@@ -28,17 +20,17 @@ std::string pulseAlarmLine(const CPulseStored& task) {
 
 std::string pulseCountLine(const CPulseStored& task) {
   // A task needs two registered extrema before its time of registration is shown.
-  const std::string& time = task.m_count > 1 ? task.m_lastTime : std::string(kNoData);
+  const std::string& time = task.m_count > 1 ? task.m_lastTime : std::string(kNoDataText);
   return leftJustified(task.m_countTag, kTagWidth) + leftJustified(time, kTimeWidth) +
          leftJustified(std::to_string(fullCycles(task)), kNumberWidth) +
          leftJustified(std::to_string(task.m_setpoint), kNumberWidth) + task.m_countText + "\n";
 }
 
 std::string pulseReport(const CPulseTasks& tasks) {
-  std::string text = std::string(kTitle) + "\n\n" + kDeviations + "\n" +
-                     leftJustified(kMessageId, kTagWidth) + kDescription + "\n";
+  std::string text = std::string(kTitle) + "\n\n" + kDeviationsText + "\n" +
+                     leftJustified(kMessageIdText, kTagWidth) + kDescriptionText + "\n";
   for (const auto& entry : tasks) text += pulseAlarmLine(entry.second);
-  text += std::string(kDeviations) + "\n" + kCountHeader + "\n";
+  text += std::string(kDeviationsText) + "\n" + kCountHeader + "\n";
   for (const auto& entry : tasks) text += pulseCountLine(entry.second);
   text += std::string("\n\n") + kSummary + "\n";
   for (const auto& entry : tasks) {

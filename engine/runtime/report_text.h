@@ -6,6 +6,15 @@
 #include <cstddef>
 #include <string>
 
+// Texts and column widths that both day reports share.
+inline constexpr char kNoDataText[] = "нет данных";
+inline constexpr char kDeviationsText[] = "Зарегистрированные отклонения:";
+inline constexpr char kMessageIdText[] = "идентификатор сообщения";
+inline constexpr char kDescriptionText[] = "описание";
+inline constexpr std::size_t kTagWidth = 30;
+inline constexpr std::size_t kTimeWidth = 25;
+inline constexpr std::size_t kNumberWidth = 30;
+
 // `text` followed by blanks up to `width` bytes; a longer text is returned whole.
 std::string leftJustified(const std::string& text, std::size_t width);
 

@@ -6,8 +6,7 @@
 #include "engine/daydata/StratifResidual.h"
 #include "engine/runtime/Settings.h"
 #include "engine/runtime/report_manager.h"
-
-const char kNoDataText[] = "нет данных";
+#include "engine/runtime/report_text.h"
 
 namespace {
 

@@ -25,9 +25,6 @@ enum TypeStratificationTask : int32_t {
   StratTaskSprayNozzle = 5,
 };
 
-// The time text of a day maximum that was never set.
-extern const char kNoDataText[];  // "нет данных"
-
 class CStratificationInfo {
  public:
   CStratificationInfo(const std::string& value_tag, const std::string& value_text,

@@ -18,23 +18,16 @@ const char kFeedwaterTitle[] = "Трубопровод питательной в
 const char kHotLegTitle[] = "Cтратификация горячей нитки ГЦT петли № ";
 const char kColdLegTitle[] = "Cтратификация холодной нитки ГЦT петли № ";
 
-CStratificationInfo hotLeg(const std::string& n) {
+// A leg of loop n: `side` is "горячей" (hot, tags "10JEC" n "1...") or "холодной" (cold,
+// tags "10JEC" n "3...").
+CStratificationInfo leg(const std::string& n, const char* tag_digit, const std::string& side) {
+  const std::string tag = "10JEC" + n + tag_digit;
   return CStratificationInfo(
-      "10JEC" + n + "1FM902_XQ01",
-      "Максимальное значение стратификации для горячей нитки петли #" + n + " ГЦТ, °C",
-      "10JEC" + n + "1EK902_XQ01",
-      "Сигнализация превышения максимального значения стратификации для горячей нитки петли #" +
-          n + " ГЦТ",
-      kLegLimit);
-}
-
-CStratificationInfo coldLeg(const std::string& n) {
-  return CStratificationInfo(
-      "10JEC" + n + "3FM902_XQ01",
-      "Максимальное значение стратификации для холодной нитки петли #" + n + " ГЦТ, °C",
-      "10JEC" + n + "3EK902_XQ01",
-      "Сигнализация превышения максимального значения стратификации для холодной нитки петли #" +
-          n + " ГЦТ",
+      tag + "FM902_XQ01",
+      "Максимальное значение стратификации для " + side + " нитки петли #" + n + " ГЦТ, °C",
+      tag + "EK902_XQ01",
+      "Сигнализация превышения максимального значения стратификации для " + side +
+          " нитки петли #" + n + " ГЦТ",
       kLegLimit);
 }
 
@@ -44,7 +37,8 @@ CStratificationInfo feedwater(const std::string& n) {
       "Максимальное значение стратификации патрубка питательной воды ПГ " + n + ", °C",
       "10LAB" + n + "0EK902_XQ01",
       "Сигнализация превышения максимального значения стратификации патрубка питательной воды "
-      "ПГ " + n,
+      "ПГ " +
+          n,
       kLegLimit);
 }
 
@@ -86,10 +80,10 @@ CStratificationValues::CStratificationValues()
   m_surgeLine.InitAngleOfSensors(StratTaskSurgeLine);
   for (int loop = 1; loop <= kLoops; ++loop) {
     const std::string n = std::to_string(loop);
-    m_hotLegs.push_back(hotLeg(n));
+    m_hotLegs.push_back(leg(n, "1", "горячей"));
     m_hotLegs.back().InitDuhamel(static_cast<TypeDuhamelIntegral>(2), 3);
     m_hotLegs.back().InitAngleOfSensors(StratTaskHotLeg);
-    m_coldLegs.push_back(coldLeg(n));
+    m_coldLegs.push_back(leg(n, "3", "холодной"));
     m_coldLegs.back().InitDuhamel(static_cast<TypeDuhamelIntegral>(2), 3);
     m_coldLegs.back().InitAngleOfSensors(StratTaskColdLeg);
     m_feedwater.push_back(feedwater(n));

@@ -5,21 +5,16 @@
 namespace {
 
 const char kTitle[] = "Отчет по задачам стратификация теплоносителя:";
-const char kDeviations[] = "Зарегистрированные отклонения:";
 const char kSummary[] = "Итого по задачам стратификация теплоносителя";
-const char kMessageId[] = "идентификатор сообщения";
-const char kDescription[] = "описание";
 
-constexpr std::size_t kTagWidth = 30;
-constexpr std::size_t kTimeWidth = 25;
-constexpr std::size_t kNumberWidth = 30;
-
-std::string alarmHeader() { return leftJustified(kMessageId, kTagWidth) + kDescription + "\n"; }
+std::string alarmHeader() {
+  return leftJustified(kMessageIdText, kTagWidth) + kDescriptionText + "\n";
+}
 
 std::string valueHeader() {
-  return leftJustified(kMessageId, kTagWidth) + leftJustified("время регистрации", kTimeWidth) +
+  return leftJustified(kMessageIdText, kTagWidth) + leftJustified("время регистрации", kTimeWidth) +
          leftJustified("максимальное значение", kNumberWidth) +
-         leftJustified("допустимое значение", kNumberWidth) + kDescription + "\n";
+         leftJustified("допустимое значение", kNumberWidth) + kDescriptionText + "\n";
 }
 
 }  // namespace
@@ -37,16 +32,16 @@ std::string stratificationValueLine(const CStratificationInfo& task) {
 }
 
 std::string stratificationReport(const CStratificationValues& tasks) {
-  std::string text = std::string(kTitle) + "\n\n" + kDeviations + "\n" + alarmHeader();
+  std::string text = std::string(kTitle) + "\n\n" + kDeviationsText + "\n" + alarmHeader();
   tasks.forEachInCycleOrder(
       [&text](const CStratificationInfo& task) { text += stratificationAlarmLine(task); });
-  text += std::string(kDeviations) + "\n" + valueHeader();
+  text += std::string(kDeviationsText) + "\n" + valueHeader();
   tasks.forEachInCycleOrder(
       [&text](const CStratificationInfo& task) { text += stratificationValueLine(task); });
   text += std::string("\n") + kSummary + "\n";
   tasks.forEachInListOrder([&text](const CStratificationInfo& task) {
-    text += task.m_dayData.m_name + "\n" + task.m_dayData.get_Result()->get_FormatTypeCalc() +
-            "\n\n";
+    text +=
+        task.m_dayData.m_name + "\n" + task.m_dayData.get_Result()->get_FormatTypeCalc() + "\n\n";
   });
   return text + "\n\n\n\n";
 }

@@ -1,17 +1,32 @@
-// Test-side helpers for the day-data blocks: a hex view of byte strings, an independent
-// little-endian encoder of int32 and binary64, and stream buffers that refuse writes.
+// Test-side helpers for the day-data blocks: calendar times, a hex view of byte strings, an
+// independent little-endian encoder of int32 and binary64, and stream buffers that refuse
+// writes.
 #ifndef TOLMO_TESTS_DAYDATA_BYTE_HELPERS_H_
 #define TOLMO_TESTS_DAYDATA_BYTE_HELPERS_H_
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <ios>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
 
 namespace daydata_test {
+
+// A calendar time from its fields (no daylight saving).
+inline tm MakeTm(int year, int month, int day, int hour, int minute, int second) {
+  tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = 0;
+  return t;
+}
 
 // Two lower-case hex digits per byte, separated by single spaces: "00 0e 29 40".
 inline std::string ToHex(const std::string& bytes) {

@@ -25,21 +25,10 @@ namespace {
 using daydata_test::Hex;
 using daydata_test::LimitedBuffer;
 using daydata_test::LittleEndian;
+using daydata_test::MakeTm;
 using daydata_test::ToHex;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-tm MakeTm(int year, int month, int day, int hour, int minute, int second) {
-  tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = 0;
-  return t;
-}
 
 std::vector<int> Times(const CTolmoTaskDayData& data) {
   std::vector<int> times;
