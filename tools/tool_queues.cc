@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 
-#include "engine/runtime/queue_endpoint.h"
-
 mqd_t openRecordQueue(const char* name, int flags, std::size_t message_size) {
   mq_attr attributes{};
   attributes.mq_maxmsg = kQueueCapacity;

@@ -8,8 +8,7 @@
 
 #include <cstddef>
 
-constexpr char kInputQueue[] = "/vornakel_input_mq_t";    // CTolmoInput records
-constexpr char kOutputQueue[] = "/vornakel_output_mq_t";  // CTolmoOutput records
+#include "engine/runtime/tolmo_records.h"  // the queue names, mode and capacity
 
 // `flags` are O_RDONLY or O_WRONLY, possibly with O_NONBLOCK; O_CREAT is added.
 mqd_t openRecordQueue(const char* name, int flags, std::size_t message_size);

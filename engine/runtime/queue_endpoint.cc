@@ -6,9 +6,6 @@
 #include <cstring>
 #include <iostream>
 
-const char kInputQueueName[] = "/vornakel_input_mq_t";
-const char kOutputQueueName[] = "/vornakel_output_mq_t";
-
 void printErrnoLine(const std::string& text) {
   const int error = errno;
   std::cout << text << std::strerror(error) << std::endl;

@@ -9,12 +9,7 @@
 #include <cstddef>
 #include <string>
 
-// Queue permissions: owner and group only, so that no other local user can feed the engine.
-constexpr mode_t kQueueMode = 0660;
-constexpr long kQueueCapacity = 10;
-
-extern const char kInputQueueName[];   // "/vornakel_input_mq_t"
-extern const char kOutputQueueName[];  // "/vornakel_output_mq_t"
+#include "engine/runtime/tolmo_records.h"
 
 // Prints `text` followed by the strerror text of the current errno, as one flushed line.
 void printErrnoLine(const std::string& text);

@@ -4,10 +4,20 @@
 #ifndef TOLMO_ENGINE_RUNTIME_TOLMO_RECORDS_H_
 #define TOLMO_ENGINE_RUNTIME_TOLMO_RECORDS_H_
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <type_traits>
+
+// The two queues the records cross, and how every party opens them: with create permission
+// (so start order does not matter), for owner and group only (no other local user can feed
+// the engine), holding at most ten records.
+inline constexpr char kInputQueueName[] = "/vornakel_input_mq_t";    // CTolmoInput records
+inline constexpr char kOutputQueueName[] = "/vornakel_output_mq_t";  // CTolmoOutput records
+constexpr mode_t kQueueMode = 0660;
+constexpr long kQueueCapacity = 10;
 
 constexpr int kInputChannels = 78;
 constexpr std::size_t kInputRecordSize = 640;
