@@ -3,9 +3,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "engine/pulsation/PulseDetection.h"
-#include "engine/pulsation/PulseOutput.h"
-#include "engine/pulsation/PulseReport.h"
+#include "engine/pulsation/pulse_detection.h"
+#include "engine/pulsation/pulse_output.h"
+#include "engine/pulsation/pulse_report.h"
 
 namespace {
 

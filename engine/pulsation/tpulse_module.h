@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/pulsation/PulseCatalogue.h"
-#include "engine/pulsation/PulsePreprocess.h"
+#include "engine/pulsation/pulse_catalogue.h"
+#include "engine/pulsation/pulse_preprocess.h"
 #include "engine/runtime/tolmo_module.h"
-#include "engine/stratification/DuhamelIntegralPulse.h"
+#include "engine/stratification/duhamel_integral_pulse.h"
 
 class CPulseModule : public CTolmoModule {
  public:

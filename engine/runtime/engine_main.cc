@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "engine/daydata/TimeInterval.h"
 #include "engine/runtime/Settings.h"
 #include "engine/runtime/input_receiver.h"
 #include "engine/runtime/interrupt.h"
@@ -51,7 +50,6 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules) {
   Output_provider provider;
   CReportManager clock;
   g_Settings.initFromFile("settings.xml");
-  if (g_Settings.VerifyMode != 0) g_TimeInterval.initData(3600, 0.0);
 
   ModuleList modules;
   create_modules(modules, folders, &clock);

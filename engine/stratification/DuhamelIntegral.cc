@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/stratification/DuhamelPolygon.h"
+#include "engine/stratification/duhamel_polygon.h"
 
 namespace {
 

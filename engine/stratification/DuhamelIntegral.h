@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/stratification/DuhamelConstantSets.h"
+#include "engine/stratification/duhamel_constant_sets.h"
 
 class CDuhamelIntegral {
  public:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/runtime/tolmo_module.h"
-#include "engine/stratification/StratificationValues.h"
+#include "engine/stratification/stratification_values.h"
 
 class CStratificationModule : public CTolmoModule {
  public:

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/stratification/StratificationValues.h"
+#include "engine/stratification/stratification_values.h"
 
 // One alarm-table line, or nothing when the day maximum is not above the limit.
 std::string stratificationAlarmLine(const CStratificationInfo& task);

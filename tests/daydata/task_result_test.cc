@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/daydata/MeanValue.h"
+#include "engine/daydata/mean_value.h"
 #include "engine/daydata/NagrMCPResidual.h"
 #include "engine/daydata/PulseCycle.h"
 #include "engine/daydata/StratifResidual.h"

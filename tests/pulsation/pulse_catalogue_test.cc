@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pulsation/PulseCatalogue.h"
+#include "engine/pulsation/pulse_catalogue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/daydata/PulseCycle.h"
-#include "engine/pulsation/PulseDetection.h"
+#include "engine/pulsation/pulse_detection.h"
 #include "tests/pulsation/pulse_test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/pulsation/PulseOutput.h"
+#include "engine/pulsation/pulse_output.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pulsation/PulsePreprocess.h"
+#include "engine/pulsation/pulse_preprocess.h"
 #include "tests/pulsation/pulse_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/daydata/PulseCycle.h"
-#include "engine/pulsation/PulseReport.h"
+#include "engine/pulsation/pulse_report.h"
 #include "tests/pulsation/pulse_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/runtime/Settings.h"
-#include "engine/stratification/DuhamelIntegralPulse.h"
+#include "engine/stratification/duhamel_integral_pulse.h"
 
 namespace {
 

@@ -4,6 +4,7 @@ tolmo_test_executable(stratification_module_tests
   ${CMAKE_CURRENT_LIST_DIR}/stratification_module_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/stratification_values_test.cc
 )
+target_link_libraries(stratification_module_tests PRIVATE tolmo_stratification)
 target_compile_definitions(stratification_module_tests PRIVATE
   FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 gtest_discover_tests(stratification_module_tests)

@@ -8,7 +8,7 @@
 #include "engine/daydata/StratifResidual.h"
 #include "engine/runtime/Settings.h"
 #include "engine/runtime/report_manager.h"
-#include "engine/stratification/StratificationInfo.h"
+#include "engine/stratification/stratification_info.h"
 
 namespace {
 

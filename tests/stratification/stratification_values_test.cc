@@ -1,6 +1,6 @@
 // The catalogue of the fourteen stratification tasks and the sector values it reads from an
 // input record.
-#include "engine/stratification/StratificationValues.h"
+#include "engine/stratification/stratification_values.h"
 
 #include <gtest/gtest.h>
 

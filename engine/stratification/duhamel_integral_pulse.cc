@@ -1,4 +1,4 @@
-#include "engine/stratification/DuhamelIntegralPulse.h"
+#include "engine/stratification/duhamel_integral_pulse.h"
 
 #include "engine/runtime/Settings.h"
 

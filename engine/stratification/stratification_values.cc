@@ -1,8 +1,8 @@
-#include "engine/stratification/StratificationValues.h"
+#include "engine/stratification/stratification_values.h"
 
 #include <string>
 
-#include "engine/daydata/MeanValue.h"
+#include "engine/daydata/mean_value.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/stratification/StratificationInfo.h"
+#include "engine/stratification/stratification_info.h"
 
 #include <algorithm>
 #include <cmath>

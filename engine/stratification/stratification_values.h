@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/runtime/tolmo_records.h"
-#include "engine/stratification/StratificationInfo.h"
+#include "engine/stratification/stratification_info.h"
 
 class CStratificationValues {
  public:

@@ -1,4 +1,4 @@
-#include "engine/stratification/DuhamelConstantSets.h"
+#include "engine/stratification/duhamel_constant_sets.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/pulsation/PulseCatalogue.h"
+#include "engine/pulsation/pulse_catalogue.h"
 #include "engine/runtime/tolmo_records.h"
-#include "engine/stratification/DuhamelIntegralPulse.h"
+#include "engine/stratification/duhamel_integral_pulse.h"
 
 // The mean loop temperature last computed for any loop, NaN until the first. One belongs to
 // each engine run (the module owns it) and is shared by every loop record of that run.

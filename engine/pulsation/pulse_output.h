@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/pulsation/PulseCatalogue.h"
+#include "engine/pulsation/pulse_catalogue.h"
 #include "engine/runtime/tolmo_records.h"
 
 // The count field of the output record that belongs to the count tag, or nullptr.

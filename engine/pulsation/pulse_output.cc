@@ -1,4 +1,4 @@
-#include "engine/pulsation/PulseOutput.h"
+#include "engine/pulsation/pulse_output.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "engine/stratification/DuhamelPolygon.h"
+#include "engine/stratification/duhamel_polygon.h"
 
 #include <cmath>
 

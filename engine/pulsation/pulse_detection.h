@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "engine/pulsation/PulseCatalogue.h"
+#include "engine/pulsation/pulse_catalogue.h"
 
 // Added to the threshold and to the tracker comparisons: the machine epsilon of a double.
 constexpr double kPulseEpsilon = 2.220446049250313e-16;

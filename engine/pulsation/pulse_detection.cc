@@ -1,4 +1,4 @@
-#include "engine/pulsation/PulseDetection.h"
+#include "engine/pulsation/pulse_detection.h"
 
 #include <cmath>
 #include <vector>

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/pulsation/PulseCatalogue.h"
+#include "engine/pulsation/pulse_catalogue.h"
 
 // The alarm line of a task whose full cycles exceed the permitted number, else nothing.
 std::string pulseAlarmLine(const CPulseStored& task);

@@ -1,9 +1,9 @@
-#include "engine/pulsation/PulsePreprocess.h"
+#include "engine/pulsation/pulse_preprocess.h"
 
 #include <cmath>
 #include <limits>
 
-#include "engine/daydata/MeanValue.h"
+#include "engine/daydata/mean_value.h"
 #include "engine/runtime/Settings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/pulsation/PulseCatalogue.h"
+#include "engine/pulsation/pulse_catalogue.h"
 
 const char kSprayTopTag[] = "10JEF10EU915_XQ01";
 const char kSprayBottomTag[] = "10JEF10EU916_XQ01";

@@ -1,4 +1,4 @@
-#include "engine/daydata/MeanValue.h"
+#include "engine/daydata/mean_value.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/pulsation/PulseReport.h"
+#include "engine/pulsation/pulse_report.h"
 
 #include "engine/runtime/report_text.h"
 
