@@ -55,7 +55,7 @@ void BM_Compute2(benchmark::State& state) {
 
 void BM_LiteralCompute2(benchmark::State& state) {
   const CDuhamelIntegral integral = FullHistory(state.range(0), state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(ReferenceCompute2(integral));
+  for (auto _ : state) benchmark::DoNotOptimize(tolmo::ReferenceCompute2(integral));
   state.SetLabel(Label(state.range(1)));
 }
 

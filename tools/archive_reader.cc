@@ -30,7 +30,7 @@ double missingValue() {
 }
 
 CArchiveReader::CArchiveReader() {
-  for (int i = 0; i < kInputChannels; ++i) value_desc[i] = {kChannelTags[i], false};
+  for (int i = 0; i < tolmo::kInputChannels; ++i) value_desc[i] = {tolmo::kChannelTags[i], false};
 }
 
 int CArchiveReader::read_input_chunk(std::istream& lines, CTolmoInput& record, std::ostream& log) {
@@ -61,7 +61,7 @@ void CArchiveReader::clearFlags() {
 }
 
 int CArchiveReader::fillFromDataLine(const std::string& line, CTolmoInput& record) {
-  for (int i = 0; i < kInputChannels; ++i) {
+  for (int i = 0; i < tolmo::kInputChannels; ++i) {
     ValueDesc& channel = value_desc[i];
     if (channel.filled || line.find(channel.tag) == std::string::npos) continue;
     record.values[i] = std::strtod(line.c_str() + line.find(';') + 1, nullptr);
@@ -74,7 +74,7 @@ int CArchiveReader::fillFromDataLine(const std::string& line, CTolmoInput& recor
 int CArchiveReader::finishBlock(CTolmoInput& record, std::ostream* missing_log) {
   record.time.tv_sec = addSeconds(record.time.tv_sec, lSec);
   int count = 0;
-  for (int i = 0; i < kInputChannels; ++i) {
+  for (int i = 0; i < tolmo::kInputChannels; ++i) {
     if (value_desc[i].filled) continue;
     if (missing_log != nullptr) *missing_log << value_desc[i].tag << " is NaN" << std::endl;
     record.values[i] = missingValue();

@@ -37,7 +37,7 @@ class CArchiveReader {
   // Ends the block: adds the header seconds and sets every unfilled channel to NaN.
   int finishBlock(CTolmoInput& record, std::ostream* missing_log);
 
-  std::array<ValueDesc, kInputChannels> value_desc;
+  std::array<ValueDesc, tolmo::kInputChannels> value_desc;
   long lSec = 0;           // seconds of the block header most recently read
   bool bNewBlock = false;  // a block header has been read in the current file
 };

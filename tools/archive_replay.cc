@@ -22,7 +22,7 @@ void replayBlocks(std::istream& lines, time_t day_start, CArchiveReader& reader,
   CTolmoInput emulation_input{};
   for (;;) {
     emulation_input.time = {day_start, 0};
-    if (reader.read_input_chunk(lines, emulation_input, out) != kInputChannels) {
+    if (reader.read_input_chunk(lines, emulation_input, out) != tolmo::kInputChannels) {
       out << "Input file ended prematurely" << std::endl;
       return;
     }

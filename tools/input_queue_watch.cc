@@ -8,7 +8,7 @@
 #include "tools/tool_queues.h"
 
 CPosixInputQueueWatch::CPosixInputQueueWatch(std::ostream& out) {
-  m_mq = openRecordQueue(kInputQueueName, O_RDONLY | O_NONBLOCK, sizeof(CTolmoInput));
+  m_mq = openRecordQueue(tolmo::kInputQueueName, O_RDONLY | O_NONBLOCK, sizeof(CTolmoInput));
   if (m_mq == -1) out << "Input queue: mq_open failed, errno: " << errno << std::endl;
 }
 
@@ -23,12 +23,12 @@ long CPosixInputQueueWatch::queued() {
 }
 
 void CPosixInputQueueWatch::drainAndRemove() {
-  const mqd_t queue = mq_open(kInputQueueName, O_RDONLY | O_NONBLOCK);
+  const mqd_t queue = mq_open(tolmo::kInputQueueName, O_RDONLY | O_NONBLOCK);
   if (queue != -1) {
     char record[sizeof(CTolmoInput)];
     while (mq_receive(queue, record, sizeof record, nullptr) > 0) {
     }
     mq_close(queue);
   }
-  mq_unlink(kInputQueueName);
+  mq_unlink(tolmo::kInputQueueName);
 }

@@ -13,10 +13,10 @@ CInputQueueWriter::~CInputQueueWriter() {
 }
 
 bool CInputQueueWriter::open() {
-  m_mq = openRecordQueue(kInputQueueName, O_WRONLY, sizeof(CTolmoInput));
+  m_mq = openRecordQueue(tolmo::kInputQueueName, O_WRONLY, sizeof(CTolmoInput));
   if (m_mq != -1) return true;
   m_out << "failed to open mq, error: " << std::strerror(errno) << std::endl;
-  mq_unlink(kInputQueueName);
+  mq_unlink(tolmo::kInputQueueName);
   return false;
 }
 
@@ -40,5 +40,5 @@ bool CInputQueueWriter::write_to_mq(const CTolmoInput& record) {
 void CInputQueueWriter::closeAndRemove() {
   if (m_mq != -1) mq_close(m_mq);
   m_mq = -1;
-  mq_unlink(kInputQueueName);
+  mq_unlink(tolmo::kInputQueueName);
 }

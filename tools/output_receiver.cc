@@ -24,7 +24,7 @@ int drain(mqd_t queue) {
 
 int main() {
   std::cout << "Output receiver: started" << std::endl;
-  const mqd_t queue = openRecordQueue(kOutputQueueName, O_RDONLY, sizeof(CTolmoOutput));
+  const mqd_t queue = openRecordQueue(tolmo::kOutputQueueName, O_RDONLY, sizeof(CTolmoOutput));
   if (queue == -1) {
     std::cout << "Output_receiver: mq_open failed, errno: " << errno << std::endl;
     return 1;
@@ -32,6 +32,6 @@ int main() {
   const int error = drain(queue);
   std::cout << "Output_receiver: mq_receive failed, errno: " << error << std::endl;
   mq_close(queue);
-  mq_unlink(kOutputQueueName);
+  mq_unlink(tolmo::kOutputQueueName);
   return 0;
 }

@@ -95,10 +95,10 @@ double sampleValue(int channel, time_t time) {
 void writeSampleBlock(std::ostream& out, time_t time) {
   out << time % kSecondsPerDay << '\n';
   char value[32];
-  for (int channel = 0; channel < kInputChannels; ++channel) {
+  for (int channel = 0; channel < tolmo::kInputChannels; ++channel) {
     std::snprintf(value, sizeof value, "%.*f", profileOf(channel).decimals,
                   sampleValue(channel, time));
-    out << kChannelTags[channel] << ';' << value << '\n';
+    out << tolmo::kChannelTags[channel] << ';' << value << '\n';
   }
 }
 

@@ -15,11 +15,11 @@ constexpr int kAllSmall = 3;
 
 bool CNagrMCPResidual::Write(std::ostream* out) const {
   if (out == nullptr) return false;
-  writeInt32(*out, m_time);
-  writeInt32(*out, static_cast<int32_t>(m_pairs.size()));
+  tolmo::writeInt32(*out, m_time);
+  tolmo::writeInt32(*out, static_cast<int32_t>(m_pairs.size()));
   for (const auto& [key, value] : m_pairs) {
-    writeInt32(*out, key);
-    writeDouble(*out, value);
+    tolmo::writeInt32(*out, key);
+    tolmo::writeDouble(*out, value);
   }
   return true;
 }
@@ -66,7 +66,7 @@ int CNagrMCPTaskResult::add(std::vector<CNagrMCPResidual> const& batch) {
 int CNagrMCPTaskResult::get_CountResidual() const {
   int count = 0;
   for (const CNagrMCPResidual& residual : m_residuals) {
-    if (residual.m_time != kUncountedResidualSecond) {
+    if (residual.m_time != tolmo::kUncountedResidualSecond) {
       count += static_cast<int>(residual.m_pairs.size());
     }
   }
@@ -75,7 +75,7 @@ int CNagrMCPTaskResult::get_CountResidual() const {
 
 bool CNagrMCPTaskResult::Write(std::ostream* out) {
   if (out == nullptr) return false;
-  writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
+  tolmo::writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
   for (const CNagrMCPResidual& residual : m_residuals) {
     if (!residual.Write(out)) return false;
   }

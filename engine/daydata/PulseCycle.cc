@@ -45,10 +45,10 @@ long CStructTmWrapper::isPrevDate(tm& day) {
 bool CPulseCyclePoint::Write(std::ostream* out) const {
   if (out == nullptr) return false;
   try {
-    writeInt32(*out, m_type);
-    writeInt32(*out, m_second);
-    writeDouble(*out, m_value1);
-    writeDouble(*out, m_value2);
+    tolmo::writeInt32(*out, m_type);
+    tolmo::writeInt32(*out, m_second);
+    tolmo::writeDouble(*out, m_value1);
+    tolmo::writeDouble(*out, m_value2);
   } catch (const std::ios_base::failure&) {
     std::cerr << "Exception writing to file" << std::endl;
     return false;
@@ -81,7 +81,7 @@ int CPulseCycleArray::add(CPulseCycleArray const& other) {
 
 bool CPulseCycleArray::Write(std::ostream* out) const {
   if (out == nullptr) return false;
-  writeInt32(*out, static_cast<int32_t>(m_points.size()));
+  tolmo::writeInt32(*out, static_cast<int32_t>(m_points.size()));
   for (const CPulseCyclePoint& point : m_points) point.Write(out);  // a failed point is skipped
   return true;
 }

@@ -16,10 +16,14 @@
 
 enum Registered_type : int32_t { RegisteredNone = -1, Registered0 = 0, Registered1 = 1 };
 
+namespace tolmo {
+
 // Point record: int32 kind, int32 second of the day, double value1, double value2. The kind
 // comes first although the second is the point's first field.
 constexpr int kPointRecordSize = 2 * kInt32Size + 2 * kDoubleSize;
 static_assert(kPointRecordSize == 24, "a point record is 24 bytes");
+
+}  // namespace tolmo
 
 // A calendar time; the default is 1 January 1900, 00:00:00.
 class CStructTmWrapper {

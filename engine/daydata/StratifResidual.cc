@@ -13,10 +13,10 @@ void reportWriteFailure() { std::cerr << "Exception writing to file" << std::end
 bool CStratifResidual::Write(std::ostream* out) const {
   if (out == nullptr) return false;
   try {
-    writeInt32(*out, m_time);
-    writeDouble(*out, m_value1);
-    writeDouble(*out, m_value2);
-    writeDouble(*out, m_value3);
+    tolmo::writeInt32(*out, m_time);
+    tolmo::writeDouble(*out, m_value1);
+    tolmo::writeDouble(*out, m_value2);
+    tolmo::writeDouble(*out, m_value3);
   } catch (const std::ios_base::failure&) {
     reportWriteFailure();
     return false;
@@ -50,7 +50,7 @@ unsigned CStratifTaskResult::add(std::vector<CStratifResidual> const& residuals)
 bool CStratifTaskResult::Write(std::ostream* out) {
   if (out == nullptr) return false;
   try {
-    writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
+    tolmo::writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
   } catch (const std::ios_base::failure&) {
     reportWriteFailure();
     return true;
@@ -69,6 +69,6 @@ std::unique_ptr<CTaskResult> CStratifTaskResult::clone() const {
 int CStratifTaskResult::get_CountResidual() const {
   return static_cast<int>(
       std::count_if(m_residuals.begin(), m_residuals.end(), [](const CStratifResidual& residual) {
-        return residual.m_time != kUncountedResidualSecond;
+        return residual.m_time != tolmo::kUncountedResidualSecond;
       }));
 }

@@ -12,12 +12,16 @@
 #include "engine/daydata/TaskResult.h"
 #include "engine/daydata/binary_writer.h"
 
+namespace tolmo {
+
 // Residual record: int32 second of the day, then the three values as doubles.
 constexpr int kStratifResidualRecordSize = kInt32Size + 3 * kDoubleSize;
 static_assert(kStratifResidualRecordSize == 28, "a stratification residual is 28 bytes");
 
 // The second that marks an entry not counted as a residual: the last second of a day.
 constexpr int kUncountedResidualSecond = 86399;
+
+}  // namespace tolmo
 
 class CStratifResidual {
  public:

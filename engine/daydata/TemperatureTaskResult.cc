@@ -15,8 +15,8 @@ void reportWriteFailure() {
 bool CTemperatureResidual::Write(std::ostream* out) const {
   if (out == nullptr) return false;
   try {
-    writeInt32(*out, m_time);
-    writeDouble(*out, m_value);
+    tolmo::writeInt32(*out, m_time);
+    tolmo::writeDouble(*out, m_value);
   } catch (const std::ios_base::failure&) {
     reportWriteFailure();
     return false;
@@ -45,7 +45,7 @@ int CTemperatureTaskResult::add(std::vector<CTemperatureResidual> const& residua
 bool CTemperatureTaskResult::Write(std::ostream* out) {
   if (out == nullptr) return false;
   try {
-    writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
+    tolmo::writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
   } catch (const std::ios_base::failure&) {
     reportWriteFailure();
     return false;

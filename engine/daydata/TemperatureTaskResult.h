@@ -12,8 +12,12 @@
 #include "engine/daydata/TaskResult.h"
 #include "engine/daydata/binary_writer.h"
 
+namespace tolmo {
+
 constexpr int kTemperatureRecordSize = kInt32Size + kDoubleSize;
 static_assert(kTemperatureRecordSize == 12, "a temperature residual is 12 bytes");
+
+}  // namespace tolmo
 
 class CTemperatureResidual {
  public:

@@ -4,8 +4,8 @@
 
 bool CTolmoDataRecord::Write(std::ostream* out) const {
   if (out == nullptr) return false;
-  writeInt32(*out, m_time);
-  for (double value : m_values) writeDouble(*out, value);
+  tolmo::writeInt32(*out, m_time);
+  for (double value : m_values) tolmo::writeDouble(*out, value);
   return true;
 }
 

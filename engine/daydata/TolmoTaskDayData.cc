@@ -13,10 +13,10 @@
 
 bool CheckUstav4Chart(double const& previous, double const& current, double const& ustav) {
   // Every comparison with a NaN is false.
-  return std::fabs(previous - current) > std::fabs(ustav) + kUstavTolerance;
+  return std::fabs(previous - current) > std::fabs(ustav) + tolmo::kUstavTolerance;
 }
 
-std::unique_ptr<CTaskResult> createTaskResult(TolmoTaskType type) {
+std::unique_ptr<CTaskResult> tolmo::createTaskResult(TolmoTaskType type) {
   switch (type) {
     case TaskTypeStratification:
       return std::make_unique<CStratifTaskResult>();
@@ -30,7 +30,7 @@ std::unique_ptr<CTaskResult> createTaskResult(TolmoTaskType type) {
 }
 
 CTolmoTaskDayData::CTolmoTaskDayData(TolmoTaskType type)
-    : CTolmoTask(type), m_result(createTaskResult(type)) {}
+    : CTolmoTask(type), m_result(tolmo::createTaskResult(type)) {}
 
 // The copy owns a result set of its own, of the same kind, holding copies of the entries.
 CTolmoTaskDayData::CTolmoTaskDayData(const CTolmoTaskDayData& other)
@@ -72,7 +72,7 @@ bool CTolmoTaskDayData::add(int time, std::vector<double> const& values, bool th
   }
   if (m_ustav.empty()) return false;
   if (thin && g_Settings.VerifyMode != 0 && isVerificationPoint(time)) thin = false;
-  if (thin && !m_records.empty() && time - m_records.back().m_time >= kForcedPointSeconds) {
+  if (thin && !m_records.empty() && time - m_records.back().m_time >= tolmo::kForcedPointSeconds) {
     return storeForced(time, values);
   }
   const bool same_time = !m_records.empty() && m_records.back().m_time == time;
@@ -136,16 +136,16 @@ void CTolmoTaskDayData::clearData() {
 
 bool CTolmoTaskDayData::Write(std::ostream* out) const {
   if (out == nullptr) return false;
-  writeInt32(*out, m_taskType);
-  writeInt32(*out, m_id);
-  writeInt32(*out, m_valueCount);
+  tolmo::writeInt32(*out, m_taskType);
+  tolmo::writeInt32(*out, m_id);
+  tolmo::writeInt32(*out, m_valueCount);
   m_result->Write(out);
   return WriteData4Day(out);
 }
 
 bool CTolmoTaskDayData::WriteData4Day(std::ostream* out) const {
   if (out == nullptr) return false;
-  writeUInt32(*out, static_cast<uint32_t>(m_records.size()));
+  tolmo::writeUInt32(*out, static_cast<uint32_t>(m_records.size()));
   for (const CTolmoDataRecord& record : m_records) record.Write(out);
   return true;
 }

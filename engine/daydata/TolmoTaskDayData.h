@@ -13,18 +13,26 @@
 #include "engine/daydata/TaskResult.h"
 #include "engine/daydata/TolmoDumpData.h"
 
+namespace tolmo {
+
 // A sample 600 seconds or more after the last stored one is always stored.
 constexpr int kForcedPointSeconds = 600;
 // Added to the setpoint's magnitude to form the dead band.
 constexpr double kUstavTolerance = 1e-5;
 
+}  // namespace tolmo
+
 // True when the value moved from `previous` to `current` by more than |ustav| + 1e-5; false
 // whenever an operand is NaN.
 bool CheckUstav4Chart(double const& previous, double const& current, double const& ustav);
 
+namespace tolmo {
+
 // The result set a task of this kind owns: stratification, MCP load, temperature, or
 // pulsation for every other kind.
 std::unique_ptr<CTaskResult> createTaskResult(TolmoTaskType type);
+
+}  // namespace tolmo
 
 class CTolmoTaskDayData : public CTolmoTask {
  public:

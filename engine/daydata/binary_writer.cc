@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace tolmo {
+
 namespace {
 
 template <int N>
@@ -24,3 +26,5 @@ void writeDouble(std::ostream& out, double value) {
   std::memcpy(&bits, &value, sizeof bits);
   writeLittleEndian<kDoubleSize>(out, bits);
 }
+
+}  // namespace tolmo

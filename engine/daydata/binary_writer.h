@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <ostream>
 
+namespace tolmo {
+
 constexpr int kInt32Size = 4;
 constexpr int kDoubleSize = 8;
 static_assert(sizeof(double) == kDoubleSize, "day-data doubles are binary64");
@@ -14,5 +16,7 @@ static_assert(sizeof(double) == kDoubleSize, "day-data doubles are binary64");
 void writeInt32(std::ostream& out, int32_t value);
 void writeUInt32(std::ostream& out, uint32_t value);
 void writeDouble(std::ostream& out, double value);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_DAYDATA_BINARY_WRITER_H_

@@ -1,5 +1,7 @@
 #include "engine/pulsation/pulse_catalogue.h"
 
+namespace tolmo {
+
 const char kSprayTopTag[] = "10JEF10EU915_XQ01";
 const char kSprayBottomTag[] = "10JEF10EU916_XQ01";
 const char kConnectingUnderPressurizerTag[] = "10JEF10EU926_XQ01";
@@ -100,7 +102,7 @@ std::string loopTag(const std::string& line, int n, const std::string& signal) {
 
 // A task keeps two values per sample (the raw temperature and the counted quantity), each
 // with the default dead band. A tag already in the map keeps its first record.
-void addTask(CPulseTasks& tasks, CPulseStored task, const std::string& title, int number) {
+void addTask(PulseTasks& tasks, CPulseStored task, const std::string& title, int number) {
   task.m_dayData.m_name = title;
   task.m_dayData.m_id = number;
   task.m_dayData.m_valueCount = 2;
@@ -108,7 +110,7 @@ void addTask(CPulseTasks& tasks, CPulseStored task, const std::string& title, in
   tasks.emplace(task.m_countTag, task);
 }
 
-void addLoopGroup(CPulseTasks& tasks, const LoopGroup& group) {
+void addLoopGroup(PulseTasks& tasks, const LoopGroup& group) {
   for (int i = 1; i <= group.loops; ++i) {
     const std::string n = std::to_string(i);
     const std::string count_number = group.countWithZero ? n + "0" : n;
@@ -122,6 +124,7 @@ void addLoopGroup(CPulseTasks& tasks, const LoopGroup& group) {
 }
 
 }  // namespace
+}  // namespace tolmo
 
 std::string CPulseEntry::get_TypeText() const {
   switch (kind) {
@@ -153,13 +156,13 @@ void CPulseData::clearData() {
   chartValue2 = 0.0;
 }
 
-std::string makeUpTag(int n) { return loopTag("10KBA", n, "EU905_XQ01"); }
-std::string nozzleBottomTag(int n) { return loopTag("10LAB", n, "EU903_XQ01"); }
-std::string nozzleTopTag(int n) { return loopTag("10LAB", n, "EU902_XQ01"); }
-std::string boronLineTag(int n) { return loopTag("10JND", n, "EU001_XQ01"); }
-std::string sgLineTag(int n) { return loopTag("10JNB", n, "EU003_XQ01"); }
+std::string tolmo::makeUpTag(int n) { return loopTag("10KBA", n, "EU905_XQ01"); }
+std::string tolmo::nozzleBottomTag(int n) { return loopTag("10LAB", n, "EU903_XQ01"); }
+std::string tolmo::nozzleTopTag(int n) { return loopTag("10LAB", n, "EU902_XQ01"); }
+std::string tolmo::boronLineTag(int n) { return loopTag("10JND", n, "EU001_XQ01"); }
+std::string tolmo::sgLineTag(int n) { return loopTag("10JNB", n, "EU003_XQ01"); }
 
-int initTaskList(CPulseTasks& tasks) {
+int tolmo::initTaskList(PulseTasks& tasks) {
   tasks.clear();
   for (const LoopGroup& group : kLoopGroups) addLoopGroup(tasks, group);
   for (const SingleTask& single : kSingleTasks) {
@@ -171,7 +174,7 @@ int initTaskList(CPulseTasks& tasks) {
   return static_cast<int>(tasks.size());
 }
 
-std::string get_TaskName(const CPulseTasks& tasks, const std::string& countTag) {
+std::string tolmo::get_TaskName(const PulseTasks& tasks, const std::string& countTag) {
   const auto found = tasks.find(countTag);
   return found == tasks.end() ? std::string() : found->second.m_dayData.m_name;
 }

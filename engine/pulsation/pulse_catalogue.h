@@ -14,9 +14,13 @@
 #include "engine/daydata/TolmoTaskDayData.h"
 #include "engine/runtime/report_text.h"
 
+namespace tolmo {
+
 // The smallest swing between a registered extremum and the opposite one; the same for every
 // task of the catalogue.
 constexpr double kPulseThreshold = 160.0;
+
+}  // namespace tolmo
 
 // A remembered sample: the start value of a task, a registered extremum or a tracker.
 struct CPulseEntry {
@@ -41,7 +45,7 @@ class CPulseStored {
   // at that one entry.
   std::deque<CPulseEntry> m_entries;
   int32_t m_count = 0;  // half-cycles registered since the engine started
-  std::string m_lastTime = kNoDataText;
+  std::string m_lastTime = tolmo::kNoDataText;
   CPulseEntry m_upper;
   CPulseEntry m_lower;
   int32_t m_lastExtremum = -1;  // -1 none yet, 0 minimum, 1 maximum
@@ -65,7 +69,9 @@ struct CPulseData {
   double chartValue2 = 0.0;
 };
 
-using CPulseTasks = std::map<std::string, CPulseStored>;
+namespace tolmo {
+
+using PulseTasks = std::map<std::string, CPulseStored>;
 
 // Count tags of the loop tasks for loop n (1 to 4). The catalogue has the fourth loop only on
 // the feedwater nozzles.
@@ -84,9 +90,11 @@ extern const char kConnectingBottomTag[];            // "10JEF10EU911_XQ01"
 extern const char kConnectingTopTag[];               // "10JEF10EU910_XQ01"
 
 // Empties `tasks`, fills in the 23 tasks and returns their number.
-int initTaskList(CPulseTasks& tasks);
+int initTaskList(PulseTasks& tasks);
 
 // The title of the task with that count tag, or an empty text when there is none.
-std::string get_TaskName(const CPulseTasks& tasks, const std::string& countTag);
+std::string get_TaskName(const PulseTasks& tasks, const std::string& countTag);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_PULSATION_PULSE_CATALOGUE_H_

@@ -5,6 +5,7 @@
 
 #include "engine/daydata/PulseCycle.h"
 
+namespace tolmo {
 namespace {
 
 // One call of calcPulse2: the task, the current entry and the chart values of the sample.
@@ -128,8 +129,9 @@ void Sample::mark(int32_t kind, int64_t second, const tm& time, double value) {
 }
 
 }  // namespace
+}  // namespace tolmo
 
-bool defaultThinFlag(int second) { return !(second % 3600 == 0 || second == 86399); }
+bool tolmo::defaultThinFlag(int second) { return !(second % 3600 == 0 || second == 86399); }
 
 void calcPulse2(CPulseStored* task, double value, const std::string& timeText, int second,
                 const tm& time, double chartValue1, double chartValue2) {
@@ -139,5 +141,5 @@ void calcPulse2(CPulseStored* task, double value, const std::string& timeText, i
   current.kind = -1;
   current.time = time;
   current.timeText = timeText;
-  Sample(task, current, chartValue1, chartValue2).detect();
+  tolmo::Sample(task, current, chartValue1, chartValue2).detect();
 }

@@ -10,12 +10,16 @@
 
 #include "engine/pulsation/pulse_catalogue.h"
 
+namespace tolmo {
+
 // Added to the threshold and to the tracker comparisons: the machine epsilon of a double.
 constexpr double kPulseEpsilon = 2.220446049250313e-16;
 
 // The thin flag of an ordinary sample: false at full hours and at the first and last second of
 // the day, whose samples are always kept.
 bool defaultThinFlag(int second);
+
+}  // namespace tolmo
 
 // Feeds one sample (value, its report time text, second of the day and calendar time) to the
 // task's detection and offers the chart values to its day data.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace tolmo {
+
 namespace {
 
 constexpr int kLoops = 4;
@@ -42,8 +44,10 @@ int32_t* pulseCountField(CTolmoOutput& output, const std::string& countTag) {
   return nullptr;
 }
 
-void fillPulseCounts(const CPulseTasks& tasks, CTolmoOutput* output) {
+void fillPulseCounts(const PulseTasks& tasks, CTolmoOutput* output) {
   for (const auto& entry : tasks) {
     if (int32_t* field = pulseCountField(*output, entry.first)) *field = entry.second.m_count;
   }
 }
+
+}  // namespace tolmo

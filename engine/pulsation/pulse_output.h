@@ -10,10 +10,14 @@
 #include "engine/pulsation/pulse_catalogue.h"
 #include "engine/runtime/tolmo_records.h"
 
+namespace tolmo {
+
 // The count field of the output record that belongs to the count tag, or nullptr.
 int32_t* pulseCountField(CTolmoOutput& output, const std::string& countTag);
 
 // Writes m_count of every task into its field.
-void fillPulseCounts(const CPulseTasks& tasks, CTolmoOutput* output);
+void fillPulseCounts(const PulseTasks& tasks, CTolmoOutput* output);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_PULSATION_PULSE_OUTPUT_H_

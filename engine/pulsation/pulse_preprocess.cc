@@ -6,6 +6,7 @@
 #include "engine/daydata/mean_value.h"
 #include "engine/runtime/Settings.h"
 
+namespace tolmo {
 namespace {
 
 constexpr int kLoops = 4;
@@ -61,11 +62,11 @@ double legMean(const CTolmoInput& input, int first, bool verify) {
 
 class Stage1 {
  public:
-  Stage1(const CTolmoInput& input, long second, const CPulseTasks& tasks,
+  Stage1(const CTolmoInput& input, long second, const PulseTasks& tasks,
          CDuhamelIntegralPulse& duhamel, CPulsePreprocessed& result)
       : input_(input), second_(second), tasks_(tasks), duhamel_(duhamel), result_(result) {}
 
-  void addLoop(int k, CMeanLoopTemperature* remembered);
+  void addLoop(int k, MeanLoopTemperature* remembered);
   void addSingles();
 
  private:
@@ -76,13 +77,13 @@ class Stage1 {
 
   const CTolmoInput& input_;
   const long second_;
-  const CPulseTasks& tasks_;
+  const PulseTasks& tasks_;
   CDuhamelIntegralPulse& duhamel_;
   CPulsePreprocessed& result_;
   double t4_ = std::numeric_limits<double>::quiet_NaN();  // loop 4's hot-leg mean
 };
 
-void Stage1::addLoop(int k, CMeanLoopTemperature* remembered) {
+void Stage1::addLoop(int k, MeanLoopTemperature* remembered) {
   const int n = k + 1;
   const bool verify = k == kLoops - 1 && g_Settings.VerifyMode != 0;
   CEffPreprocessedSG loop(remembered);
@@ -124,8 +125,9 @@ void Stage1::addValue(const std::string& tag, int channel, TypeDuhamelIntegral t
 }
 
 }  // namespace
+}  // namespace tolmo
 
-CEffPreprocessedSG::CEffPreprocessedSG(CMeanLoopTemperature* remembered)
+CEffPreprocessedSG::CEffPreprocessedSG(tolmo::MeanLoopTemperature* remembered)
     : m_remembered(remembered) {}
 
 double CEffPreprocessedSG::get_MeanTemperature() const {
@@ -134,30 +136,30 @@ double CEffPreprocessedSG::get_MeanTemperature() const {
   return m_remembered->value;
 }
 
-int preprocessPulseInput(const CTolmoInput& input, long second, const CPulseTasks& tasks,
-                         CDuhamelIntegralPulse& duhamel, CMeanLoopTemperature* remembered,
-                         CPulsePreprocessed& result) {
+int tolmo::preprocessPulseInput(const CTolmoInput& input, long second, const PulseTasks& tasks,
+                                CDuhamelIntegralPulse& duhamel, MeanLoopTemperature* remembered,
+                                CPulsePreprocessed& result) {
   Stage1 stage(input, second, tasks, duhamel, result);
   for (int k = 0; k < kLoops; ++k) stage.addLoop(k, remembered);
   stage.addSingles();
   return static_cast<int>(result.pulseData.size() + result.loops.size());
 }
 
-double referenceTemperature(const CEffPreprocessedSG& loop) {
+double tolmo::referenceTemperature(const CEffPreprocessedSG& loop) {
   if (std::isnan(loop.pressure)) return std::numeric_limits<double>::quiet_NaN();
   const double ts = kReferenceFactor * std::pow(loop.pressure, kReferenceExponent);
   // A negative pressure gives NaN, which is not below the floor and stays NaN.
   return ts < kReferenceFloor ? loop.get_MeanTemperature() : ts;
 }
 
-double nozzleValue(CDuhamelIntegralPulse& duhamel, const std::string& name, int index, long second,
-                   double t, double ts) {
+double tolmo::nozzleValue(CDuhamelIntegralPulse& duhamel, const std::string& name, int index,
+                          long second, double t, double ts) {
   return duhamelValue(duhamel, name, DuhamelType12, index, second, t) +
          ts * directWeight(duhamel, DuhamelType12, index);
 }
 
-double lineValue(CDuhamelIntegralPulse& duhamel, const std::string& name, int loop, long second,
-                 double t, double ts) {
+double tolmo::lineValue(CDuhamelIntegralPulse& duhamel, const std::string& name, int loop,
+                        long second, double t, double ts) {
   const TypeDuhamelIntegral type = baseFunc20() ? DuhamelType21 : DuhamelType20;
   return duhamelValue(duhamel, name, type, loop, second, t) + (ts - t) * kLineFactor;
 }

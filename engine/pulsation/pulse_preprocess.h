@@ -14,11 +14,15 @@
 #include "engine/runtime/tolmo_records.h"
 #include "engine/stratification/duhamel_integral_pulse.h"
 
+namespace tolmo {
+
 // The mean loop temperature last computed for any loop, NaN until the first. One belongs to
 // each engine run (the module owns it) and is shared by every loop record of that run.
-struct CMeanLoopTemperature {
+struct MeanLoopTemperature {
   double value = std::numeric_limits<double>::quiet_NaN();
 };
+
+}  // namespace tolmo
 
 // One coolant loop's part of a preprocessed record.
 class CEffPreprocessedSG {
@@ -26,7 +30,7 @@ class CEffPreprocessedSG {
   using Values = std::vector<std::pair<double, std::string>>;  // (temperature, count tag)
 
   // `remembered` is not owned and must outlive the record and its copies.
-  explicit CEffPreprocessedSG(CMeanLoopTemperature* remembered);
+  explicit CEffPreprocessedSG(tolmo::MeanLoopTemperature* remembered);
 
   // (hot + cold) / 2 when neither leg mean is NaN, and it becomes the remembered value;
   // otherwise the remembered value.
@@ -40,7 +44,7 @@ class CEffPreprocessedSG {
   Values lineValues;  // steam-generator line: one pair
 
  private:
-  CMeanLoopTemperature* m_remembered;
+  tolmo::MeanLoopTemperature* m_remembered;
 };
 
 struct CPulsePreprocessed {
@@ -48,10 +52,12 @@ struct CPulsePreprocessed {
   std::vector<CEffPreprocessedSG> loops;                      // loops 1 to 4
 };
 
+namespace tolmo {
+
 // Stage 1: appends the records of `input`, sampled at `second` of the day, to `result` and
 // returns the sum of the two list lengths. Reads the settings VerifyMode and BaseFunc20.
-int preprocessPulseInput(const CTolmoInput& input, long second, const CPulseTasks& tasks,
-                         CDuhamelIntegralPulse& duhamel, CMeanLoopTemperature* remembered,
+int preprocessPulseInput(const CTolmoInput& input, long second, const PulseTasks& tasks,
+                         CDuhamelIntegralPulse& duhamel, MeanLoopTemperature* remembered,
                          CPulsePreprocessed& result);
 
 // Stage 2, reference temperature of a loop: 178.96 * pressure^0.2417, falling back to the mean
@@ -65,5 +71,7 @@ double nozzleValue(CDuhamelIntegralPulse& duhamel, const std::string& name, int 
                    double t, double ts);
 double lineValue(CDuhamelIntegralPulse& duhamel, const std::string& name, int loop, long second,
                  double t, double ts);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_PULSATION_PULSE_PREPROCESS_H_

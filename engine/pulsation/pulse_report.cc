@@ -2,6 +2,8 @@
 
 #include "engine/runtime/report_text.h"
 
+namespace tolmo {
+
 namespace {
 
 const char kTitle[] = "Отчет по задачам термопульсации теплоносителя:";
@@ -26,7 +28,7 @@ std::string pulseCountLine(const CPulseStored& task) {
          leftJustified(std::to_string(task.m_setpoint), kNumberWidth) + task.m_countText + "\n";
 }
 
-std::string pulseReport(const CPulseTasks& tasks) {
+std::string pulseReport(const PulseTasks& tasks) {
   std::string text = std::string(kTitle) + "\n\n" + kDeviationsText + "\n" +
                      leftJustified(kMessageIdText, kTagWidth) + kDescriptionText + "\n";
   for (const auto& entry : tasks) text += pulseAlarmLine(entry.second);
@@ -40,7 +42,7 @@ std::string pulseReport(const CPulseTasks& tasks) {
   return text + "\n";
 }
 
-void writePulseDayBlocks(std::ostream* out, CPulseTasks& tasks, tm& fileOpenTime) {
+void writePulseDayBlocks(std::ostream* out, PulseTasks& tasks, tm& fileOpenTime) {
   for (auto& entry : tasks) {
     CTolmoTaskDayData& day = entry.second.m_dayData;
     const TTypeTaskCalc state = day.get_Result()->m_typeTaskCalc;
@@ -49,3 +51,5 @@ void writePulseDayBlocks(std::ostream* out, CPulseTasks& tasks, tm& fileOpenTime
     day.Write(out);
   }
 }
+
+}  // namespace tolmo

@@ -11,16 +11,20 @@
 
 #include "engine/pulsation/pulse_catalogue.h"
 
+namespace tolmo {
+
 // The alarm line of a task whose full cycles exceed the permitted number, else nothing.
 std::string pulseAlarmLine(const CPulseStored& task);
 // The task's line of the cycle-count table.
 std::string pulseCountLine(const CPulseStored& task);
 // The whole pulsation report, tasks in key order.
-std::string pulseReport(const CPulseTasks& tasks);
+std::string pulseReport(const PulseTasks& tasks);
 
 // Appends the day-data block of every task that was calculated at least once today (state
 // CalcDone or CalcPartial), after re-basing its points of earlier days against `fileOpenTime`
 // (which is normalised in place).
-void writePulseDayBlocks(std::ostream* out, CPulseTasks& tasks, tm& fileOpenTime);
+void writePulseDayBlocks(std::ostream* out, PulseTasks& tasks, tm& fileOpenTime);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_PULSATION_PULSE_REPORT_H_

@@ -55,7 +55,9 @@ int CPulseModule::run(const CTolmoInput& input, CTolmoOutput* output) {
   return 0;
 }
 
-void CPulseModule::fillOutputData(CTolmoOutput* output) const { fillPulseCounts(m_tasks, output); }
+void CPulseModule::fillOutputData(CTolmoOutput* output) const {
+  tolmo::fillPulseCounts(m_tasks, output);
+}
 
 void CPulseModule::beforeCloseFile(const std::string& suffix) {
   if (suffix == m_dataName) writeDayData();
@@ -79,15 +81,15 @@ void CPulseModule::clearDayData() {
   }
 }
 
-int CPulseModule::initTaskList() { return ::initTaskList(m_tasks); }
+int CPulseModule::initTaskList() { return tolmo::initTaskList(m_tasks); }
 
 std::string CPulseModule::get_TaskName(const std::string& countTag) const {
-  return ::get_TaskName(m_tasks, countTag);
+  return tolmo::get_TaskName(m_tasks, countTag);
 }
 
 int CPulseModule::preprocess(const CTolmoInput& input, CPulsePreprocessed& result) {
-  return preprocessPulseInput(input, m_clock->getSecondFromStartDay(), m_tasks, m_duhamel,
-                              &m_meanLoopTemperature, result);
+  return tolmo::preprocessPulseInput(input, m_clock->getSecondFromStartDay(), m_tasks, m_duhamel,
+                                     &m_meanLoopTemperature, result);
 }
 
 void CPulseModule::runPulseData(const CPulsePreprocessed& values, const CycleTime& now) {
@@ -109,13 +111,14 @@ void CPulseModule::runPulseData(const CPulsePreprocessed& values, const CycleTim
 void CPulseModule::runNozzles(const CPulsePreprocessed& values, const CycleTime& now) {
   for (std::size_t k = 0; k < values.loops.size(); ++k) {
     const CEffPreprocessedSG& loop = values.loops[k];
-    const double ts = referenceTemperature(loop);
+    const double ts = tolmo::referenceTemperature(loop);
     for (std::size_t j = 0; j < loop.nozzleValues.size(); ++j) {
       const auto& [t, tag] = loop.nozzleValues[j];
       CPulseStored* task = findTask(tag);
       if (task == nullptr || !recordAttempt(*task, t, ts)) continue;
       const int index = static_cast<int>(2 * k + j);
-      const double v = nozzleValue(m_duhamel, task->m_dayData.m_name, index, now.second, t, ts);
+      const double v =
+          tolmo::nozzleValue(m_duhamel, task->m_dayData.m_name, index, now.second, t, ts);
       calcPulse2(task, v, now.text, now.second, now.time, t, v);
     }
   }
@@ -124,12 +127,12 @@ void CPulseModule::runNozzles(const CPulsePreprocessed& values, const CycleTime&
 void CPulseModule::runLines(const CPulsePreprocessed& values, const CycleTime& now) {
   for (std::size_t k = 0; k < values.loops.size(); ++k) {
     const CEffPreprocessedSG& loop = values.loops[k];
-    const double ts = referenceTemperature(loop);
+    const double ts = tolmo::referenceTemperature(loop);
     const auto& [t, tag] = loop.lineValues.at(0);  // throws std::out_of_range when missing
     CPulseStored* task = findTask(tag);
     if (task == nullptr || !recordAttempt(*task, t, ts)) continue;
     const double v =
-        lineValue(m_duhamel, task->m_dayData.m_name, static_cast<int>(k), now.second, t, ts);
+        tolmo::lineValue(m_duhamel, task->m_dayData.m_name, static_cast<int>(k), now.second, t, ts);
     calcPulse2(task, v, now.text, now.second, now.time, t, v);
   }
 }
@@ -143,13 +146,13 @@ CPulseStored* CPulseModule::findTask(const std::string& countTag) {
 void CPulseModule::writeDayData() {
   for (std::ofstream* stream : getOutputStreams(m_dataName)) {
     if (!stream->is_open()) continue;
-    writePulseDayBlocks(stream, m_tasks, m_fileOpenTime);
+    tolmo::writePulseDayBlocks(stream, m_tasks, m_fileOpenTime);
     stream->flush();
   }
 }
 
 void CPulseModule::writeReport() {
-  const std::string report = pulseReport(m_tasks);
+  const std::string report = tolmo::pulseReport(m_tasks);
   for (std::ofstream* stream : getOutputStreams(m_reportName)) {
     if (stream->is_open()) writeText(stream, report);
   }

@@ -35,7 +35,7 @@ class CPulseModule : public CTolmoModule {
   // Stage 1 of the derivation for the clock's current second; appends to `result`.
   int preprocess(const CTolmoInput& input, CPulsePreprocessed& result);
 
-  const CPulseTasks& get_Tasks() const { return m_tasks; }
+  const tolmo::PulseTasks& get_Tasks() const { return m_tasks; }
 
  private:
   struct CycleTime {
@@ -51,13 +51,13 @@ class CPulseModule : public CTolmoModule {
   void writeDayData();
   void writeReport();
 
-  CPulseTasks m_tasks;
+  tolmo::PulseTasks m_tasks;
   CDuhamelIntegralPulse m_duhamel;
   bool m_prepared = false;
   std::string m_reportName = "_TolmoT.tol";
   std::string m_dataName = "_TolmoT.dat";
   tm m_fileOpenTime{};  // when the day-data file was last opened
-  CMeanLoopTemperature m_meanLoopTemperature;
+  tolmo::MeanLoopTemperature m_meanLoopTemperature;
 };
 
 #endif  // TOLMO_ENGINE_PULSATION_TPULSE_MODULE_H_

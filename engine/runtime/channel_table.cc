@@ -1,5 +1,7 @@
 #include "engine/runtime/channel_table.h"
 
+namespace tolmo {
+
 // Indices 0-47: two blocks of 24, six channels for each loop n = 1..4 (the digit after
 // "JEC"); the first block carries the digit 1 after n, the second the digit 3.
 const std::array<const char*, kInputChannels> kChannelTags = {
@@ -37,3 +39,5 @@ int channelIndex(const std::string& tag) {
   }
   return -1;
 }
+
+}  // namespace tolmo

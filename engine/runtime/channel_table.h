@@ -8,9 +8,13 @@
 
 #include "engine/runtime/tolmo_records.h"
 
+namespace tolmo {
+
 extern const std::array<const char*, kInputChannels> kChannelTags;
 
 // The index of the channel with exactly this tag, or -1 when no channel has it.
 int channelIndex(const std::string& tag);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_CHANNEL_TABLE_H_

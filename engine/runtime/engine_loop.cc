@@ -3,6 +3,8 @@
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
 
+namespace tolmo {
+
 namespace {
 
 // Runs the modules in list order until one returns non-zero; with no module the cycle is a
@@ -18,7 +20,7 @@ int runModules(ModuleList& modules, const CTolmoInput& input, CTolmoOutput& outp
 
 }  // namespace
 
-CycleOutcome runCycles(CRecordSource& source, CRecordSink& sink, CReportManager& clock,
+CycleOutcome runCycles(RecordSource& source, RecordSink& sink, CReportManager& clock,
                        ModuleList& modules, CTolmoInput& input, CTolmoOutput& output,
                        const std::function<bool()>& interrupted) {
   CycleOutcome outcome{1, false};
@@ -39,3 +41,5 @@ CycleOutcome runCycles(CRecordSource& source, CRecordSink& sink, CReportManager&
   outcome.interrupted = interrupted();
   return outcome;
 }
+
+}  // namespace tolmo

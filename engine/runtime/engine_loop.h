@@ -12,16 +12,18 @@
 class CReportManager;
 class CTolmoModule;
 
-class CRecordSource {
+namespace tolmo {
+
+class RecordSource {
  public:
-  virtual ~CRecordSource() = default;
+  virtual ~RecordSource() = default;
   // 0 when a record was read into `input`, 1 when the input has ended or failed.
   virtual int read_input(CTolmoInput& input) = 0;
 };
 
-class CRecordSink {
+class RecordSink {
  public:
-  virtual ~CRecordSink() = default;
+  virtual ~RecordSink() = default;
   // 0 when the record was sent, 1 on failure.
   virtual int send_output(const CTolmoOutput& output) = 0;
 };
@@ -39,8 +41,10 @@ struct CycleOutcome {
 // Runs cycles until the input ends, a send fails, a module stops the engine or `interrupted`
 // answers true after a failed read or send. The output of the first complete cycle is never
 // sent. The records belong to the caller; the output record is never cleared.
-CycleOutcome runCycles(CRecordSource& source, CRecordSink& sink, CReportManager& clock,
+CycleOutcome runCycles(RecordSource& source, RecordSink& sink, CReportManager& clock,
                        ModuleList& modules, CTolmoInput& input, CTolmoOutput& output,
                        const std::function<bool()>& interrupted);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_ENGINE_LOOP_H_

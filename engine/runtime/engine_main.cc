@@ -10,6 +10,8 @@
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
 
+namespace tolmo {
+
 namespace {
 
 void printUsage(const char* program) {
@@ -67,3 +69,5 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules) {
   deleteModules(modules);
   return outcome.result;
 }
+
+}  // namespace tolmo

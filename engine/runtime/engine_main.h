@@ -12,6 +12,8 @@
 
 class CReportManager;
 
+namespace tolmo {
+
 // Appends the calculation modules, in running order, to `modules`.
 using ModuleFactory = std::function<void(
     ModuleList& modules, const std::vector<std::string>& folders, CReportManager* clock)>;
@@ -19,5 +21,7 @@ using ModuleFactory = std::function<void(
 // Returns the process's exit status; after SIGINT or SIGTERM it does not return but exits
 // with status 1, leaving both queues in place.
 int engineMain(int argc, char* argv[], const ModuleFactory& create_modules);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_ENGINE_MAIN_H_

@@ -13,22 +13,23 @@ const timespec kImmediately{0, 0};
 }  // namespace
 
 Input_receiver::Input_receiver()
-    : CQueueEndpoint("Input_receiver", kInputQueueName, O_RDONLY, sizeof(CTolmoInput)) {}
+    : tolmo::QueueEndpoint("Input_receiver", tolmo::kInputQueueName, O_RDONLY,
+                           sizeof(CTolmoInput)) {}
 
 int Input_receiver::read_input(CTolmoInput& input) {
   static const char kFailed[] = "mq_receive failed";
-  if (m_mq == -1) {
+  if (mq_ == -1) {
     errno = EBADF;
     printFailure(kFailed);
     return 1;
   }
   for (;;) {
     // Waiting in ppoll rather than in the receive lets an interrupt end the wait at once.
-    const WaitResult wait = waitForQueue(m_mq, POLLIN);
-    if (wait == WaitResult::kInterrupted) return 1;
-    if (wait == WaitResult::kFailed) break;
-    const ssize_t size = mq_timedreceive(m_mq, reinterpret_cast<char*>(&input), sizeof input,
-                                         nullptr, &kImmediately);
+    const tolmo::WaitResult wait = tolmo::waitForQueue(mq_, POLLIN);
+    if (wait == tolmo::WaitResult::kInterrupted) return 1;
+    if (wait == tolmo::WaitResult::kFailed) break;
+    const ssize_t size =
+        mq_timedreceive(mq_, reinterpret_cast<char*>(&input), sizeof input, nullptr, &kImmediately);
     if (size == static_cast<ssize_t>(sizeof input)) return 0;
     if (size < 0 && errno == ETIMEDOUT) continue;  // someone else took the record
     if (size >= 0) errno = EBADMSG;                // a message of another length is no record

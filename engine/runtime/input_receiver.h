@@ -6,7 +6,7 @@
 #include "engine/runtime/engine_loop.h"
 #include "engine/runtime/queue_endpoint.h"
 
-class Input_receiver : public CQueueEndpoint, public CRecordSource {
+class Input_receiver : public tolmo::QueueEndpoint, public tolmo::RecordSource {
  public:
   Input_receiver();
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 
+namespace tolmo {
+
 namespace {
 
 volatile sig_atomic_t g_interrupt = 0;
@@ -53,3 +55,5 @@ WaitResult waitForQueue(int fd, short events) {
     if (ready < 0 && errno != EINTR) return WaitResult::kFailed;
   }
 }
+
+}  // namespace tolmo

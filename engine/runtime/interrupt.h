@@ -5,6 +5,8 @@
 #ifndef TOLMO_ENGINE_RUNTIME_INTERRUPT_H_
 #define TOLMO_ENGINE_RUNTIME_INTERRUPT_H_
 
+namespace tolmo {
+
 // Installs the handler for SIGINT, then SIGTERM, and blocks both. Returns 0, or 1 with errno
 // set when a system call failed.
 int installInterruptHandler();
@@ -17,5 +19,7 @@ enum class WaitResult { kReady, kInterrupted, kFailed };
 // Blocks until the queue descriptor `fd` is ready for `events` (POLLIN or POLLOUT) or an
 // interrupt is received. kFailed leaves errno set.
 WaitResult waitForQueue(int fd, short events);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_INTERRUPT_H_

@@ -13,20 +13,21 @@ const timespec kImmediately{0, 0};
 }  // namespace
 
 Output_provider::Output_provider()
-    : CQueueEndpoint("Output_provider", kOutputQueueName, O_WRONLY, sizeof(CTolmoOutput)) {}
+    : tolmo::QueueEndpoint("Output_provider", tolmo::kOutputQueueName, O_WRONLY,
+                           sizeof(CTolmoOutput)) {}
 
 int Output_provider::send_output(const CTolmoOutput& output) {
   for (;;) {
     // A record that fits goes out even when an interrupt is pending, so that the cycle in
     // progress completes; only a wait for room is cut short.
-    if (mq_timedsend(m_mq, reinterpret_cast<const char*>(&output), sizeof output, 0,
+    if (mq_timedsend(mq_, reinterpret_cast<const char*>(&output), sizeof output, 0,
                      &kImmediately) == 0) {
       return 0;
     }
     if (errno != ETIMEDOUT) break;
-    const WaitResult wait = waitForQueue(m_mq, POLLOUT);
-    if (wait == WaitResult::kInterrupted) return 1;
-    if (wait == WaitResult::kFailed) break;
+    const tolmo::WaitResult wait = tolmo::waitForQueue(mq_, POLLOUT);
+    if (wait == tolmo::WaitResult::kInterrupted) return 1;
+    if (wait == tolmo::WaitResult::kFailed) break;
   }
   printFailure("failed to write output to mq");
   return 1;

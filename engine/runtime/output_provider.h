@@ -6,7 +6,7 @@
 #include "engine/runtime/engine_loop.h"
 #include "engine/runtime/queue_endpoint.h"
 
-class Output_provider : public CQueueEndpoint, public CRecordSink {
+class Output_provider : public tolmo::QueueEndpoint, public tolmo::RecordSink {
  public:
   Output_provider();
 

@@ -6,49 +6,53 @@
 #include <cstring>
 #include <iostream>
 
+namespace tolmo {
+
 void printErrnoLine(const std::string& text) {
   const int error = errno;
   std::cout << text << std::strerror(error) << std::endl;
 }
 
-CQueueEndpoint::CQueueEndpoint(const char* label, const char* name, int flags,
-                               std::size_t message_size)
-    : m_label(label), m_name(name), m_flags(flags), m_message_size(message_size) {}
+QueueEndpoint::QueueEndpoint(const char* label, const char* name, int flags,
+                             std::size_t message_size)
+    : label_(label), name_(name), flags_(flags), message_size_(message_size) {}
 
-CQueueEndpoint::~CQueueEndpoint() {
-  if (m_mq != -1) mq_close(m_mq);
-  mq_unlink(m_name);
+QueueEndpoint::~QueueEndpoint() {
+  if (mq_ != -1) mq_close(mq_);
+  mq_unlink(name_);
 }
 
-int CQueueEndpoint::prepare() {
+int QueueEndpoint::prepare() {
   mq_attr attributes{};
   attributes.mq_maxmsg = kQueueCapacity;
-  attributes.mq_msgsize = static_cast<long>(m_message_size);
-  m_mq = mq_open(m_name, m_flags | O_CREAT, kQueueMode, &attributes);
-  if (m_mq == -1) {
+  attributes.mq_msgsize = static_cast<long>(message_size_);
+  mq_ = mq_open(name_, flags_ | O_CREAT, kQueueMode, &attributes);
+  if (mq_ == -1) {
     printFailure("mq_open failed");
     return 1;
   }
-  std::cout << m_label << ": mq_open success" << std::endl;
+  std::cout << label_ << ": mq_open success" << std::endl;
   return 0;
 }
 
-void CQueueEndpoint::clear_mq() {
-  if (m_mq != -1) {
-    if (mq_close(m_mq) == 0) {
-      std::cout << m_label << ": mq_close success" << std::endl;
+void QueueEndpoint::clear_mq() {
+  if (mq_ != -1) {
+    if (mq_close(mq_) == 0) {
+      std::cout << label_ << ": mq_close success" << std::endl;
     } else {
       printFailure("mq_close failed");
     }
-    m_mq = -1;
+    mq_ = -1;
   }
-  if (mq_unlink(m_name) == 0) {
-    std::cout << m_label << ": mq_unlink success" << std::endl;
+  if (mq_unlink(name_) == 0) {
+    std::cout << label_ << ": mq_unlink success" << std::endl;
   } else {
     printFailure("mq_unlink failed");
   }
 }
 
-void CQueueEndpoint::printFailure(const char* what) const {
-  printErrnoLine(std::string(m_label) + ": " + what + ", error: ");
+void QueueEndpoint::printFailure(const char* what) const {
+  printErrnoLine(std::string(label_) + ": " + what + ", error: ");
 }
+
+}  // namespace tolmo

@@ -11,17 +11,19 @@
 
 #include "engine/runtime/tolmo_records.h"
 
+namespace tolmo {
+
 // Prints `text` followed by the strerror text of the current errno, as one flushed line.
 void printErrnoLine(const std::string& text);
 
-class CQueueEndpoint {
+class QueueEndpoint {
  public:
   // `label` opens every message ("Input_receiver"); `flags` are O_RDONLY or O_WRONLY.
-  CQueueEndpoint(const char* label, const char* name, int flags, std::size_t message_size);
+  QueueEndpoint(const char* label, const char* name, int flags, std::size_t message_size);
   // Closes the descriptor if still open and removes the queue name, silently.
-  virtual ~CQueueEndpoint();
-  CQueueEndpoint(const CQueueEndpoint&) = delete;
-  CQueueEndpoint& operator=(const CQueueEndpoint&) = delete;
+  virtual ~QueueEndpoint();
+  QueueEndpoint(const QueueEndpoint&) = delete;
+  QueueEndpoint& operator=(const QueueEndpoint&) = delete;
 
   int prepare();
   // Closes the descriptor if open, then removes the queue name; reports both.
@@ -29,13 +31,15 @@ class CQueueEndpoint {
 
  protected:
   void printFailure(const char* what) const;  // "<label>: <what>, error: <strerror>"
-  mqd_t m_mq = -1;
+  mqd_t mq_ = -1;
 
  private:
-  const char* m_label;
-  const char* m_name;
-  int m_flags;
-  std::size_t m_message_size;
+  const char* label_;
+  const char* name_;
+  int flags_;
+  std::size_t message_size_;
 };
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_QUEUE_ENDPOINT_H_

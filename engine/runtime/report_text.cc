@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+namespace tolmo {
+
 std::string leftJustified(const std::string& text, std::size_t width) {
   if (text.size() >= width) return text;
   return text + std::string(width - text.size(), ' ');
@@ -12,3 +14,5 @@ std::string formatNumber(double value) {
   text << value;
   return text.str();
 }
+
+}  // namespace tolmo

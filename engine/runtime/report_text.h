@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+namespace tolmo {
+
 // Texts and column widths that both day reports share.
 inline constexpr char kNoDataText[] = "нет данных";
 inline constexpr char kDeviationsText[] = "Зарегистрированные отклонения:";
@@ -21,5 +23,7 @@ std::string leftJustified(const std::string& text, std::size_t width);
 // The number as an output stream writes it by default: general notation, six significant
 // digits ("12.7324", "40", "-45.5").
 std::string formatNumber(double value);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_REPORT_TEXT_H_

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <type_traits>
 
+namespace tolmo {
+
 // The two queues the records cross, and how every party opens them: with create permission
 // (so start order does not matter), for owner and group only (no other local user can feed
 // the engine), holding at most ten records.
@@ -23,13 +25,15 @@ constexpr int kInputChannels = 78;
 constexpr std::size_t kInputRecordSize = 640;
 constexpr std::size_t kOutputRecordSize = 304;
 
+}  // namespace tolmo
+
 // Input record, 640 bytes:
 //   0  time.tv_sec  int64
 //   8  time.tv_nsec int64
 //  16  values       double[78], indexed by the channel table
 struct CTolmoInput {
   timespec time;
-  double values[kInputChannels];
+  double values[tolmo::kInputChannels];
 };
 
 // Output record, 304 bytes. Counts are pulsation half-cycle counters; "max" fields are the
@@ -66,13 +70,13 @@ static_assert(sizeof(double) == 8 && sizeof(timespec) == 16 && sizeof(timespec::
 
 static_assert(std::is_trivially_copyable<CTolmoInput>::value, "");
 static_assert(std::is_standard_layout<CTolmoInput>::value, "");
-static_assert(sizeof(CTolmoInput) == kInputRecordSize, "input record is 640 bytes");
+static_assert(sizeof(CTolmoInput) == tolmo::kInputRecordSize, "input record is 640 bytes");
 static_assert(offsetof(CTolmoInput, time) == 0, "");
 static_assert(offsetof(CTolmoInput, values) == 16, "");
 
 static_assert(std::is_trivially_copyable<CTolmoOutput>::value, "");
 static_assert(std::is_standard_layout<CTolmoOutput>::value, "");
-static_assert(sizeof(CTolmoOutput) == kOutputRecordSize, "output record is 304 bytes");
+static_assert(sizeof(CTolmoOutput) == tolmo::kOutputRecordSize, "output record is 304 bytes");
 static_assert(offsetof(CTolmoOutput, time) == 0, "");
 static_assert(offsetof(CTolmoOutput, lab_eu903) == 16, "");
 static_assert(offsetof(CTolmoOutput, lab_eu902) == 32, "");

@@ -15,14 +15,14 @@ CDuhamelIntegral::CDuhamelIntegral() = default;
 void CDuhamelIntegral::InitConstant(TypeDuhamelIntegral type) {
   if (type == DuhamelNone) return;
   m_type = type;
-  const CDuhamelConstantSet* set = findDuhamelConstantSet(type);
+  const tolmo::DuhamelConstantSet* set = tolmo::findDuhamelConstantSet(type);
   if (set == nullptr) return;
   m_c1 = set->c1;
   m_c2 = set->c2;
   m_tau1 = set->tau1;
   m_tau2 = set->tau2;
   m_c3 = set->c3;
-  m_threshold = kDuhamelThreshold;
+  m_threshold = tolmo::kDuhamelThreshold;
   m_window = set->window;
 }
 
@@ -39,8 +39,8 @@ std::size_t CDuhamelIntegral::addValue(const long& second, const double& value) 
 double CDuhamelIntegral::Compute2(const std::string& /*name*/, int /*number*/) const {
   if (m_history.empty()) return 0.0;
   if (m_history.size() < m_window) return IsPulseTask() ? 0.0 : m_history.front().second;
-  const CDuhamelKernel kernel{m_c1, m_c2, m_tau1, m_tau2};
-  const double d = integrateStepPolygon(m_history, kernel, m_threshold);
+  const tolmo::DuhamelKernel kernel{m_c1, m_c2, m_tau1, m_tau2};
+  const double d = tolmo::integrateStepPolygon(m_history, kernel, m_threshold);
   return std::isnan(d) ? 0.0 : d;
 }
 

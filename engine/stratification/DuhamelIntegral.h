@@ -60,7 +60,7 @@ class CDuhamelIntegral {
   double m_tau1 = 29.87;
   double m_tau2 = 2.148;
   double m_c3 = 0.0;
-  double m_threshold = kDuhamelThreshold;
+  double m_threshold = tolmo::kDuhamelThreshold;
   unsigned int m_window = 360;
 };
 

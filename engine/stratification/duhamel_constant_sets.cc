@@ -1,10 +1,12 @@
 #include "engine/stratification/duhamel_constant_sets.h"
 
+namespace tolmo {
+
 namespace {
 
 // Row i holds set i + 1. Sums are written as sums so that the stored value is the sum evaluated
 // in double precision (2.534 + 1.05 is 3.5839999999999996, not the double nearest to 3.584).
-constexpr CDuhamelConstantSet kSets[] = {
+constexpr DuhamelConstantSet kSets[] = {
     // c1, c2, tau1, tau2, c3, window
     {0.777, 0.222, 583.7, 7.145, 0.0, 3000},            // 1: no task
     {0.778, 0.222, 583.684, 7.145, 0.0, 3000},          // 2: hot and cold legs
@@ -34,8 +36,10 @@ static_assert(kSetCount == 21, "one row per numbered set");
 
 }  // namespace
 
-const CDuhamelConstantSet* findDuhamelConstantSet(TypeDuhamelIntegral type) {
+const DuhamelConstantSet* findDuhamelConstantSet(TypeDuhamelIntegral type) {
   const int number = static_cast<int>(type);
   if (number < 1 || number > kSetCount) return nullptr;
   return &kSets[number - 1];
 }
+
+}  // namespace tolmo

@@ -33,9 +33,11 @@ enum TypeDuhamelIntegral : int32_t {
   DuhamelType21 = 21,
 };
 
+namespace tolmo {
+
 // Kernel c1 * exp(-s / tau1) + c2 * exp(-s / tau2) of the age s in seconds, the direct-term
 // weight c3 and the number of samples a full history holds.
-struct CDuhamelConstantSet {
+struct DuhamelConstantSet {
   double c1;
   double c2;
   double tau1;
@@ -48,6 +50,8 @@ struct CDuhamelConstantSet {
 constexpr double kDuhamelThreshold = 2.0;
 
 // The set numbered `type`, or nullptr when `type` is not 1 to 21.
-const CDuhamelConstantSet* findDuhamelConstantSet(TypeDuhamelIntegral type);
+const DuhamelConstantSet* findDuhamelConstantSet(TypeDuhamelIntegral type);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_STRATIFICATION_DUHAMEL_CONSTANT_SETS_H_

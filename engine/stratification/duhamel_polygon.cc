@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tolmo {
+
 namespace {
 
 using Sample = std::pair<long, double>;
@@ -13,7 +15,7 @@ constexpr double kEpsilon = 2.220446049250313e-16;  // 2^-52
 // starts where the previous one ended, so the exponentials of a point are computed once.
 class CPolygonSum {
  public:
-  CPolygonSum(const CDuhamelKernel& kernel, long now)
+  CPolygonSum(const DuhamelKernel& kernel, long now)
       : m_kernel(kernel),
         m_weight1(kernel.tau1 * kernel.c1),
         m_weight2(kernel.c2 * kernel.tau2),
@@ -37,7 +39,7 @@ class CPolygonSum {
   double sum() const { return m_sum; }
 
  private:
-  const CDuhamelKernel m_kernel;
+  const DuhamelKernel m_kernel;
   const double m_weight1;  // tau1 * c1
   const double m_weight2;  // c2 * tau2
   const long m_now;
@@ -136,7 +138,7 @@ class CPointWalk {
 }  // namespace
 
 double integrateStepPolygon(const std::deque<std::pair<long, double>>& history,
-                            const CDuhamelKernel& kernel, double threshold) {
+                            const DuhamelKernel& kernel, double threshold) {
   CPolygonSum sum(kernel, history.front().first);
   auto it = history.rbegin();
   CPointWalk walk(*it, threshold, &sum);
@@ -144,3 +146,5 @@ double integrateStepPolygon(const std::deque<std::pair<long, double>>& history,
   walk.finish();
   return sum.sum();
 }
+
+}  // namespace tolmo

@@ -8,8 +8,10 @@
 #include <deque>
 #include <utility>
 
+namespace tolmo {
+
 // Kernel c1 * exp(-s / tau1) + c2 * exp(-s / tau2) of the age s in seconds.
-struct CDuhamelKernel {
+struct DuhamelKernel {
   double c1;
   double c2;
   double tau1;
@@ -26,6 +28,8 @@ struct CDuhamelKernel {
 // the oldest sample itself, with its older and newer neighbour; the two newest samples. Of
 // several candidates sharing a second the oldest is kept.
 double integrateStepPolygon(const std::deque<std::pair<long, double>>& history,
-                            const CDuhamelKernel& kernel, double threshold);
+                            const DuhamelKernel& kernel, double threshold);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_STRATIFICATION_DUHAMEL_POLYGON_H_

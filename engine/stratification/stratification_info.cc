@@ -40,7 +40,7 @@ CStratificationInfo::CStratificationInfo(const std::string& value_tag,
                                          const std::string& value_text,
                                          const std::string& alarm_tag,
                                          const std::string& alarm_text, double limit)
-    : m_maxTime(kNoDataText),
+    : m_maxTime(tolmo::kNoDataText),
       m_limit(limit),
       m_valueTag(value_tag),
       m_valueText(value_text),
@@ -88,7 +88,7 @@ bool CStratificationInfo::allIntegratorsFull() const {
 
 void CStratificationInfo::clear() {
   m_maxValue = 0.0;
-  m_maxTime = kNoDataText;
+  m_maxTime = tolmo::kNoDataText;
   m_lastValue = 0.0;
   m_lastTime = 0;
 }

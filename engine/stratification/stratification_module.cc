@@ -64,7 +64,7 @@ void CStratificationModule::clearDayData() {
 
 // Every open report file gets the same report; the day summary then starts afresh.
 void CStratificationModule::writeReport() {
-  const std::string report = stratificationReport(m_stratValues);
+  const std::string report = tolmo::stratificationReport(m_stratValues);
   for (std::ofstream* stream : getOutputStreams(m_reportFileName)) {
     if (!stream->is_open()) continue;
     *stream << report << std::flush;

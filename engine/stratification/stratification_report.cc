@@ -2,6 +2,8 @@
 
 #include "engine/runtime/report_text.h"
 
+namespace tolmo {
+
 namespace {
 
 const char kTitle[] = "Отчет по задачам стратификация теплоносителя:";
@@ -45,3 +47,5 @@ std::string stratificationReport(const CStratificationValues& tasks) {
   });
   return text + "\n\n\n\n";
 }
+
+}  // namespace tolmo

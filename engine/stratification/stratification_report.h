@@ -8,10 +8,14 @@
 
 #include "engine/stratification/stratification_values.h"
 
+namespace tolmo {
+
 // One alarm-table line, or nothing when the day maximum is not above the limit.
 std::string stratificationAlarmLine(const CStratificationInfo& task);
 // One value-table line: tag, time of the maximum, maximum, limit and description.
 std::string stratificationValueLine(const CStratificationInfo& task);
 std::string stratificationReport(const CStratificationValues& tasks);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_REPORT_H_

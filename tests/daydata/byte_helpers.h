@@ -13,6 +13,8 @@
 #include <streambuf>
 #include <string>
 
+namespace tolmo {
+
 namespace daydata_test {
 
 // A calendar time from its fields (no daylight saving).
@@ -117,5 +119,7 @@ class ThrowingBuffer : public std::streambuf {
 };
 
 }  // namespace daydata_test
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TESTS_DAYDATA_BYTE_HELPERS_H_

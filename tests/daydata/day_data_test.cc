@@ -20,6 +20,8 @@
 #include "engine/runtime/Settings.h"
 #include "tests/daydata/byte_helpers.h"
 
+namespace tolmo {
+
 namespace {
 
 using daydata_test::Hex;
@@ -760,3 +762,5 @@ TEST_F(DayDataTest, StreamFailuresOutsideTheResultSetReachTheCaller) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

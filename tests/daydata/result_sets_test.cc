@@ -19,6 +19,8 @@
 #include "engine/daydata/TemperatureTaskResult.h"
 #include "tests/daydata/byte_helpers.h"
 
+namespace tolmo {
+
 namespace {
 
 using daydata_test::Hex;
@@ -742,3 +744,5 @@ TEST(NagrMCPWriteFailureTest, FailuresPassToTheCaller) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/daydata/mean_value.h"
 #include "engine/daydata/NagrMCPResidual.h"
 #include "engine/daydata/PulseCycle.h"
 #include "engine/daydata/StratifResidual.h"
 #include "engine/daydata/TaskResult.h"
 #include "engine/daydata/TemperatureTaskResult.h"
+#include "engine/daydata/mean_value.h"
+
+namespace tolmo {
 
 namespace {
 
@@ -235,3 +237,5 @@ TEST(TaskResultTest, CopiesCarryTheStateAndClearKeepsIt) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

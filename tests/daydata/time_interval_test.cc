@@ -2,6 +2,8 @@
 
 #include "engine/daydata/TimeInterval.h"
 
+namespace tolmo {
+
 namespace {
 
 // The engine fills the profile with start 3600 (01:00:00) and base 0: the values -70, 0, -60,
@@ -180,3 +182,5 @@ TEST(TimeIntervalTest, LessWhenTheOtherIsValidAndBeginsAfterTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

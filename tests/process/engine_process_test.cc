@@ -9,6 +9,8 @@
 
 #include "tests/process/process_harness.h"
 
+namespace tolmo {
+
 namespace {
 
 constexpr long kMarch7At5 = 1331096400;   // 2012-03-07 05:00:00 UTC
@@ -250,8 +252,8 @@ TEST_F(EngineProcessTest, EngineWritesBothDaysInBothFolders) {
   EXPECT_TRUE(exitedWith(terminate(), 1));
 
   std::vector<std::pair<int, int>> expected;
-  for (int number : {18, 17, 2, 1, 3, 4, 19, 20, 21, 23, 24, 25, 13, 14, 15, 6, 5, 8, 7, 10, 9,
-                     12, 11}) {
+  for (int number :
+       {18, 17, 2, 1, 3, 4, 19, 20, 21, 23, 24, 25, 13, 14, 15, 6, 5, 8, 7, 10, 9, 12, 11}) {
     expected.emplace_back(1, number);
   }
   for (int number : {7, 9, 11, 13, 8, 10, 12, 14, 3, 4, 5, 6, 2, 1}) {
@@ -276,3 +278,5 @@ TEST_F(EngineProcessTest, EngineWritesBothDaysInBothFolders) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -19,6 +19,8 @@
 
 #include "engine/runtime/queue_endpoint.h"
 
+namespace tolmo {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -179,3 +181,5 @@ CTolmoInput makeInput(long seconds, long nanoseconds, double marker) {
   input.values[0] = marker;
   return input;
 }
+
+}  // namespace tolmo

@@ -12,6 +12,8 @@
 
 #include "engine/runtime/tolmo_records.h"
 
+namespace tolmo {
+
 std::string makeTempDir();
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
@@ -58,5 +60,7 @@ class QueuePeer {
 
 // An input record at `seconds` since 1970 with every channel NaN but values[0] = `marker`.
 CTolmoInput makeInput(long seconds, long nanoseconds, double marker);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TESTS_PROCESS_PROCESS_HARNESS_H_

@@ -11,6 +11,8 @@
 #include "engine/runtime/output_provider.h"
 #include "tests/process/process_harness.h"
 
+namespace tolmo {
+
 namespace {
 
 class QueueEndpointsTest : public ::testing::Test {
@@ -140,3 +142,5 @@ TEST_F(QueueEndpointsTest, ClearReportsCloseAndUnlink) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

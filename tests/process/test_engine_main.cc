@@ -63,9 +63,9 @@ class DayFileModule : public CTolmoModule {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  return engineMain(
-      argc, argv,
-      [](ModuleList& modules, const std::vector<std::string>& folders, CReportManager* clock) {
-        modules.push_back(std::make_unique<DayFileModule>(folders, clock));
-      });
+  return tolmo::engineMain(argc, argv,
+                           [](tolmo::ModuleList& modules, const std::vector<std::string>& folders,
+                              CReportManager* clock) {
+                             modules.push_back(std::make_unique<DayFileModule>(folders, clock));
+                           });
 }

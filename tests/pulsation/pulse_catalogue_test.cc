@@ -1,9 +1,11 @@
+#include "engine/pulsation/pulse_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/pulsation/pulse_catalogue.h"
+namespace tolmo {
 
 namespace {
 
@@ -27,7 +29,7 @@ const TaskNumbers kKeyOrder[] = {
 };
 
 TEST(PulseCatalogueTest, HoldsTheTwentyThreeTasksInByteOrderOfTheirTags) {
-  CPulseTasks tasks;
+  PulseTasks tasks;
   EXPECT_EQ(23, initTaskList(tasks));
 
   ASSERT_EQ(23u, tasks.size());
@@ -47,7 +49,7 @@ TEST(PulseCatalogueTest, HoldsTheTwentyThreeTasksInByteOrderOfTheirTags) {
 }
 
 TEST(PulseCatalogueTest, BuildingAgainStartsFromAnEmptyCatalogue) {
-  CPulseTasks tasks;
+  PulseTasks tasks;
   tasks.emplace("not a task", CPulseStored("not a task", "", "", "", 1.0, 1));
   EXPECT_EQ(23, initTaskList(tasks));
   EXPECT_EQ(0u, tasks.count("not a task"));
@@ -120,7 +122,7 @@ const TaskTexts kTexts[] = {
 };
 
 TEST(PulseCatalogueTest, KeepsTheTextsByteForByte) {
-  CPulseTasks tasks;
+  PulseTasks tasks;
   initTaskList(tasks);
   for (const TaskTexts& expected : kTexts) {
     SCOPED_TRACE(expected.countTag);
@@ -135,7 +137,7 @@ TEST(PulseCatalogueTest, KeepsTheTextsByteForByte) {
 }
 
 TEST(PulseCatalogueTest, FourthLoopKeysOfThreeLoopLinesFindNoTask) {
-  CPulseTasks tasks;
+  PulseTasks tasks;
   initTaskList(tasks);
   for (const std::string& tag : {makeUpTag(4), boronLineTag(4), sgLineTag(4)}) {
     EXPECT_EQ(0u, tasks.count(tag)) << tag;
@@ -200,3 +202,5 @@ TEST(PulseDataTest, ClearingKeepsTheName) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

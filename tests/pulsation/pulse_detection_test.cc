@@ -1,3 +1,5 @@
+#include "engine/pulsation/pulse_detection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,8 +8,9 @@
 #include <vector>
 
 #include "engine/daydata/PulseCycle.h"
-#include "engine/pulsation/pulse_detection.h"
 #include "tests/pulsation/pulse_test_support.h"
+
+namespace tolmo {
 
 namespace {
 
@@ -243,3 +246,5 @@ TEST_F(PulseDetectionTest, OffersSamplesWithTheirThinFlags) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

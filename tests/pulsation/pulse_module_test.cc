@@ -12,6 +12,8 @@
 #include "engine/pulsation/tpulse_module.h"
 #include "tests/pulsation/pulse_test_support.h"
 
+namespace tolmo {
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -212,3 +214,5 @@ TEST_F(PulseModuleTest, NaNValueFailsTheCycleAndLeavesTheDetectionAlone) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

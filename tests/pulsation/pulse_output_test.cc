@@ -1,9 +1,11 @@
+#include "engine/pulsation/pulse_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/pulsation/pulse_output.h"
+namespace tolmo {
 
 namespace {
 
@@ -52,7 +54,7 @@ int32_t& FieldOf(CTolmoOutput& output, const Field& field) {
 }
 
 TEST(PulseOutputTest, EachTaskCountGoesToTheFieldOfItsTag) {
-  CPulseTasks tasks;
+  PulseTasks tasks;
   initTaskList(tasks);
   for (auto& entry : tasks) entry.second.m_count = 1000 + entry.second.m_dayData.m_id;
   CTolmoOutput output;
@@ -85,3 +87,5 @@ TEST(PulseOutputTest, TagWithoutAFieldFindsNothing) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -1,3 +1,5 @@
+#include "engine/pulsation/pulse_preprocess.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/pulsation/pulse_preprocess.h"
 #include "tests/pulsation/pulse_test_support.h"
+
+namespace tolmo {
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-CEffPreprocessedSG Loop(CMeanLoopTemperature* remembered, double pressure, double hot,
-                        double cold) {
+CEffPreprocessedSG Loop(MeanLoopTemperature* remembered, double pressure, double hot, double cold) {
   CEffPreprocessedSG loop(remembered);
   loop.pressure = pressure;
   loop.meanHotLeg = hot;
@@ -44,7 +46,7 @@ TEST(ReferenceTemperatureTest, FromThePressureOrTheMeanLoopTemperature) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CMeanLoopTemperature remembered;
+    MeanLoopTemperature remembered;
     const double ts = referenceTemperature(Loop(&remembered, c.pressure, 280.0, 300.0));
     if (std::isnan(c.expected)) {
       EXPECT_TRUE(std::isnan(ts)) << ts;
@@ -56,7 +58,7 @@ TEST(ReferenceTemperatureTest, FromThePressureOrTheMeanLoopTemperature) {
 }
 
 TEST(ReferenceTemperatureTest, FallbackTakesTheMeanLastComputedForAnyLoop) {
-  CMeanLoopTemperature remembered;
+  MeanLoopTemperature remembered;
   const double low = PressureFor(50.0);
   EXPECT_TRUE(std::isnan(referenceTemperature(Loop(&remembered, low, kNaN, kNaN))))
       << "nothing computed yet";
@@ -66,7 +68,7 @@ TEST(ReferenceTemperatureTest, FallbackTakesTheMeanLastComputedForAnyLoop) {
   EXPECT_EQ(150.0, Loop(&remembered, 15.7, 100.0, 200.0).get_MeanTemperature());
   EXPECT_EQ(150.0, referenceTemperature(Loop(&remembered, low, kNaN, kNaN)));
 
-  CMeanLoopTemperature another_run;
+  MeanLoopTemperature another_run;
   EXPECT_TRUE(std::isnan(Loop(&another_run, low, kNaN, kNaN).get_MeanTemperature()))
       << "each run remembers its own";
 }
@@ -97,9 +99,9 @@ class PreprocessTest : public ::testing::Test {
   }
 
   pulse_test::SettingsGuard settings_;
-  CPulseTasks tasks_;
+  PulseTasks tasks_;
   CTolmoInput input_{};
-  CMeanLoopTemperature remembered_;
+  MeanLoopTemperature remembered_;
 };
 
 TEST_F(PreprocessTest, FormsTheValuesInLoopOrderThenTheSingleTasks) {
@@ -236,3 +238,5 @@ TEST(StageTwoValueTest, NozzleAndLineWhileTheirWindowsFill) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

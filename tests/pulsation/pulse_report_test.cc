@@ -1,11 +1,14 @@
+#include "engine/pulsation/pulse_report.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 #include "engine/daydata/PulseCycle.h"
-#include "engine/pulsation/pulse_report.h"
 #include "tests/pulsation/pulse_test_support.h"
+
+namespace tolmo {
 
 namespace {
 
@@ -20,7 +23,7 @@ class PulseReportTest : public ::testing::Test {
 
   CPulseStored Task(const std::string& tag) const { return catalogue_.at(tag); }
 
-  CPulseTasks catalogue_;
+  PulseTasks catalogue_;
 };
 
 // Widths count bytes: the 17-byte tag and 13 blanks, the 19-byte time and 6 blanks, one digit
@@ -69,7 +72,7 @@ TEST_F(PulseReportTest, AlarmOnlyAboveThePermittedFullCycles) {
 }
 
 TEST_F(PulseReportTest, WholeReportOfTwoTasks) {
-  CPulseTasks tasks;
+  PulseTasks tasks;
   CPulseStored spray = Task("10JEF10EU916_XQ01");
   spray.m_count = 202;
   spray.m_lastTime = "2012.03.07_05:04:09";
@@ -116,7 +119,7 @@ TEST_F(PulseReportTest, WholeReportOfTwoTasks) {
 // their distance to the start of the reported day as a negative second.
 TEST_F(PulseReportTest, DayBlocksOfCalculatedTasksOnly) {
   pulse_test::UseUtc();
-  CPulseTasks tasks;
+  PulseTasks tasks;
   const struct {
     const char* tag;
     TTypeTaskCalc outcome1;
@@ -150,3 +153,5 @@ TEST_F(PulseReportTest, DayBlocksOfCalculatedTasksOnly) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

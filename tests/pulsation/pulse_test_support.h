@@ -13,6 +13,8 @@
 
 #include "engine/runtime/Settings.h"
 
+namespace tolmo {
+
 namespace pulse_test {
 
 // Restores the global settings when the test ends, so no test sees another's values.
@@ -92,5 +94,7 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 }  // namespace pulse_test
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TESTS_PULSATION_PULSE_TEST_SUPPORT_H_

@@ -11,9 +11,11 @@
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
 
+namespace tolmo {
+
 namespace {
 
-class FakeSource : public CRecordSource {
+class FakeSource : public RecordSource {
  public:
   explicit FakeSource(int count) {
     for (int i = 0; i < count; ++i) {
@@ -34,7 +36,7 @@ class FakeSource : public CRecordSource {
   std::deque<CTolmoInput> records_;
 };
 
-class FakeSink : public CRecordSink {
+class FakeSink : public RecordSink {
  public:
   int send_output(const CTolmoOutput& output) override {
     if (fail) return 1;
@@ -189,3 +191,5 @@ TEST_F(EngineLoopTest, InterruptIsReportedWhenTheReadEnds) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

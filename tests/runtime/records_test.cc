@@ -5,6 +5,8 @@
 
 #include "engine/runtime/channel_table.h"
 
+namespace tolmo {
+
 namespace {
 
 TEST(ChannelTable, NamedPositions) {
@@ -46,3 +48,5 @@ TEST(ChannelTable, TagsAreUniqueAndUnknownTagsHaveNoIndex) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

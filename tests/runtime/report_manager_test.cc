@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace tolmo {
+
 namespace {
 
 tm makeTm(int year, int month, int day, int hour, int minute, int second) {
@@ -217,3 +219,5 @@ TEST_F(ReportManagerTest, DiffTimeIsLaterMinusEarlierInSeconds) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -13,6 +13,8 @@
 #include <tuple>
 #include <utility>
 
+namespace tolmo {
+
 namespace {
 
 using Values = std::tuple<std::string, unsigned, unsigned, unsigned, unsigned, unsigned, unsigned>;
@@ -219,3 +221,5 @@ TEST(SettingsPrefix, IsStationPrefixThenBlockNoAsSignedDecimal) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

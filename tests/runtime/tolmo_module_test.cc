@@ -16,6 +16,8 @@
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_records.h"
 
+namespace tolmo {
+
 namespace {
 
 const char kReport[] = "_TolmoT.tol";
@@ -332,3 +334,5 @@ TEST_F(TolmoModuleTest, MakePathCreatesMissingParents) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -13,6 +13,8 @@
 #include "engine/stratification/DuhamelIntegral.h"
 #include "tests/stratification/duhamel_reference.h"
 
+namespace tolmo {
+
 namespace {
 
 enum class Signal { kQuiet, kNoisy, kSteps, kRamps, kSpikes };
@@ -191,3 +193,5 @@ TEST(DuhamelEquivalenceTest, HistoryLongerThanTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

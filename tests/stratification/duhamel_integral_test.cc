@@ -8,6 +8,8 @@
 #include "engine/stratification/DuhamelIntegral.h"
 #include "tests/stratification/duhamel_reference.h"
 
+namespace tolmo {
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -252,3 +254,5 @@ TEST(DuhamelIntegralTest, CopiesAreDeep) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

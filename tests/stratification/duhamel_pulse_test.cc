@@ -6,6 +6,8 @@
 #include "engine/runtime/Settings.h"
 #include "engine/stratification/duhamel_integral_pulse.h"
 
+namespace tolmo {
+
 namespace {
 
 TypeDuhamelIntegral Type(int type) { return static_cast<TypeDuhamelIntegral>(type); }
@@ -144,3 +146,5 @@ TEST_F(DuhamelPulseTest, CopiesAreDeep) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -7,6 +7,8 @@
 #include <map>
 #include <utility>
 
+namespace tolmo {
+
 namespace {
 
 using Sample = std::pair<long, double>;
@@ -94,3 +96,5 @@ double ReferenceCompute2(const CDuhamelIntegral& integral) {
   const double d = Integrate(p, h[0].first, integral);
   return std::isnan(d) ? 0.0 : d;
 }
+
+}  // namespace tolmo

@@ -8,6 +8,8 @@
 
 #include "engine/stratification/DuhamelIntegral.h"
 
+namespace tolmo {
+
 // The value CDuhamelIntegral::Compute2 must return for the integrator's history and constants.
 double ReferenceCompute2(const CDuhamelIntegral& integral);
 
@@ -15,5 +17,7 @@ double ReferenceCompute2(const CDuhamelIntegral& integral);
 // samples as the window) and holds at least two samples.
 std::vector<long> ReferenceStepSeconds(const CDuhamelIntegral& integral);
 std::vector<long> ReferenceIntegrationSeconds(const CDuhamelIntegral& integral);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TESTS_STRATIFICATION_DUHAMEL_REFERENCE_H_

@@ -1,5 +1,7 @@
 // One stratification task's computation: the stratification value from the sector
 // temperatures, the limit check, the day maximum, the residual and the stored samples.
+#include "engine/stratification/stratification_info.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,8 @@
 #include "engine/daydata/StratifResidual.h"
 #include "engine/runtime/Settings.h"
 #include "engine/runtime/report_manager.h"
-#include "engine/stratification/stratification_info.h"
+
+namespace tolmo {
 
 namespace {
 
@@ -283,3 +286,5 @@ TEST_F(StratificationInfoTest, ClearResetsTheDaySummaryOnly) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

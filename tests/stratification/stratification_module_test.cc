@@ -14,6 +14,8 @@
 #include "engine/daydata/StratifResidual.h"
 #include "engine/stratification/stratification_report.h"
 
+namespace tolmo {
+
 namespace {
 
 constexpr long kMarch7At5 = 1331096400;  // 2012-03-07 05:00:00 UTC
@@ -277,3 +279,5 @@ TEST_F(StratificationModuleTest, RestartOnTheSameDayAppends) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -10,6 +10,8 @@
 
 #include "engine/runtime/Settings.h"
 
+namespace tolmo {
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -39,8 +41,8 @@ TEST(StratificationCatalogue, NumbersTitlesTagsAndLimits) {
   } cases[] = {
       {&tasks.m_surgeLine, 2, "Соединительный трубопровод на горизонтальном участке у KД",
        "10JEF10FM904_XQ01", "10JEF10EK904_XQ01", 60.0},
-      {&tasks.m_sprayNozzle, 1, "Патрубок впрыска в КД", "10JEF10FM903_XQ01",
-       "10JEF10EK903_XQ01", 40.0},
+      {&tasks.m_sprayNozzle, 1, "Патрубок впрыска в КД", "10JEF10FM903_XQ01", "10JEF10EK903_XQ01",
+       40.0},
       {&tasks.m_feedwater[0], 3, "Трубопровод питательной воды перед ПГ-1", "10LAB10FM902_XQ01",
        "10LAB10EK902_XQ01", 40.0},
       {&tasks.m_feedwater[3], 6, "Трубопровод питательной воды перед ПГ-4", "10LAB40FM902_XQ01",
@@ -51,8 +53,8 @@ TEST(StratificationCatalogue, NumbersTitlesTagsAndLimits) {
        "10JEC41EK902_XQ01", 40.0},
       {&tasks.m_coldLegs[0], 8, "Cтратификация холодной нитки ГЦT петли № 1", "10JEC13FM902_XQ01",
        "10JEC13EK902_XQ01", 40.0},
-      {&tasks.m_coldLegs[2], 12, "Cтратификация холодной нитки ГЦT петли № 3",
-       "10JEC33FM902_XQ01", "10JEC33EK902_XQ01", 40.0},
+      {&tasks.m_coldLegs[2], 12, "Cтратификация холодной нитки ГЦT петли № 3", "10JEC33FM902_XQ01",
+       "10JEC33EK902_XQ01", 40.0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.number, c.task->m_dayData.m_id) << c.title;
@@ -84,9 +86,10 @@ TEST(StratificationCatalogue, TitlesKeepTheirLatinLetters) {
       tasks.m_coldLegs[1].m_alarmText);
   EXPECT_EQ("Максимальное значение стратификации патрубка впрыска в КД, °C",
             tasks.m_sprayNozzle.m_valueText);
-  EXPECT_EQ("Сигнализация превышения максимального значения стратификации патрубка питательной "
-            "воды ПГ 3",
-            tasks.m_feedwater[2].m_alarmText);
+  EXPECT_EQ(
+      "Сигнализация превышения максимального значения стратификации патрубка питательной "
+      "воды ПГ 3",
+      tasks.m_feedwater[2].m_alarmText);
 }
 
 TEST(StratificationCatalogue, EveryNumberFromOneToFourteenOnce) {
@@ -195,3 +198,5 @@ TEST(StratificationValues, RefillingReplacesTheValues) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tolmo {
+
 namespace {
 
 // Seconds from 1970-01-01 00:00 to 00:00 of the date, worked by hand: days since 1970 * 86400.
@@ -134,3 +136,5 @@ TEST_F(ArchiveListing, PathStandsForAFolderAFileOrNothing) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

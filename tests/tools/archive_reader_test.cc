@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tolmo {
+
 namespace {
 
 constexpr time_t kDayStart = 1331078400;  // 2012-03-07 00:00:00
@@ -143,3 +145,5 @@ TEST(ArchiveReader, BlockConsequencesOfTheLineFormat) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -12,6 +12,8 @@
 
 #include "engine/runtime/channel_table.h"
 
+namespace tolmo {
+
 namespace {
 
 constexpr time_t kMarch7 = 1331078400;  // 2012-03-07 00:00:00
@@ -171,3 +173,5 @@ TEST_F(ArchiveReplayTest, FailuresEndTheFileOrTheReplay) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

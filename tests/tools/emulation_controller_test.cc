@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tolmo {
+
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
@@ -245,3 +247,5 @@ TEST_F(EmulationControllerTest, WithoutProcessesOnlyTheTimeIsShownUntilAnInterru
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -13,6 +13,8 @@
 #include "tools/archive_files.h"
 #include "tools/archive_replay.h"
 
+namespace tolmo {
+
 namespace {
 
 class RecordList : public CRecordSender {
@@ -65,3 +67,5 @@ TEST(SampleArchive, ReplaysAcrossMidnightWithEveryChannelPlausible) {
 }
 
 }  // namespace
+
+}  // namespace tolmo

@@ -11,6 +11,8 @@
 
 #include "engine/runtime/channel_table.h"
 
+namespace tolmo {
+
 namespace {
 
 // In the child: output to `output_file`, working directory `workdir`; false on failure.
@@ -103,3 +105,5 @@ void writeTextFile(const std::string& path, const std::string& text) {
   file << text;
   if (!file) throw std::runtime_error("cannot write " + path);
 }
+
+}  // namespace tolmo

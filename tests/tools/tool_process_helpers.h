@@ -12,6 +12,8 @@
 
 #include "engine/runtime/tolmo_records.h"
 
+namespace tolmo {
+
 // Starts `program` like startProgram, but it waits before exec until releaseGate is called.
 pid_t startGated(const std::string& program, const std::vector<std::string>& args,
                  const std::string& workdir, const std::string& output_file, int& gate);
@@ -33,5 +35,7 @@ bool receiveInput(mqd_t queue, CTolmoInput& record, double seconds);
 std::string archiveBlock(long seconds, int base, int skip = -1);
 
 void writeTextFile(const std::string& path, const std::string& text);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TESTS_TOOLS_TOOL_PROCESS_HELPERS_H_

@@ -16,6 +16,8 @@
 #include "tests/process/process_harness.h"
 #include "tests/tools/tool_process_helpers.h"
 
+namespace tolmo {
+
 namespace {
 
 constexpr char kInput[] = "/vornakel_input_mq_t";
@@ -318,3 +320,5 @@ TEST_F(ToolsProcessTest, EveryArchiveRecordReachesTheEngine) {
 }
 
 }  // namespace
+
+}  // namespace tolmo
