@@ -51,7 +51,7 @@ class CTaskResult {
   CTaskResult& operator=(const CTaskResult&) = default;
 
  private:
-  int m_reservedNumber = 0;
+  [[maybe_unused]] int m_reservedNumber = 0;  // copied with the object, never read
   std::string m_reservedText;
   TolmoTaskType m_taskType;
 };

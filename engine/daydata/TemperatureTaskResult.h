@@ -53,7 +53,7 @@ class CTemperatureTaskResult : public CTaskResult {
   std::string m_text1;  // carried along, never written
   std::string m_text2;
   std::vector<CTemperatureResidual> m_residuals;
-  double m_parameter = 1.0;
+  [[maybe_unused]] double m_parameter = 1.0;
 };
 
 #endif  // TOLMO_ENGINE_DAYDATA_TEMPERATURE_TASK_RESULT_H_
