@@ -8,8 +8,11 @@ day report.
 OUTPUT_FOLDER is a folder the engine writes into (the one holding brk1_YYYY_MM/) or one of its
 month folders; DATE is YYYY-MM-DD (YYYY_MM_DD, YYYY.MM.DD and DD.MM.YYYY are taken too). The
 day-data file is decoded with dayfile_reader --json (default: build/bin/dayfile_reader of this
-project); the day report beside it ("..._TolmoT.tol") gives the full cycles and permitted
-numbers of the pulsation tasks and the limits and day maxima of the stratification tasks.
+project), which gives each task's title, tag, limit (stratification) or permitted number of full
+cycles (pulsation) from the engine's task tables. The day report beside it ("..._TolmoT.tol")
+gives what only the report holds: the full cycles of each pulsation task since the engine
+started, and the day maximum of each stratification task with its time, on the line that starts
+with the task's tag.
 
 One PNG per task that has data in the day file:
   pulse_NN.png  pulsation task NN: the derived value over the day with the registered points
@@ -44,11 +47,6 @@ DEFAULT_READER = os.path.join(ROOT, "build", "bin", "dayfile_reader")
 
 KIND_PULSATION = 1
 KIND_STRATIFICATION = 2
-
-# Permissible stratification value of each task, degrees: 60 for the surge line (task 2), 40
-# for the others. The day report's value table gives the same numbers and is preferred.
-STRATIFICATION_LIMITS = {2: 60.0}
-DEFAULT_STRATIFICATION_LIMIT = 40.0
 
 DAY_SECONDS = 86400
 NO_DATA = "нет данных"
@@ -155,64 +153,6 @@ def read_day(reader, dat):
 
 # The day report --------------------------------------------------------------------------------
 
-PULSE_HEAD = "Отчет по задачам термопульсации теплоносителя:"
-PULSE_SUMMARY = "Итого по задачам термопульсации"
-STRAT_HEAD = "Отчет по задачам стратификация теплоносителя:"
-STRAT_SUMMARY = "Итого по задачам стратификация теплоносителя"
-VALUE_TABLE_HEAD = "идентификатор сообщения"
-
-
-def table_fields(line, widths):
-    """Splits a report table line into fields of the given widths in bytes, then the rest."""
-    raw = line.encode("utf-8")
-    fields = []
-    start = 0
-    for width in widths:
-        fields.append(raw[start:start + width].decode("utf-8", "replace").strip())
-        start += width
-    fields.append(raw[start:].decode("utf-8", "replace").strip())
-    return fields
-
-
-def section_lines(lines, head):
-    """The lines of the last report section that starts with `head`, up to the next report."""
-    starts = [i for i, line in enumerate(lines) if line == head]
-    if not starts:
-        return []
-    section = []
-    for line in lines[starts[-1] + 1:]:
-        if line in (PULSE_HEAD, STRAT_HEAD):
-            break
-        section.append(line)
-    return section
-
-
-def value_rows(section):
-    """The rows of a section's value table: the lines after its second header line."""
-    heads = [i for i, line in enumerate(section) if line.startswith(VALUE_TABLE_HEAD)]
-    if len(heads) < 2:
-        return []
-    rows = []
-    for line in section[heads[1] + 1:]:
-        if not line.strip():
-            break
-        rows.append(line)
-    return rows
-
-
-def summary_titles(section, summary_head):
-    """Task titles of a section's summary: title, state text and an empty line per task."""
-    if summary_head not in section:
-        return []
-    body = section[section.index(summary_head) + 1:]
-    titles = []
-    i = 0
-    while i + 1 < len(body) and body[i].strip():
-        titles.append(body[i])
-        i += 3
-    return titles
-
-
 def to_number(text):
     try:
         return float(text)
@@ -220,49 +160,31 @@ def to_number(text):
         return None
 
 
-def pulsation_table(lines):
-    """Title -> (count tag, time, full cycles, permitted number) from the pulsation report.
-    Both the value table and the summary list the tasks in the same order."""
-    section = section_lines(lines, PULSE_HEAD)
-    rows = [table_fields(row, (30, 25, 30, 30)) for row in value_rows(section)]
-    titles = summary_titles(section, PULSE_SUMMARY)
-    if not rows or len(rows) != len(titles):
-        return {}
-    table = {}
-    for title, (tag, when, cycles, permitted, _text) in zip(titles, rows):
-        if cycles.isdigit() and permitted.isdigit():
-            table[title] = {"tag": tag, "time": when, "cycles": int(cycles),
-                            "permitted": int(permitted)}
-    return table
-
-
-def stratification_task_of_tag(tag):
-    """Task number of a stratification value tag, or None."""
-    if tag == "10JEF10FM903_XQ01":
-        return 1  # spray nozzle
-    if tag == "10JEF10FM904_XQ01":
-        return 2  # surge line
-    match = re.fullmatch(r"10LAB([1-4])0FM902_XQ01", tag)
-    if match:
-        return int(match.group(1)) + 2  # feedwater line n
-    match = re.fullmatch(r"10JEC([1-4])([13])FM902_XQ01", tag)
-    if match:
-        loop = int(match.group(1))
-        return 2 * loop + (5 if match.group(2) == "1" else 6)  # hot leg, cold leg of loop n
-    return None
-
-
-def stratification_table(lines):
-    """Task number -> (value tag, time of the maximum, day maximum, limit) from the
-    stratification report."""
-    table = {}
-    for row in value_rows(section_lines(lines, STRAT_HEAD)):
-        tag, when, maximum, limit, _text = table_fields(row, (30, 25, 30, 30))
-        task = stratification_task_of_tag(tag)
-        if task is not None:
-            table[task] = {"tag": tag, "time": when, "max": to_number(maximum),
-                           "limit": to_number(limit)}
-    return table
+def report_row(lines, tag):
+    """The time and the number that follow the task's tag on its line of the day report:
+    pulsation, the time of the last registration and the full cycles since the engine started;
+    stratification, the time of the day maximum and the maximum. The line starts with the tag
+    and its fields are split on blanks; the time is one word ("2012.03.07_12:00:00") or "нет
+    данных". The last such line counts: a report written again after a restart follows the
+    earlier one. None when no line has the tag or its number is missing."""
+    if not tag:
+        return None
+    words = None
+    for line in lines:
+        split = line.split()
+        if split and split[0] == tag:
+            words = split[1:]
+    if not words:
+        return None
+    no_data = NO_DATA.split()
+    if words[:len(no_data)] == no_data:
+        when, rest = NO_DATA, words[len(no_data):]
+    else:
+        when, rest = words[0], words[1:]
+    number = to_number(rest[0]) if rest else None
+    if number is None:
+        return None
+    return {"time": when, "number": number}
 
 
 # Charts ----------------------------------------------------------------------------------------
@@ -320,21 +242,18 @@ def prepare_axes(ax):
     ax.grid(True, color="#d8d8d8", linewidth=0.6)
 
 
-def draw_stratification(pyplot, block, title, report_row, path):
-    limit = None
-    if report_row and report_row.get("limit") is not None:
-        limit = abs(report_row["limit"])
-    if limit is None:
-        limit = STRATIFICATION_LIMITS.get(block["task"], DEFAULT_STRATIFICATION_LIMIT)
+def draw_stratification(pyplot, block, title, row, path):
+    limit = abs(block["limit"]) if block.get("limit") is not None else None
     hours, values = series(block, 0)
     residuals = [r for r in block.get("residuals", [])
                  if r.get("value1") is not None and 0 <= r["second"] < DAY_SECONDS]
 
     fig, ax = pyplot.subplots(figsize=(10, 4.8), dpi=100)
     ax.plot(hours, values, color="#1f5fa8", linewidth=1.4, label="стратификация ΔT")
-    ax.axhline(limit, color="#c62828", linestyle="--", linewidth=1.2,
-               label="допустимое значение ±%s °C" % number_text(limit))
-    ax.axhline(-limit, color="#c62828", linestyle="--", linewidth=1.2)
+    if limit is not None:
+        ax.axhline(limit, color="#c62828", linestyle="--", linewidth=1.2,
+                   label="допустимое значение ±%s °C" % number_text(limit))
+        ax.axhline(-limit, color="#c62828", linestyle="--", linewidth=1.2)
     ax.axhline(0, color="#888888", linewidth=0.6)
     for n, residual in enumerate(residuals):
         x, y = residual["second"] / 3600.0, residual["value1"]
@@ -348,15 +267,15 @@ def draw_stratification(pyplot, block, title, report_row, path):
                     fontsize=9, color="#8e0000")
     finite = [abs(v) for v in values if not math.isnan(v)]
     finite += [abs(r["value1"]) for r in residuals]
-    span = max([limit] + finite) * 1.2
+    span = max([limit or 0.0] + finite) * 1.2 or 1.0
     ax.set_ylim(-span, span)
     prepare_axes(ax)
     ax.set_ylabel("ΔT, °C")
     subtitle = "Стратификация, задача %d" % block["task"]
-    if report_row and report_row.get("max") is not None:
-        subtitle += " · максимум за сутки %s °C" % number_text(report_row["max"])
-        if report_row.get("time") and report_row["time"] != NO_DATA:
-            subtitle += " (%s)" % report_row["time"].replace("_", " ")
+    if row:
+        subtitle += " · максимум за сутки %s °C" % number_text(row["number"])
+        if row["time"] != NO_DATA:
+            subtitle += " (%s)" % row["time"].replace("_", " ")
     ax.set_title("%s\n%s" % (title, subtitle), fontsize=11, loc="left")
     ax.legend(loc="upper left", fontsize=9, framealpha=0.9)
     return {"limit": limit, "residuals": residuals, "size": save(pyplot, fig, path)}
@@ -371,21 +290,27 @@ POINT_STYLES = {
 }
 
 
-def draw_pulsation(pyplot, block, title, report_row, path):
+def draw_pulsation(pyplot, block, title, row, path):
     hours, derived = series(block, 1)
     _, temperature = series(block, 0)
     points = block.get("points", [])
     shown = [p for p in points if 0 <= p["second"] < DAY_SECONDS and p.get("value1") is not None]
     earlier = len([p for p in points if p["second"] < 0])
-    if report_row:
-        cycles, permitted = report_row["cycles"], report_row["permitted"]
-        cycles_text = "полных циклов с запуска расчета %d из %d допустимых" % (cycles, permitted)
+    permitted = block.get("permitted")
+    if row:
+        cycles = int(row["number"])
+        cycles_text = "полных циклов с запуска расчета %d" % cycles
+    else:
+        cycles = len(points) // 2
+        cycles_text = "полных циклов по точкам суток: %d" % cycles
+    if permitted is None:
+        cycles_text += " (допустимое число неизвестно)"
+    else:
+        cycles_text += " из %d допустимых" % permitted
         if cycles > permitted:
             cycles_text += " — превышено"
-    else:
-        cycles, permitted = len(points) // 2, None
-        cycles_text = "полных циклов по точкам суток: %d (допустимое число в отчете не найдено)" \
-                      % cycles
+    if not row:
+        cycles_text += " (строка задачи в отчете не найдена)"
 
     fig, (ax, below) = pyplot.subplots(2, 1, sharex=True, figsize=(10, 6.2), dpi=100,
                                        gridspec_kw={"height_ratios": [3, 1]})
@@ -540,8 +465,6 @@ def make_charts(args):
         with open(report, encoding="utf-8", errors="replace") as text:
             report_text = text.read()
     lines = report_text.splitlines() if report_text is not None else []
-    pulses = pulsation_table(lines)
-    stratification = stratification_table(lines)
 
     folder = os.path.abspath(args.out or default_charts_folder(dat))
     os.makedirs(folder, exist_ok=True)
@@ -560,8 +483,8 @@ def make_charts(args):
         name = chart_name(block["kind"], block["task"], used)
         path = os.path.join(folder, name + ".png")
         data = {"kind": block["kind"], "task": block["task"]}
+        row = report_row(lines, block.get("tag"))
         if block["kind"] == KIND_PULSATION:
-            row = pulses.get(title)
             drawn = draw_pulsation(pyplot, block, title, row, path)
             data.update({"full-cycles": drawn["cycles"], "permitted": drawn["permitted"],
                          "points": drawn["points"]})
@@ -574,12 +497,14 @@ def make_charts(args):
                 caption += "; последняя регистрация %s" % html.escape(row["time"])
             caption += "; зарегистрированных точек за сутки: %d" % drawn["points"]
         elif block["kind"] == KIND_STRATIFICATION:
-            row = stratification.get(block["task"])
             drawn = draw_stratification(pyplot, block, title, row, path)
-            data["limit"] = number_text(drawn["limit"])
-            caption = "допустимое значение ±%s °C" % number_text(drawn["limit"])
-            if row and row.get("max") is not None:
-                caption += "; максимум за сутки %s °C" % number_text(row["max"])
+            if drawn["limit"] is not None:
+                data["limit"] = number_text(drawn["limit"])
+                caption = "допустимое значение ±%s °C" % number_text(drawn["limit"])
+            else:
+                caption = "допустимое значение неизвестно"
+            if row:
+                caption += "; максимум за сутки %s °C" % number_text(row["number"])
             if drawn["residuals"]:
                 first = drawn["residuals"][0]
                 data["residual-second"] = first["second"]

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tolmo {
+
 namespace {
 
 constexpr std::size_t kDateLength = 10;  // "YYYY_MM_DD"
@@ -98,3 +100,5 @@ bool collectArchivePaths(const std::string& path, std::ostream& out,
   for (const auto& file : files) out << file << std::endl;
   return true;
 }
+
+}  // namespace tolmo

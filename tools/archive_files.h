@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tolmo {
+
 constexpr char szMask[] = "brk1";  // every archive file name begins with it
 
 // Seconds from 1970-01-01 00:00 to 00:00 of the date in the last ten characters of `path`,
@@ -23,5 +25,7 @@ std::vector<std::string> GetFileList(const std::string& folder, std::ostream& ou
 // empty lines. False, with nothing printed, when the path cannot be examined.
 bool collectArchivePaths(const std::string& path, std::ostream& out,
                          std::vector<std::string>& files);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TOOLS_ARCHIVE_FILES_H_

@@ -6,6 +6,8 @@
 
 #include "engine/runtime/channel_table.h"
 
+namespace tolmo {
+
 namespace {
 
 constexpr std::uint64_t kMissingBits = 0x7FF8000000000000;
@@ -29,11 +31,11 @@ double missingValue() {
   return value;
 }
 
-CArchiveReader::CArchiveReader() {
-  for (int i = 0; i < tolmo::kInputChannels; ++i) value_desc[i] = {tolmo::kChannelTags[i], false};
+ArchiveReader::ArchiveReader() {
+  for (int i = 0; i < kInputChannels; ++i) value_desc[i] = {kChannelTags[i], false};
 }
 
-int CArchiveReader::read_input_chunk(std::istream& lines, CTolmoInput& record, std::ostream& log) {
+int ArchiveReader::read_input_chunk(std::istream& lines, CTolmoInput& record, std::ostream& log) {
   clearFlags();
   int count = 0;
   bool line_read = false;
@@ -56,12 +58,12 @@ int CArchiveReader::read_input_chunk(std::istream& lines, CTolmoInput& record, s
   return count + finishBlock(record, &log);
 }
 
-void CArchiveReader::clearFlags() {
+void ArchiveReader::clearFlags() {
   for (auto& channel : value_desc) channel.filled = false;
 }
 
-int CArchiveReader::fillFromDataLine(const std::string& line, CTolmoInput& record) {
-  for (int i = 0; i < tolmo::kInputChannels; ++i) {
+int ArchiveReader::fillFromDataLine(const std::string& line, CTolmoInput& record) {
+  for (int i = 0; i < kInputChannels; ++i) {
     ValueDesc& channel = value_desc[i];
     if (channel.filled || line.find(channel.tag) == std::string::npos) continue;
     record.values[i] = std::strtod(line.c_str() + line.find(';') + 1, nullptr);
@@ -71,10 +73,10 @@ int CArchiveReader::fillFromDataLine(const std::string& line, CTolmoInput& recor
   return 0;
 }
 
-int CArchiveReader::finishBlock(CTolmoInput& record, std::ostream* missing_log) {
+int ArchiveReader::finishBlock(CTolmoInput& record, std::ostream* missing_log) {
   record.time.tv_sec = addSeconds(record.time.tv_sec, lSec);
   int count = 0;
-  for (int i = 0; i < tolmo::kInputChannels; ++i) {
+  for (int i = 0; i < kInputChannels; ++i) {
     if (value_desc[i].filled) continue;
     if (missing_log != nullptr) *missing_log << value_desc[i].tag << " is NaN" << std::endl;
     record.values[i] = missingValue();
@@ -82,3 +84,5 @@ int CArchiveReader::finishBlock(CTolmoInput& record, std::ostream* missing_log) 
   }
   return count;
 }
+
+}  // namespace tolmo

@@ -12,9 +12,11 @@
 
 #include "engine/runtime/tolmo_records.h"
 
-class CArchiveReader {
+namespace tolmo {
+
+class ArchiveReader {
  public:
-  CArchiveReader();
+  ArchiveReader();
 
   // Reads the next block of `lines` into `record`: adds the block's seconds to
   // record.time.tv_sec and sets all 78 values. A block's header is read by the call that ends
@@ -37,12 +39,14 @@ class CArchiveReader {
   // Ends the block: adds the header seconds and sets every unfilled channel to NaN.
   int finishBlock(CTolmoInput& record, std::ostream* missing_log);
 
-  std::array<ValueDesc, tolmo::kInputChannels> value_desc;
+  std::array<ValueDesc, kInputChannels> value_desc;
   long lSec = 0;           // seconds of the block header most recently read
   bool bNewBlock = false;  // a block header has been read in the current file
 };
 
 // The quiet NaN that stands for a missing channel (bits 0x7FF8000000000000).
 double missingValue();
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TOOLS_ARCHIVE_READER_H_

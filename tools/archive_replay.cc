@@ -6,6 +6,8 @@
 #include "tools/archive_files.h"
 #include "tools/archive_reader.h"
 
+namespace tolmo {
+
 namespace {
 
 constexpr long kSecondsPerHour = 3600;
@@ -17,12 +19,12 @@ long secondsSinceDayStart(const CTolmoInput& record, time_t day_start) {
 }
 
 // Sends the blocks of one open file until it ends or a send fails.
-void replayBlocks(std::istream& lines, time_t day_start, CArchiveReader& reader,
-                  CRecordSender& sender, std::ostream& out) {
+void replayBlocks(std::istream& lines, time_t day_start, ArchiveReader& reader,
+                  RecordSender& sender, std::ostream& out) {
   CTolmoInput emulation_input{};
   for (;;) {
     emulation_input.time = {day_start, 0};
-    if (reader.read_input_chunk(lines, emulation_input, out) != tolmo::kInputChannels) {
+    if (reader.read_input_chunk(lines, emulation_input, out) != kInputChannels) {
       out << "Input file ended prematurely" << std::endl;
       return;
     }
@@ -39,13 +41,13 @@ void replayBlocks(std::istream& lines, time_t day_start, CArchiveReader& reader,
 
 }  // namespace
 
-std::unique_ptr<std::istream> CFileArchiveOpener::open(const std::string& path) {
+std::unique_ptr<std::istream> FileArchiveOpener::open(const std::string& path) {
   return std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
 }
 
-void replayArchiveFiles(const std::vector<std::string>& files, CArchiveOpener& opener,
-                        CRecordSender& sender, std::ostream& out) {
-  CArchiveReader reader;
+void replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& opener,
+                        RecordSender& sender, std::ostream& out) {
+  ArchiveReader reader;
   for (const auto& path : files) {
     const std::unique_ptr<std::istream> lines = opener.open(path);
     if (lines->bad()) return;
@@ -56,3 +58,5 @@ void replayArchiveFiles(const std::vector<std::string>& files, CArchiveOpener& o
     replayBlocks(*lines, day_start, reader, sender, out);
   }
 }
+
+}  // namespace tolmo

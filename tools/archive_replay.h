@@ -13,27 +13,31 @@
 
 #include "engine/runtime/tolmo_records.h"
 
-class CRecordSender {
+namespace tolmo {
+
+class RecordSender {
  public:
-  virtual ~CRecordSender() = default;
+  virtual ~RecordSender() = default;
   // Sends one record; false (after printing why) when it could not be sent.
   virtual bool write_to_mq(const CTolmoInput& record) = 0;
 };
 
-class CArchiveOpener {
+class ArchiveOpener {
  public:
-  virtual ~CArchiveOpener() = default;
+  virtual ~ArchiveOpener() = default;
   // Opens a file for reading; a file that cannot be opened gives a failed stream.
   virtual std::unique_ptr<std::istream> open(const std::string& path) = 0;
 };
 
 // Opens archive files read-only: an archive is normally write-protected.
-class CFileArchiveOpener : public CArchiveOpener {
+class FileArchiveOpener : public ArchiveOpener {
  public:
   std::unique_ptr<std::istream> open(const std::string& path) override;
 };
 
-void replayArchiveFiles(const std::vector<std::string>& files, CArchiveOpener& opener,
-                        CRecordSender& sender, std::ostream& out);
+void replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& opener,
+                        RecordSender& sender, std::ostream& out);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TOOLS_ARCHIVE_REPLAY_H_

@@ -12,6 +12,8 @@
 #include "tools/input_queue_watch.h"
 #include "tools/process_control.h"
 
+namespace tolmo {
+
 namespace {
 
 volatile sig_atomic_t interrupt_received = 0;
@@ -19,7 +21,7 @@ volatile sig_atomic_t interrupt_received = 0;
 // Only records the interrupt: the shutdown runs in the main loop.
 void handle_interrupt(int /*signal*/) { interrupt_received = 1; }
 
-bool installInterruptHandler() {
+bool installSigintHandler() {
   struct sigaction action {};
   action.sa_handler = handle_interrupt;
   sigemptyset(&action.sa_mask);
@@ -28,9 +30,11 @@ bool installInterruptHandler() {
 
 }  // namespace
 
+}  // namespace tolmo
+
 int main(int argc, char* argv[]) {
-  std::vector<WatchedProcess> watched;
-  if (!parseWatchList(argc, argv, watched)) {
+  std::vector<tolmo::WatchedProcess> watched;
+  if (!tolmo::parseWatchList(argc, argv, watched)) {
     std::cout << "incorrect input parameters" << std::endl;
     std::cout << "usage:" << std::endl;
     std::cout << argv[0] << " pid name [pid name [pid name]]" << std::endl;
@@ -42,13 +46,13 @@ int main(int argc, char* argv[]) {
               << std::endl;
     pids.push_back(process.pid);
   }
-  if (!installInterruptHandler()) {
+  if (!tolmo::installSigintHandler()) {
     std::cout << "failed to set interrupt handler, error: " << std::strerror(errno) << std::endl;
     return 1;
   }
-  CPosixInputQueueWatch queue(std::cout);
-  CPosixProcessControl control;
-  CEmulationController controller(pids, control, queue, std::cout,
-                                  [] { return interrupt_received != 0; });
+  tolmo::PosixInputQueueWatch queue(std::cout);
+  tolmo::PosixProcessControl control;
+  tolmo::EmulationController controller(pids, control, queue, std::cout,
+                                        [] { return tolmo::interrupt_received != 0; });
   return controller.run();
 }

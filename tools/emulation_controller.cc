@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace tolmo {
+
 namespace {
 
 constexpr double kTick = 1.0;         // status line period, seconds
@@ -38,104 +40,106 @@ bool parseWatchList(int argc, const char* const argv[], std::vector<WatchedProce
   return true;
 }
 
-CEmulationController::CEmulationController(const std::vector<pid_t>& watched_pids,
-                                           CProcessControl& control, CInputQueueWatch& queue,
-                                           std::ostream& out,
-                                           std::function<bool()> interrupt_received)
+EmulationController::EmulationController(const std::vector<pid_t>& watched_pids,
+                                         ProcessControl& control, InputQueueWatch& queue,
+                                         std::ostream& out,
+                                         std::function<bool()> interrupt_received)
     : number_of_controlled_ps(static_cast<int>(watched_pids.size())),
       pids(watched_pids),
       pids_state(watched_pids.size(), 0),
-      m_control(control),
-      m_queue(queue),
-      m_out(out),
-      m_interrupt_received(std::move(interrupt_received)) {}
+      control_(control),
+      queue_(queue),
+      out_(out),
+      interrupt_received_(std::move(interrupt_received)) {}
 
-int CEmulationController::run() {
-  m_out << std::endl;
+int EmulationController::run() {
+  out_ << std::endl;
   for (long tick = 0;; ++tick) {
     if (interrupted()) return shutDownAfterInterrupt();
     const int ended = findEndedProcess();
     if (ended >= 0) return shutDownAfterExit(ended, tick);
     if (interrupted()) return shutDownAfterInterrupt();
     print_state(tick);
-    m_control.waitTick(kTick);
+    control_.waitTick(kTick);
   }
 }
 
-void CEmulationController::print_state(long tick) {
-  m_out << '\r';
+void EmulationController::print_state(long tick) {
+  out_ << '\r';
   for (int i = 0; i < number_of_controlled_ps; ++i) {
-    m_out << "[ " << pids[i] << " : " << (pids_state[i] == kStateEnded ? "exited" : "ok") << " ] ";
+    out_ << "[ " << pids[i] << " : " << (pids_state[i] == kStateEnded ? "exited" : "ok") << " ] ";
   }
-  m_out << "[ time : " << tick << " ]" << std::flush;
+  out_ << "[ time : " << tick << " ]" << std::flush;
 }
 
-int CEmulationController::findEndedProcess() {
+int EmulationController::findEndedProcess() {
   for (int i = 0; i < number_of_controlled_ps && !interrupted(); ++i) {
-    if (!m_control.isRunning(pids[i])) return interrupted() ? -1 : i;
+    if (!control_.isRunning(pids[i])) return interrupted() ? -1 : i;
   }
   return -1;
 }
 
-int CEmulationController::shutDownAfterExit(int index, long tick) {
+int EmulationController::shutDownAfterExit(int index, long tick) {
   pids_state[index] = kStateEnded;
   print_state(tick);
-  m_out << "\n\n";
-  m_out << "proccess " << pids[index] << " has exited" << std::endl;
-  m_out << "shutting down the rest of processes and finishing emulation, please wait" << std::endl;
+  out_ << "\n\n";
+  out_ << "proccess " << pids[index] << " has exited" << std::endl;
+  out_ << "shutting down the rest of processes and finishing emulation, please wait" << std::endl;
   waitUntilInputTaken();
   cleanup();
   return 0;
 }
 
-int CEmulationController::shutDownAfterInterrupt() {
-  m_out << "\n\n";
-  m_out << "interrupt received" << std::endl;
-  m_out << "shutting down the all processes and finishing emulation, please wait" << std::endl;
+int EmulationController::shutDownAfterInterrupt() {
+  out_ << "\n\n";
+  out_ << "interrupt received" << std::endl;
+  out_ << "shutting down the all processes and finishing emulation, please wait" << std::endl;
   cleanup();
   return 0;
 }
 
 // Records still queued would be lost when the engine is ended; give it the time to take them
 // as long as it makes progress.
-void CEmulationController::waitUntilInputTaken() {
-  long left = m_queue.queued();
+void EmulationController::waitUntilInputTaken() {
+  long left = queue_.queued();
   for (int idle = 0; left > 0 && !interrupted();) {
     if (idle == kIdleQueuePolls) {
-      m_out << "the input queue still holds " << left
-            << " records after ten seconds without progress" << std::endl;
+      out_ << "the input queue still holds " << left
+           << " records after ten seconds without progress" << std::endl;
       return;
     }
-    m_control.sleep(kQueuePoll);
-    const long now = m_queue.queued();
+    control_.sleep(kQueuePoll);
+    const long now = queue_.queued();
     idle = now < left ? 0 : idle + 1;
     left = now;
   }
 }
 
-void CEmulationController::cleanup() {
+void EmulationController::cleanup() {
   for (int i = 0; i < number_of_controlled_ps; ++i) {
-    if (pids_state[i] != kStateEnded) m_control.sendSignal(pids[i], SIGTERM);
+    if (pids_state[i] != kStateEnded) control_.sendSignal(pids[i], SIGTERM);
   }
   // Checked at once and after each of the first nine sleeps; the tenth sleep ends the grace.
   for (int sleeps = 0; sleeps < kGraceSleeps && !markEndedProcesses(); ++sleeps) {
-    m_control.sleep(kTick);
+    control_.sleep(kTick);
   }
   for (int i = 0; i < number_of_controlled_ps; ++i) {
     if (pids_state[i] == kStateEnded) continue;
-    m_out << "process with pid " << pids[i] << " is not responding, force quitting it" << std::endl;
-    m_control.sendSignal(pids[i], SIGKILL);
+    out_ << "process with pid " << pids[i] << " is not responding, force quitting it" << std::endl;
+    control_.sendSignal(pids[i], SIGKILL);
   }
-  m_queue.drainAndRemove();
+  queue_.drainAndRemove();
 }
 
-bool CEmulationController::markEndedProcesses() {
+bool EmulationController::markEndedProcesses() {
   bool all_ended = true;
   for (int i = 0; i < number_of_controlled_ps; ++i) {
-    if (pids_state[i] != kStateEnded && !m_control.isRunning(pids[i])) {
+    if (pids_state[i] != kStateEnded && !control_.isRunning(pids[i])) {
       pids_state[i] = kStateEnded;
     }
     if (pids_state[i] != kStateEnded) all_ended = false;
   }
   return all_ended;
 }
+
+}  // namespace tolmo

@@ -15,6 +15,8 @@
 #include "tools/input_queue_watch.h"
 #include "tools/process_control.h"
 
+namespace tolmo {
+
 constexpr int kMaxWatched = 3;
 
 struct WatchedProcess {
@@ -27,12 +29,12 @@ struct WatchedProcess {
 // would signal whole process groups).
 bool parseWatchList(int argc, const char* const argv[], std::vector<WatchedProcess>& watched);
 
-class CEmulationController {
+class EmulationController {
  public:
   // The references must outlive the controller; `interrupt_received` reports SIGINT.
-  CEmulationController(const std::vector<pid_t>& pids, CProcessControl& control,
-                       CInputQueueWatch& queue, std::ostream& out,
-                       std::function<bool()> interrupt_received);
+  EmulationController(const std::vector<pid_t>& pids, ProcessControl& control,
+                      InputQueueWatch& queue, std::ostream& out,
+                      std::function<bool()> interrupt_received);
 
   // Watches until a process ends or an interrupt arrives, shuts the replay down; returns 0.
   int run();
@@ -40,7 +42,7 @@ class CEmulationController {
   void print_state(long tick);
 
  private:
-  bool interrupted() const { return m_interrupt_received(); }
+  bool interrupted() const { return interrupt_received_(); }
   // The index of the first watched process found ended, or -1.
   int findEndedProcess();
   int shutDownAfterExit(int index, long tick);
@@ -52,10 +54,12 @@ class CEmulationController {
   int number_of_controlled_ps;
   std::vector<pid_t> pids;
   std::vector<int> pids_state;  // 0 running, 1 ended
-  CProcessControl& m_control;
-  CInputQueueWatch& m_queue;
-  std::ostream& m_out;
-  std::function<bool()> m_interrupt_received;
+  ProcessControl& control_;
+  InputQueueWatch& queue_;
+  std::ostream& out_;
+  std::function<bool()> interrupt_received_;
 };
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TOOLS_EMULATION_CONTROLLER_H_

@@ -8,6 +8,8 @@
 #include "tools/archive_replay.h"
 #include "tools/input_queue_writer.h"
 
+namespace tolmo {
+
 namespace {
 
 void printStart(const std::string& path, int argc) {
@@ -20,6 +22,8 @@ void printStart(const std::string& path, int argc) {
 
 }  // namespace
 
+}  // namespace tolmo
+
 int main(int argc, char* argv[]) {
   if (argc < 2) {
     std::cout << "incorrect input parameters" << std::endl;
@@ -28,13 +32,13 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const std::string path = argv[1];
-  printStart(path, argc);
-  CInputQueueWriter queue(std::cout);
+  tolmo::printStart(path, argc);
+  tolmo::InputQueueWriter queue(std::cout);
   if (!queue.open()) return 1;
   std::vector<std::string> files;
-  if (!collectArchivePaths(path, std::cout, files)) return 1;
-  CFileArchiveOpener opener;
-  replayArchiveFiles(files, opener, queue, std::cout);
+  if (!tolmo::collectArchivePaths(path, std::cout, files)) return 1;
+  tolmo::FileArchiveOpener opener;
+  tolmo::replayArchiveFiles(files, opener, queue, std::cout);
   queue.closeAndRemove();
   return 0;
 }

@@ -9,28 +9,32 @@
 
 #include <ostream>
 
-class CInputQueueWatch {
+namespace tolmo {
+
+class InputQueueWatch {
  public:
-  virtual ~CInputQueueWatch() = default;
+  virtual ~InputQueueWatch() = default;
   // Records waiting in the queue held since start-up; 0 when none is held.
   virtual long queued() = 0;
   // Receives and discards what the queue of that name holds, then removes the name.
   virtual void drainAndRemove() = 0;
 };
 
-class CPosixInputQueueWatch : public CInputQueueWatch {
+class PosixInputQueueWatch : public InputQueueWatch {
  public:
   // Opens the start-up descriptor; prints "Input queue: mq_open failed, errno: N" on failure.
-  explicit CPosixInputQueueWatch(std::ostream& out);
-  ~CPosixInputQueueWatch() override;
-  CPosixInputQueueWatch(const CPosixInputQueueWatch&) = delete;
-  CPosixInputQueueWatch& operator=(const CPosixInputQueueWatch&) = delete;
+  explicit PosixInputQueueWatch(std::ostream& out);
+  ~PosixInputQueueWatch() override;
+  PosixInputQueueWatch(const PosixInputQueueWatch&) = delete;
+  PosixInputQueueWatch& operator=(const PosixInputQueueWatch&) = delete;
 
   long queued() override;
   void drainAndRemove() override;
 
  private:
-  mqd_t m_mq = -1;
+  mqd_t mq_ = -1;
 };
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TOOLS_INPUT_QUEUE_WATCH_H_

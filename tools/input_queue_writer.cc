@@ -8,37 +8,41 @@
 
 #include "tools/tool_queues.h"
 
-CInputQueueWriter::~CInputQueueWriter() {
-  if (m_mq != -1) mq_close(m_mq);
+namespace tolmo {
+
+InputQueueWriter::~InputQueueWriter() {
+  if (mq_ != -1) mq_close(mq_);
 }
 
-bool CInputQueueWriter::open() {
-  m_mq = openRecordQueue(tolmo::kInputQueueName, O_WRONLY, sizeof(CTolmoInput));
-  if (m_mq != -1) return true;
-  m_out << "failed to open mq, error: " << std::strerror(errno) << std::endl;
-  mq_unlink(tolmo::kInputQueueName);
+bool InputQueueWriter::open() {
+  mq_ = openRecordQueue(kInputQueueName, O_WRONLY, sizeof(CTolmoInput));
+  if (mq_ != -1) return true;
+  out_ << "failed to open mq, error: " << std::strerror(errno) << std::endl;
+  mq_unlink(kInputQueueName);
   return false;
 }
 
-bool CInputQueueWriter::write_to_mq(const CTolmoInput& record) {
+bool InputQueueWriter::write_to_mq(const CTolmoInput& record) {
   timespec now{};
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
-    m_out << "clock_gettime() failed, errno = " << errno << std::endl;
+    out_ << "clock_gettime() failed, errno = " << errno << std::endl;
     return false;
   }
   const char* bytes = reinterpret_cast<const char*>(&record);
   int result;
   do {
     // The provider handles no signal; EINTR only follows a stop and continue, so send again.
-    result = mq_send(m_mq, bytes, sizeof record, 0);
+    result = mq_send(mq_, bytes, sizeof record, 0);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return true;
-  m_out << "failed to write sensors data to mq, errno = " << errno << std::endl;
+  out_ << "failed to write sensors data to mq, errno = " << errno << std::endl;
   return false;
 }
 
-void CInputQueueWriter::closeAndRemove() {
-  if (m_mq != -1) mq_close(m_mq);
-  m_mq = -1;
-  mq_unlink(tolmo::kInputQueueName);
+void InputQueueWriter::closeAndRemove() {
+  if (mq_ != -1) mq_close(mq_);
+  mq_ = -1;
+  mq_unlink(kInputQueueName);
 }
+
+}  // namespace tolmo

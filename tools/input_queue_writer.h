@@ -10,12 +10,14 @@
 
 #include "tools/archive_replay.h"
 
-class CInputQueueWriter : public CRecordSender {
+namespace tolmo {
+
+class InputQueueWriter : public RecordSender {
  public:
-  explicit CInputQueueWriter(std::ostream& out) : m_out(out) {}
-  ~CInputQueueWriter() override;
-  CInputQueueWriter(const CInputQueueWriter&) = delete;
-  CInputQueueWriter& operator=(const CInputQueueWriter&) = delete;
+  explicit InputQueueWriter(std::ostream& out) : out_(out) {}
+  ~InputQueueWriter() override;
+  InputQueueWriter(const InputQueueWriter&) = delete;
+  InputQueueWriter& operator=(const InputQueueWriter&) = delete;
 
   // False after "failed to open mq, error: <text>"; the queue name is then removed.
   bool open();
@@ -24,8 +26,10 @@ class CInputQueueWriter : public CRecordSender {
   void closeAndRemove();
 
  private:
-  std::ostream& m_out;
-  mqd_t m_mq = -1;
+  std::ostream& out_;
+  mqd_t mq_ = -1;
 };
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TOOLS_INPUT_QUEUE_WRITER_H_

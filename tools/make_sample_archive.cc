@@ -9,6 +9,8 @@
 
 #include "tools/sample_archive.h"
 
+namespace tolmo {
+
 namespace {
 
 constexpr time_t kDefaultFirst = 1331161200;  // 2012-03-07 23:00:00
@@ -36,18 +38,20 @@ bool parseSeconds(const char* text, long& seconds) {
 
 }  // namespace
 
+}  // namespace tolmo
+
 int main(int argc, char* argv[]) {
-  time_t first = kDefaultFirst;
-  long seconds = kDefaultSeconds;
-  if ((argc != 2 && argc != 4) ||
-      (argc == 4 && (!parseTime(argv[2], first) || !parseSeconds(argv[3], seconds)))) {
+  time_t first = tolmo::kDefaultFirst;
+  long seconds = tolmo::kDefaultSeconds;
+  if ((argc != 2 && argc != 4) || (argc == 4 && (!tolmo::parseTime(argv[2], first) ||
+                                                 !tolmo::parseSeconds(argv[3], seconds)))) {
     std::cout << "incorrect input parameters" << std::endl;
     std::cout << "usage:" << std::endl;
     std::cout << argv[0] << " output_folder [YYYY-MM-DDThh:mm:ss seconds]" << std::endl;
     return 1;
   }
   mkdir(argv[1], 0755);
-  const std::string failed = writeSampleArchive(argv[1], first, seconds);
+  const std::string failed = tolmo::writeSampleArchive(argv[1], first, seconds);
   if (!failed.empty()) {
     std::cout << "cannot write " << failed << std::endl;
     return 1;

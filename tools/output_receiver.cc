@@ -8,6 +8,8 @@
 #include "engine/runtime/tolmo_records.h"
 #include "tools/tool_queues.h"
 
+namespace tolmo {
+
 namespace {
 
 // Receives until a receive does not deliver one whole record; returns that receive's errno.
@@ -22,14 +24,17 @@ int drain(mqd_t queue) {
 
 }  // namespace
 
+}  // namespace tolmo
+
 int main() {
   std::cout << "Output receiver: started" << std::endl;
-  const mqd_t queue = openRecordQueue(tolmo::kOutputQueueName, O_RDONLY, sizeof(CTolmoOutput));
+  const mqd_t queue =
+      tolmo::openRecordQueue(tolmo::kOutputQueueName, O_RDONLY, sizeof(CTolmoOutput));
   if (queue == -1) {
     std::cout << "Output_receiver: mq_open failed, errno: " << errno << std::endl;
     return 1;
   }
-  const int error = drain(queue);
+  const int error = tolmo::drain(queue);
   std::cout << "Output_receiver: mq_receive failed, errno: " << error << std::endl;
   mq_close(queue);
   mq_unlink(tolmo::kOutputQueueName);

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+namespace tolmo {
+
 namespace {
 
 timespec toTimespec(double seconds) {
@@ -29,17 +31,19 @@ bool isZombie(pid_t pid) {
   return state == 'Z' || state == 'X';
 }
 
-bool CPosixProcessControl::isRunning(pid_t pid) { return kill(pid, 0) == 0 && !isZombie(pid); }
+bool PosixProcessControl::isRunning(pid_t pid) { return kill(pid, 0) == 0 && !isZombie(pid); }
 
-void CPosixProcessControl::sendSignal(pid_t pid, int signal) { kill(pid, signal); }
+void PosixProcessControl::sendSignal(pid_t pid, int signal) { kill(pid, signal); }
 
-void CPosixProcessControl::sleep(double seconds) {
+void PosixProcessControl::sleep(double seconds) {
   timespec left = toTimespec(seconds);
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
 
-void CPosixProcessControl::waitTick(double seconds) {
+void PosixProcessControl::waitTick(double seconds) {
   const timespec duration = toTimespec(seconds);
   nanosleep(&duration, nullptr);
 }
+
+}  // namespace tolmo

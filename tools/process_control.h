@@ -6,9 +6,11 @@
 
 #include <sys/types.h>
 
-class CProcessControl {
+namespace tolmo {
+
+class ProcessControl {
  public:
-  virtual ~CProcessControl() = default;
+  virtual ~ProcessControl() = default;
   // False once the process has ended (or cannot be signalled).
   virtual bool isRunning(pid_t pid) = 0;
   // Sends `signal`; a process that no longer exists is no error.
@@ -19,7 +21,7 @@ class CProcessControl {
   virtual void waitTick(double seconds) = 0;
 };
 
-class CPosixProcessControl : public CProcessControl {
+class PosixProcessControl : public ProcessControl {
  public:
   // An ended process whose parent has not collected it yet still answers kill(pid, 0); it
   // counts as ended too.
@@ -31,5 +33,7 @@ class CPosixProcessControl : public CProcessControl {
 
 // True when /proc shows the process as ended but not yet collected by its parent.
 bool isZombie(pid_t pid);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TOOLS_PROCESS_CONTROL_H_

@@ -7,6 +7,8 @@
 
 #include "engine/runtime/channel_table.h"
 
+namespace tolmo {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -23,6 +25,8 @@ struct Profile {
   int decimals;
 };
 
+bool within(int channel, int first, int last) { return channel >= first && channel <= last; }
+
 const Profile& profileOf(int channel) {
   static const Profile kHotLeg{319.0, 0.6, 3600, 0, 0.15, 2};
   static const Profile kColdLeg{288.5, 0.5, 3600, 0, 0.15, 2};
@@ -32,22 +36,33 @@ const Profile& profileOf(int channel) {
   static const Profile kPressurizer{291.0, 1.0, 1800, 0, 0.2, 2};
   static const Profile kSpray{300.0, 1.0, 1800, 40.0, 0.2, 2};  // spray every half hour
   static const Profile kMakeUp{255.0, 5.0, 1200, 0, 0.5, 2};
+  // The surge line is stratified with the warm layer on top: the top of its cross-section
+  // about 15 °C over the bottom.
   static const Profile kSurgeTop{326.0, 2.0, 2400, 0, 0.3, 2};
   static const Profile kSurgeBottom{311.0, 2.0, 2400, 0, 0.3, 2};
   static const Profile kSteamLine{276.0, 2.0, 1500, 0, 0.3, 2};
   static const Profile kInjection{45.0, 3.0, 2400, 0, 0.2, 2};
-  if (channel < 24) return kHotLeg;
-  if (channel < 48) return kColdLeg;
-  if (channel < 52) return kPressure;
-  if (channel < 56) return kFeedTop;
-  if (channel < 60) return kFeedBottom;
-  if (channel < 62) return kPressurizer;
-  if (channel < 64) return kSpray;
-  if (channel < 68) return kMakeUp;
-  if (channel == 68) return kSurgeTop;
-  if (channel == 69) return kSurgeBottom;
-  if (channel < 74) return kSteamLine;
-  return kInjection;
+  if (within(channel, hotLegChannel(1, 0), hotLegChannel(kLoops, kLegChannels - 1))) {
+    return kHotLeg;
+  }
+  if (within(channel, coldLegChannel(1, 0), coldLegChannel(kLoops, kLegChannels - 1))) {
+    return kColdLeg;
+  }
+  if (within(channel, loopPressureChannel(1), loopPressureChannel(kLoops))) return kPressure;
+  // One steam generator per loop.
+  if (within(channel, feedwaterTopChannel(1), feedwaterTopChannel(kLoops))) return kFeedTop;
+  if (within(channel, feedwaterBottomChannel(1), feedwaterBottomChannel(kLoops))) {
+    return kFeedBottom;
+  }
+  if (channel == kConnectingUnderPressurizerChannel || channel == kConnectingAtLoopChannel) {
+    return kPressurizer;
+  }
+  if (channel == kSprayTopChannel || channel == kSprayBottomChannel) return kSpray;
+  if (within(channel, makeUpChannel(1), makeUpChannel(kLoops))) return kMakeUp;
+  if (channel == kSurgeLineTopChannel) return kSurgeTop;
+  if (channel == kSurgeLineBottomChannel) return kSurgeBottom;
+  if (within(channel, sgLineChannel(1), sgLineChannel(kLoops))) return kSteamLine;
+  return kInjection;  // the boron lines, boronLineChannel(1) to boronLineChannel(kLoops)
 }
 
 // A reproducible number in [-1, 1] for (channel, time).
@@ -71,13 +86,12 @@ double dipShape(const Profile& profile, time_t time) {
 // Two plant events worth seeing in the day files: a cold layer at the bottom of feedwater
 // line 1 from 23:30 to 23:50 (a stratification above its limit), and cold make-up injections
 // into loop 1 for five of every fifteen minutes (thermal pulsations at its nozzle).
-constexpr int kFeedwater1Bottom = 56;  // 10LAB30CT003
-constexpr int kMakeUp1 = 64;           // 10KBA10CT005
-
 double eventShift(int channel, time_t time) {
   const long day_second = static_cast<long>(time % kSecondsPerDay);
-  if (channel == kFeedwater1Bottom && day_second >= 84600 && day_second < 85800) return -70.0;
-  if (channel == kMakeUp1 && time % 900 >= 300 && time % 900 < 600) return -60.0;
+  if (channel == feedwaterBottomChannel(1) && day_second >= 84600 && day_second < 85800) {
+    return -70.0;
+  }
+  if (channel == makeUpChannel(1) && time % 900 >= 300 && time % 900 < 600) return -60.0;
   return 0.0;
 }
 
@@ -95,10 +109,10 @@ double sampleValue(int channel, time_t time) {
 void writeSampleBlock(std::ostream& out, time_t time) {
   out << time % kSecondsPerDay << '\n';
   char value[32];
-  for (int channel = 0; channel < tolmo::kInputChannels; ++channel) {
+  for (int channel = 0; channel < kInputChannels; ++channel) {
     std::snprintf(value, sizeof value, "%.*f", profileOf(channel).decimals,
                   sampleValue(channel, time));
-    out << tolmo::kChannelTags[channel] << ';' << value << '\n';
+    out << kChannelTags[channel] << ';' << value << '\n';
   }
 }
 
@@ -128,3 +142,5 @@ std::string writeSampleArchive(const std::string& folder, time_t first, long cou
   if (file.is_open() && !file.flush()) return path;
   return "";
 }
+
+}  // namespace tolmo

@@ -10,7 +10,11 @@
 
 #include "engine/runtime/tolmo_records.h"  // the queue names, mode and capacity
 
+namespace tolmo {
+
 // `flags` are O_RDONLY or O_WRONLY, possibly with O_NONBLOCK; O_CREAT is added.
 mqd_t openRecordQueue(const char* name, int flags, std::size_t message_size);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_TOOLS_TOOL_QUEUES_H_

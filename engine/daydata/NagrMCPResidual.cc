@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/daydata/StratifResidual.h"
+#include "engine/daydata/day_file_format.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ constexpr int kAllSmall = 3;
 
 bool CNagrMCPResidual::Write(std::ostream* out) const {
   if (out == nullptr) return false;
-  tolmo::writeInt32(*out, m_time);
-  tolmo::writeInt32(*out, static_cast<int32_t>(m_pairs.size()));
+  tolmo::putInt32(*out, m_time);
+  tolmo::putInt32(*out, static_cast<int32_t>(m_pairs.size()));
   for (const auto& [key, value] : m_pairs) {
-    tolmo::writeInt32(*out, key);
-    tolmo::writeDouble(*out, value);
+    tolmo::putInt32(*out, key);
+    tolmo::putDouble(*out, value);
   }
   return true;
 }
@@ -75,7 +76,7 @@ int CNagrMCPTaskResult::get_CountResidual() const {
 
 bool CNagrMCPTaskResult::Write(std::ostream* out) {
   if (out == nullptr) return false;
-  tolmo::writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
+  tolmo::putInt32(*out, static_cast<int32_t>(m_residuals.size()));
   for (const CNagrMCPResidual& residual : m_residuals) {
     if (!residual.Write(out)) return false;
   }

@@ -11,16 +11,6 @@
 #include <vector>
 
 #include "engine/daydata/TaskResult.h"
-#include "engine/daydata/binary_writer.h"
-
-namespace tolmo {
-
-// Residual record: int32 second, int32 pair count P, then P pairs of int32 key and double.
-constexpr int kMCPResidualHeadSize = 2 * kInt32Size;
-constexpr int kMCPPairSize = kInt32Size + kDoubleSize;
-static_assert(kMCPResidualHeadSize == 8 && kMCPPairSize == 12, "MCP-load record layout");
-
-}  // namespace tolmo
 
 class CNagrMCPResidual {
  public:

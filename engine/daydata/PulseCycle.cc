@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <ios>
-#include <iostream>
+
+#include "engine/daydata/day_file_format.h"
 
 namespace {
 
 // Seconds from `moment` to the start of `day`, truncated toward zero; both are normalised.
-long secondsToStartOfDay(tm& moment, tm& day) {
+long secondsToStartOfDay(tm& moment, tm& day, const tolmo::TimeZone& zone) {
   day.tm_hour = 0;
   day.tm_min = 0;
   day.tm_sec = 0;
-  const time_t moment_seconds = mktime(&moment);
-  const time_t day_seconds = mktime(&day);
+  const time_t moment_seconds = zone.toSeconds(moment);
+  const time_t day_seconds = zone.toSeconds(day);
   return static_cast<long>(difftime(day_seconds, moment_seconds));
 }
 
@@ -37,20 +38,20 @@ void CStructTmWrapper::clear() {
   m_tm.tm_mday = 1;
 }
 
-long CStructTmWrapper::isPrevDate(tm& day) {
-  const long seconds = secondsToStartOfDay(m_tm, day);
+long CStructTmWrapper::isPrevDate(tm& day, const tolmo::TimeZone& zone) {
+  const long seconds = secondsToStartOfDay(m_tm, day, zone);
   return seconds > 0 ? seconds : 0;
 }
 
-bool CPulseCyclePoint::Write(std::ostream* out) const {
+bool CPulseCyclePoint::Write(std::ostream* out, std::ostream& diagnostics) const {
   if (out == nullptr) return false;
   try {
-    tolmo::writeInt32(*out, m_type);
-    tolmo::writeInt32(*out, m_second);
-    tolmo::writeDouble(*out, m_value1);
-    tolmo::writeDouble(*out, m_value2);
+    tolmo::putInt32(*out, m_type);
+    tolmo::putInt32(*out, m_second);
+    tolmo::putDouble(*out, m_value1);
+    tolmo::putDouble(*out, m_value2);
   } catch (const std::ios_base::failure&) {
-    std::cerr << "Exception writing to file" << std::endl;
+    diagnostics << "Exception writing to file" << std::endl;
     return false;
   }
   return true;
@@ -79,10 +80,10 @@ int CPulseCycleArray::add(CPulseCycleArray const& other) {
   return static_cast<int>(m_points.size());
 }
 
-bool CPulseCycleArray::Write(std::ostream* out) const {
+bool CPulseCycleArray::Write(std::ostream* out, std::ostream& diagnostics) const {
   if (out == nullptr) return false;
-  tolmo::writeInt32(*out, static_cast<int32_t>(m_points.size()));
-  for (const CPulseCyclePoint& point : m_points) point.Write(out);  // a failed point is skipped
+  tolmo::putInt32(*out, static_cast<int32_t>(m_points.size()));
+  for (const CPulseCyclePoint& point : m_points) point.Write(out, diagnostics);
   return true;
 }
 
@@ -97,10 +98,10 @@ std::unique_ptr<CTaskResult> CPulseTaskResult::clone() const {
   return std::make_unique<CPulseTaskResult>(*this);
 }
 
-int CPulseTaskResult::updateTime(tm& day) {
+int CPulseTaskResult::updateTime(tm& day, const tolmo::TimeZone& zone) {
   int changed = 0;
   for (CPulseCyclePoint& point : m_points.m_points) {
-    const long seconds = secondsToStartOfDay(point.m_time.m_tm, day);
+    const long seconds = secondsToStartOfDay(point.m_time.m_tm, day, zone);
     if (seconds > 0) {
       point.m_second = static_cast<int>(-seconds);
       ++changed;

@@ -12,18 +12,9 @@
 #include <vector>
 
 #include "engine/daydata/TaskResult.h"
-#include "engine/daydata/binary_writer.h"
+#include "engine/runtime/time_zone.h"
 
 enum Registered_type : int32_t { RegisteredNone = -1, Registered0 = 0, Registered1 = 1 };
-
-namespace tolmo {
-
-// Point record: int32 kind, int32 second of the day, double value1, double value2. The kind
-// comes first although the second is the point's first field.
-constexpr int kPointRecordSize = 2 * kInt32Size + 2 * kDoubleSize;
-static_assert(kPointRecordSize == 24, "a point record is 24 bytes");
-
-}  // namespace tolmo
 
 // A calendar time; the default is 1 January 1900, 00:00:00.
 class CStructTmWrapper {
@@ -34,9 +25,8 @@ class CStructTmWrapper {
   void clear();
 
   // Seconds from this moment to the start of `day` (whose time of day is set to 0), truncated
-  // toward zero; 0 when not positive. Both are normalised in place by the local-time
-  // conversion.
-  long isPrevDate(tm& day);
+  // toward zero; 0 when not positive. Both are normalised in place by the conversion in `zone`.
+  long isPrevDate(tm& day, const tolmo::TimeZone& zone = tolmo::localTimeZone());
 
   tm m_tm;
 };
@@ -45,7 +35,8 @@ class CPulseCyclePoint {
  public:
   virtual ~CPulseCyclePoint() = default;
 
-  bool Write(std::ostream* out) const;  // false for a null stream or a stream failure
+  // False for a null stream or a stream failure, which is reported on `diagnostics`.
+  bool Write(std::ostream* out, std::ostream& diagnostics) const;
   bool operator<(const CPulseCyclePoint& other) const { return m_second < other.m_second; }
   std::string get_FormatString() const { return std::string(); }
   void clear() { *this = CPulseCyclePoint(); }
@@ -78,7 +69,8 @@ class CPulseCycleArray {
   int add(CPulseCyclePoint const& point);
   int add(CPulseCycleArray const& other);
   void clear() { m_points.clear(); }
-  bool Write(std::ostream* out) const;
+  // A point that fails to write is reported on `diagnostics` and the list goes on.
+  bool Write(std::ostream* out, std::ostream& diagnostics) const;
 
   // Points are not paired into cycles: these answer with nothing.
   void get_CycleData(std::vector<CPulseCycle>& cycles) const { cycles.clear(); }
@@ -97,15 +89,15 @@ class CPulseTaskResult : public CTaskResult {
   int add(CPulseCyclePoint const& point) { return m_points.add(point); }
   int add(CPulseCycleArray const& points) { return m_points.add(points); }
 
-  bool Write(std::ostream* out) override { return m_points.Write(out); }
+  bool Write(std::ostream* out) override { return m_points.Write(out, get_Diagnostics()); }
   void clear() override { m_points.clear(); }
   unsigned size() const override { return static_cast<unsigned>(m_points.m_points.size()); }
   void sort() override;
   std::unique_ptr<CTaskResult> clone() const override;
 
   // Gives the points of earlier days the negative second they have relative to the start of
-  // `day`; returns how many points changed.
-  int updateTime(tm& day);
+  // `day` in `zone`; returns how many points changed.
+  int updateTime(tm& day, const tolmo::TimeZone& zone = tolmo::localTimeZone());
 
   const std::vector<CPulseCyclePoint>& get_Points() const { return m_points.m_points; }
 

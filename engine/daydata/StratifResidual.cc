@@ -2,23 +2,26 @@
 
 #include <algorithm>
 #include <ios>
-#include <iostream>
+
+#include "engine/daydata/day_file_format.h"
 
 namespace {
 
-void reportWriteFailure() { std::cerr << "Exception writing to file" << std::endl; }
+void reportWriteFailure(std::ostream& diagnostics) {
+  diagnostics << "Exception writing to file" << std::endl;
+}
 
 }  // namespace
 
-bool CStratifResidual::Write(std::ostream* out) const {
+bool CStratifResidual::Write(std::ostream* out, std::ostream& diagnostics) const {
   if (out == nullptr) return false;
   try {
-    tolmo::writeInt32(*out, m_time);
-    tolmo::writeDouble(*out, m_value1);
-    tolmo::writeDouble(*out, m_value2);
-    tolmo::writeDouble(*out, m_value3);
+    tolmo::putInt32(*out, m_time);
+    tolmo::putDouble(*out, m_value1);
+    tolmo::putDouble(*out, m_value2);
+    tolmo::putDouble(*out, m_value3);
   } catch (const std::ios_base::failure&) {
-    reportWriteFailure();
+    reportWriteFailure(diagnostics);
     return false;
   }
   return true;
@@ -50,12 +53,12 @@ unsigned CStratifTaskResult::add(std::vector<CStratifResidual> const& residuals)
 bool CStratifTaskResult::Write(std::ostream* out) {
   if (out == nullptr) return false;
   try {
-    tolmo::writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
+    tolmo::putInt32(*out, static_cast<int32_t>(m_residuals.size()));
   } catch (const std::ios_base::failure&) {
-    reportWriteFailure();
+    reportWriteFailure(get_Diagnostics());
     return true;
   }
-  for (const CStratifResidual& residual : m_residuals) residual.Write(out);
+  for (const CStratifResidual& residual : m_residuals) residual.Write(out, get_Diagnostics());
   return true;
 }
 

@@ -10,13 +10,8 @@
 #include <vector>
 
 #include "engine/daydata/TaskResult.h"
-#include "engine/daydata/binary_writer.h"
 
 namespace tolmo {
-
-// Residual record: int32 second of the day, then the three values as doubles.
-constexpr int kStratifResidualRecordSize = kInt32Size + 3 * kDoubleSize;
-static_assert(kStratifResidualRecordSize == 28, "a stratification residual is 28 bytes");
 
 // The second that marks an entry not counted as a residual: the last second of a day.
 constexpr int kUncountedResidualSecond = 86399;
@@ -27,7 +22,8 @@ class CStratifResidual {
  public:
   virtual ~CStratifResidual() = default;
 
-  bool Write(std::ostream* out) const;  // false for a null stream or a stream failure
+  // False for a null stream or a stream failure, which is reported on `diagnostics`.
+  bool Write(std::ostream* out, std::ostream& diagnostics) const;
   std::string get_FormatString() const { return std::string(); }
   bool operator<(const CStratifResidual&) const { return false; }  // no ordering key
   void clear() { *this = CStratifResidual(); }

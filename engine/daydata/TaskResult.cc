@@ -1,5 +1,9 @@
 #include "engine/daydata/TaskResult.h"
 
+#include <iostream>
+
+CTaskResult::CTaskResult(TolmoTaskType type) : m_taskType(type), m_diagnostics(&std::cerr) {}
+
 void CTaskResult::set_TypeTaskCalc(TTypeTaskCalc outcome) {
   if (outcome != CalcDone && outcome != CalcFailed) return;
   if (m_typeTaskCalc == outcome) return;

@@ -26,7 +26,7 @@ enum TolmoTaskType : int32_t {
 
 class CTaskResult {
  public:
-  explicit CTaskResult(TolmoTaskType type) : m_taskType(type) {}
+  explicit CTaskResult(TolmoTaskType type);
   virtual ~CTaskResult() = default;
 
   // Appends the result set's binary block; false for a null stream.
@@ -42,6 +42,10 @@ class CTaskResult {
   void set_TypeTaskCalc(TTypeTaskCalc outcome);
   std::string get_FormatTypeCalc() const;
   TolmoTaskType get_TaskType() const { return m_taskType; }
+  // Where a failed write is reported ("Exception writing to file"): standard error unless set.
+  // The stream is not owned and must outlive the result set and its copies.
+  void set_Diagnostics(std::ostream& out) { m_diagnostics = &out; }
+  std::ostream& get_Diagnostics() const { return *m_diagnostics; }
 
   // Public: the owning module resets it to CalcNoData when it clears the day.
   TTypeTaskCalc m_typeTaskCalc = CalcNoData;
@@ -54,6 +58,7 @@ class CTaskResult {
   [[maybe_unused]] int m_reservedNumber = 0;  // copied with the object, never read
   std::string m_reservedText;
   TolmoTaskType m_taskType;
+  std::ostream* m_diagnostics;
 };
 
 #endif  // TOLMO_ENGINE_DAYDATA_TASK_RESULT_H_

@@ -2,23 +2,24 @@
 
 #include <algorithm>
 #include <ios>
-#include <iostream>
+
+#include "engine/daydata/day_file_format.h"
 
 namespace {
 
-void reportWriteFailure() {
-  std::cerr << "Exception writing to file temperature residual" << std::endl;
+void reportWriteFailure(std::ostream& diagnostics) {
+  diagnostics << "Exception writing to file temperature residual" << std::endl;
 }
 
 }  // namespace
 
-bool CTemperatureResidual::Write(std::ostream* out) const {
+bool CTemperatureResidual::Write(std::ostream* out, std::ostream& diagnostics) const {
   if (out == nullptr) return false;
   try {
-    tolmo::writeInt32(*out, m_time);
-    tolmo::writeDouble(*out, m_value);
+    tolmo::putInt32(*out, m_time);
+    tolmo::putDouble(*out, m_value);
   } catch (const std::ios_base::failure&) {
-    reportWriteFailure();
+    reportWriteFailure(diagnostics);
     return false;
   }
   return true;
@@ -45,13 +46,13 @@ int CTemperatureTaskResult::add(std::vector<CTemperatureResidual> const& residua
 bool CTemperatureTaskResult::Write(std::ostream* out) {
   if (out == nullptr) return false;
   try {
-    tolmo::writeInt32(*out, static_cast<int32_t>(m_residuals.size()));
+    tolmo::putInt32(*out, static_cast<int32_t>(m_residuals.size()));
   } catch (const std::ios_base::failure&) {
-    reportWriteFailure();
+    reportWriteFailure(get_Diagnostics());
     return false;
   }
   for (const CTemperatureResidual& residual : m_residuals) {
-    if (!residual.Write(out)) return false;
+    if (!residual.Write(out, get_Diagnostics())) return false;
   }
   return true;
 }

@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "engine/daydata/TaskResult.h"
-#include "engine/daydata/binary_writer.h"
-
-namespace tolmo {
-
-constexpr int kTemperatureRecordSize = kInt32Size + kDoubleSize;
-static_assert(kTemperatureRecordSize == 12, "a temperature residual is 12 bytes");
-
-}  // namespace tolmo
 
 class CTemperatureResidual {
  public:
   virtual ~CTemperatureResidual() = default;
 
-  bool Write(std::ostream* out) const;  // false for a null stream or a stream failure
+  // False for a null stream or a stream failure, which is reported on `diagnostics`.
+  bool Write(std::ostream* out, std::ostream& diagnostics) const;
   void clear() { *this = CTemperatureResidual(); }
   std::string get_FormatString() const { return std::string(); }
   bool operator<(const CTemperatureResidual& other) const { return m_time < other.m_time; }

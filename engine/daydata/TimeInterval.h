@@ -1,6 +1,7 @@
 // A piecewise-constant profile over seconds of the day: consecutive closed intervals, each with
-// a value. The engine keeps one global instance, filled with the verification profile only in
-// verification mode; while it is not filled every question answers false (or 0.0 for a value).
+// a value. The engine program keeps one global instance, fills it with the verification profile
+// only in verification mode and hands it to the day data (CTolmoTaskDayData::set_Verification);
+// while it is not filled every question answers false (or 0.0 for a value).
 #ifndef TOLMO_ENGINE_DAYDATA_TIME_INTERVAL_H_
 #define TOLMO_ENGINE_DAYDATA_TIME_INTERVAL_H_
 

@@ -1,11 +1,11 @@
 #include "engine/daydata/TolmoDumpData.h"
 
-#include "engine/daydata/binary_writer.h"
+#include "engine/daydata/day_file_format.h"
 
 bool CTolmoDataRecord::Write(std::ostream* out) const {
   if (out == nullptr) return false;
-  tolmo::writeInt32(*out, m_time);
-  for (double value : m_values) tolmo::writeDouble(*out, value);
+  tolmo::putInt32(*out, m_time);
+  for (double value : m_values) tolmo::putDouble(*out, value);
   return true;
 }
 

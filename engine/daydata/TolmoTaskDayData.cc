@@ -8,8 +8,7 @@
 #include "engine/daydata/StratifResidual.h"
 #include "engine/daydata/TemperatureTaskResult.h"
 #include "engine/daydata/TimeInterval.h"
-#include "engine/daydata/binary_writer.h"
-#include "engine/runtime/Settings.h"
+#include "engine/daydata/day_file_format.h"
 
 bool CheckUstav4Chart(double const& previous, double const& current, double const& ustav) {
   // Every comparison with a NaN is false.
@@ -39,7 +38,8 @@ CTolmoTaskDayData::CTolmoTaskDayData(const CTolmoTaskDayData& other)
       m_records(other.m_records),
       m_lastRecord(other.m_lastRecord),
       m_lastUnthinned(other.m_lastUnthinned),
-      m_ustav(other.m_ustav) {}
+      m_ustav(other.m_ustav),
+      m_verification(other.m_verification) {}
 
 CTolmoTaskDayData& CTolmoTaskDayData::operator=(const CTolmoTaskDayData& other) {
   if (this == &other) return *this;
@@ -49,6 +49,7 @@ CTolmoTaskDayData& CTolmoTaskDayData::operator=(const CTolmoTaskDayData& other) 
   m_lastRecord = other.m_lastRecord;
   m_lastUnthinned = other.m_lastUnthinned;
   m_ustav = other.m_ustav;
+  m_verification = other.m_verification;
   return *this;
 }
 
@@ -71,7 +72,7 @@ bool CTolmoTaskDayData::add(int time, std::vector<double> const& values, bool th
     return false;
   }
   if (m_ustav.empty()) return false;
-  if (thin && g_Settings.VerifyMode != 0 && isVerificationPoint(time)) thin = false;
+  if (thin && m_verification != nullptr && isVerificationPoint(time)) thin = false;
   if (thin && !m_records.empty() && time - m_records.back().m_time >= tolmo::kForcedPointSeconds) {
     return storeForced(time, values);
   }
@@ -82,10 +83,10 @@ bool CTolmoTaskDayData::add(int time, std::vector<double> const& values, bool th
 
 // The profile's bound points and the two seconds on either side of it are never thinned.
 bool CTolmoTaskDayData::isVerificationPoint(int time) const {
-  return g_TimeInterval.isBoundPoint(time) || g_TimeInterval.isBeforeFirstBoundPoint(time, 1) ||
-         g_TimeInterval.isBeforeFirstBoundPoint(time, 2) ||
-         g_TimeInterval.isAfterFirstBoundPoint(time, 1) ||
-         g_TimeInterval.isAfterFirstBoundPoint(time, 2);
+  const CTimeIntervalArray& profile = *m_verification;
+  return profile.isBoundPoint(time) || profile.isBeforeFirstBoundPoint(time, 1) ||
+         profile.isBeforeFirstBoundPoint(time, 2) || profile.isAfterFirstBoundPoint(time, 1) ||
+         profile.isAfterFirstBoundPoint(time, 2);
 }
 
 bool CTolmoTaskDayData::storeForced(int time, std::vector<double> const& values) {
@@ -113,7 +114,7 @@ bool CTolmoTaskDayData::addThinned(int time, std::vector<double> const& values) 
 
 bool CTolmoTaskDayData::addUnthinned(int time, std::vector<double> const& values, bool same_time) {
   const CTolmoDataRecord record(time, values);
-  if (g_Settings.VerifyMode != 0) {
+  if (m_verification != nullptr) {
     if (!same_time) append(record);  // the sample then stands twice: a clean step on charts
   } else if (!m_lastUnthinned && time != 0 && m_lastRecord.m_time < time) {
     append(m_lastRecord);  // the value that held until just before this sample
@@ -124,9 +125,9 @@ bool CTolmoTaskDayData::addUnthinned(int time, std::vector<double> const& values
   return true;
 }
 
-bool CTolmoTaskDayData::updateTime(tm& day) {
+bool CTolmoTaskDayData::updateTime(tm& day, const tolmo::TimeZone& zone) {
   if (m_result->get_TaskType() != TaskTypePulse) return false;
-  return static_cast<CPulseTaskResult*>(m_result.get())->updateTime(day) != 0;
+  return static_cast<CPulseTaskResult*>(m_result.get())->updateTime(day, zone) != 0;
 }
 
 void CTolmoTaskDayData::clearData() {
@@ -136,16 +137,16 @@ void CTolmoTaskDayData::clearData() {
 
 bool CTolmoTaskDayData::Write(std::ostream* out) const {
   if (out == nullptr) return false;
-  tolmo::writeInt32(*out, m_taskType);
-  tolmo::writeInt32(*out, m_id);
-  tolmo::writeInt32(*out, m_valueCount);
+  tolmo::putInt32(*out, m_taskType);
+  tolmo::putInt32(*out, m_id);
+  tolmo::putInt32(*out, m_valueCount);
   m_result->Write(out);
   return WriteData4Day(out);
 }
 
 bool CTolmoTaskDayData::WriteData4Day(std::ostream* out) const {
   if (out == nullptr) return false;
-  tolmo::writeUInt32(*out, static_cast<uint32_t>(m_records.size()));
+  tolmo::putUInt32(*out, static_cast<uint32_t>(m_records.size()));
   for (const CTolmoDataRecord& record : m_records) record.Write(out);
   return true;
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/daydata/TaskResult.h"
+#include "engine/daydata/TimeInterval.h"
 #include "engine/daydata/TolmoDumpData.h"
+#include "engine/runtime/time_zone.h"
 
 namespace tolmo {
 
@@ -44,14 +46,19 @@ class CTolmoTaskDayData : public CTolmoTask {
   void set_Ustav();
   // Takes the setpoints when there is exactly one per value; false keeps the old ones.
   bool set_Ustav(std::vector<double> const& ustav);
+  // Verification mode (the VerifyMode setting): with a profile, samples at its bound points
+  // and one or two seconds outside it are never thinned, and an unthinned sample is stored
+  // twice; null (the default) for the normal mode. The profile is not owned.
+  void set_Verification(const CTimeIntervalArray* profile) { m_verification = profile; }
 
   // Offers the sample of second `time`; `thin` false asks that it be stored in any case.
   // True when at least one record was appended.
   bool add(int time, std::vector<double> const& values, bool thin);
   bool add(CTolmoDataRecord const& record, bool thin);
 
-  // Re-bases a pulsation result's points of earlier days; false for other kinds.
-  bool updateTime(tm& day);
+  // Re-bases a pulsation result's points of earlier days (seconds before the start of `day` in
+  // `zone`); false for other kinds.
+  bool updateTime(tm& day, const tolmo::TimeZone& zone = tolmo::localTimeZone());
   // Empties the result set and the records; setpoints and the held-back sample stay.
   virtual void clearData();
 
@@ -77,6 +84,7 @@ class CTolmoTaskDayData : public CTolmoTask {
   // empty initial record from ever being appended as a held-back sample.
   bool m_lastUnthinned = true;
   std::vector<double> m_ustav;
+  const CTimeIntervalArray* m_verification = nullptr;
 };
 
 #endif  // TOLMO_ENGINE_DAYDATA_TOLMO_TASK_DAY_DATA_H_

@@ -12,15 +12,8 @@
 #include <string>
 
 #include "engine/daydata/TolmoTaskDayData.h"
+#include "engine/pulsation/pulse_task_facts.h"
 #include "engine/runtime/report_text.h"
-
-namespace tolmo {
-
-// The smallest swing between a registered extremum and the opposite one; the same for every
-// task of the catalogue.
-constexpr double kPulseThreshold = 160.0;
-
-}  // namespace tolmo
 
 // A remembered sample: the start value of a task, a registered extremum or a tracker.
 struct CPulseEntry {
@@ -73,23 +66,7 @@ namespace tolmo {
 
 using PulseTasks = std::map<std::string, CPulseStored>;
 
-// Count tags of the loop tasks for loop n (1 to 4). The catalogue has the fourth loop only on
-// the feedwater nozzles.
-std::string makeUpTag(int n);        // "10KBA" n "0EU905_XQ01"
-std::string nozzleBottomTag(int n);  // "10LAB" n "0EU903_XQ01"
-std::string nozzleTopTag(int n);     // "10LAB" n "0EU902_XQ01"
-std::string boronLineTag(int n);     // "10JND" n "0EU001_XQ01"
-std::string sgLineTag(int n);        // "10JNB" n "0EU003_XQ01"
-
-// Count tags of the six single tasks.
-extern const char kSprayTopTag[];                    // "10JEF10EU915_XQ01"
-extern const char kSprayBottomTag[];                 // "10JEF10EU916_XQ01"
-extern const char kConnectingUnderPressurizerTag[];  // "10JEF10EU926_XQ01"
-extern const char kConnectingAtLoopTag[];            // "10JEF10EU927_XQ01"
-extern const char kConnectingBottomTag[];            // "10JEF10EU911_XQ01"
-extern const char kConnectingTopTag[];               // "10JEF10EU910_XQ01"
-
-// Empties `tasks`, fills in the 23 tasks and returns their number.
+// Empties `tasks`, fills in the 23 tasks of the task facts and returns their number.
 int initTaskList(PulseTasks& tasks);
 
 // The title of the task with that count tag, or an empty text when there is none.

@@ -2,16 +2,16 @@
 
 #include <utility>
 
+#include "engine/runtime/channel_table.h"
+
 namespace tolmo {
 
 namespace {
 
-constexpr int kLoops = 4;
-
 // Element n - 1 of a four-element group belongs to loop n.
-int32_t* loopField(int32_t* group, std::string (*tagOf)(int), const std::string& countTag) {
+int32_t* loopField(int32_t* group, std::string (*tag_of)(int), const std::string& countTag) {
   for (int n = 1; n <= kLoops; ++n) {
-    if (tagOf(n) == countTag) return &group[n - 1];
+    if (tag_of(n) == countTag) return &group[n - 1];
   }
   return nullptr;
 }
@@ -21,7 +21,7 @@ int32_t* loopField(int32_t* group, std::string (*tagOf)(int), const std::string&
 int32_t* pulseCountField(CTolmoOutput& output, const std::string& countTag) {
   struct Group {
     int32_t* fields;
-    std::string (*tagOf)(int);
+    std::string (*tag_of)(int);
   };
   const Group groups[] = {{output.lab_eu903, nozzleBottomTag},
                           {output.lab_eu902, nozzleTopTag},
@@ -29,7 +29,7 @@ int32_t* pulseCountField(CTolmoOutput& output, const std::string& countTag) {
                           {output.jnd_eu001, boronLineTag},
                           {output.jnb_eu003, sgLineTag}};
   for (const Group& group : groups) {
-    if (int32_t* field = loopField(group.fields, group.tagOf, countTag)) return field;
+    if (int32_t* field = loopField(group.fields, group.tag_of, countTag)) return field;
   }
   const std::pair<const char*, int32_t*> singles[] = {
       {kSprayBottomTag, &output.jef_eu916},

@@ -4,22 +4,13 @@
 #include <limits>
 
 #include "engine/daydata/mean_value.h"
-#include "engine/runtime/Settings.h"
+#include "engine/runtime/channel_table.h"
 
 namespace tolmo {
 namespace {
 
-constexpr int kLoops = 4;
-constexpr int kLegChannels = 6;
-constexpr int kColdLegFirst = 24;
-constexpr int kPressureFirst = 48;
-constexpr int kNozzleTopFirst = 52;
-constexpr int kNozzleBottomFirst = 56;
-constexpr int kMakeUpFirst = 64;
-constexpr int kSgLineFirst = 70;
-constexpr int kBoronLineFirst = 74;
-// Left out of loop 4's hot-leg mean in verification mode.
-constexpr int kVerifyExcluded[] = {20, 23};
+// Left out of loop 4's hot-leg mean in verification mode: "11JEC41CT703" and "12JEC41CT706".
+constexpr int kVerifyExcluded[] = {hotLegChannel(kLoops, 2), hotLegChannel(kLoops, 5)};
 
 constexpr double kReferenceFactor = 178.96;
 constexpr double kReferenceExponent = 0.2417;
@@ -27,8 +18,6 @@ constexpr double kReferenceFloor = 100.0;
 constexpr double kLineFactor = 1.34;
 
 const char kNamePrefix[] = "Pulse task: ";
-
-bool baseFunc20() { return g_Settings.BaseFunc20 != 0; }
 
 // The Duhamel value of (type, index) for t: the sample is stored, then the integrator computed.
 double duhamelValue(CDuhamelIntegralPulse& duhamel, const std::string& name,
@@ -50,12 +39,13 @@ bool isVerifyExcluded(int channel) {
   return false;
 }
 
-// NaN-ignoring mean of six leg channels from `first`; `verify` leaves out the channels that
-// verification mode excludes.
-double legMean(const CTolmoInput& input, int first, bool verify) {
+// NaN-ignoring mean of the six channels of a leg, `channel(loop, i)` for i = 0 to 5; `verify`
+// leaves out the channels that verification mode excludes.
+double legMean(const CTolmoInput& input, int (*channel)(int, int), int loop, bool verify) {
   CMeanValue mean;
-  for (int channel = first; channel < first + kLegChannels; ++channel) {
-    if (!(verify && isVerifyExcluded(channel))) mean.add(input.values[channel]);
+  for (int i = 0; i < kLegChannels; ++i) {
+    const int c = channel(loop, i);
+    if (!(verify && isVerifyExcluded(c))) mean.add(input.values[c]);
   }
   return mean.get_Value();
 }
@@ -63,8 +53,13 @@ double legMean(const CTolmoInput& input, int first, bool verify) {
 class Stage1 {
  public:
   Stage1(const CTolmoInput& input, long second, const PulseTasks& tasks,
-         CDuhamelIntegralPulse& duhamel, CPulsePreprocessed& result)
-      : input_(input), second_(second), tasks_(tasks), duhamel_(duhamel), result_(result) {}
+         CDuhamelIntegralPulse& duhamel, const PulseOptions& options, CPulsePreprocessed& result)
+      : input_(input),
+        second_(second),
+        tasks_(tasks),
+        duhamel_(duhamel),
+        options_(options),
+        result_(result) {}
 
   void addLoop(int k, MeanLoopTemperature* remembered);
   void addSingles();
@@ -79,35 +74,39 @@ class Stage1 {
   const long second_;
   const PulseTasks& tasks_;
   CDuhamelIntegralPulse& duhamel_;
+  const PulseOptions options_;
   CPulsePreprocessed& result_;
   double t4_ = std::numeric_limits<double>::quiet_NaN();  // loop 4's hot-leg mean
 };
 
 void Stage1::addLoop(int k, MeanLoopTemperature* remembered) {
   const int n = k + 1;
-  const bool verify = k == kLoops - 1 && g_Settings.VerifyMode != 0;
+  const bool verify = n == kLoops && options_.verify;
+  const bool base = options_.base_func20;
   CEffPreprocessedSG loop(remembered);
-  loop.meanHotLeg = legMean(input_, kLegChannels * k, verify);
-  if (k == kLoops - 1) t4_ = loop.meanHotLeg;
-  loop.meanColdLeg = legMean(input_, kColdLegFirst + kLegChannels * k, false);
-  addValue(makeUpTag(n), kMakeUpFirst + k, baseFunc20() ? DuhamelType8 : DuhamelType7, k, false);
-  addValue(boronLineTag(n), kBoronLineFirst + k, baseFunc20() ? DuhamelType19 : DuhamelType18, k,
-           false);
-  loop.lineValues.emplace_back(input_.values[kSgLineFirst + k], sgLineTag(n));
-  loop.nozzleValues.emplace_back(input_.values[kNozzleBottomFirst + k], nozzleBottomTag(n));
-  loop.nozzleValues.emplace_back(input_.values[kNozzleTopFirst + k], nozzleTopTag(n));
-  loop.pressure = input_.values[kPressureFirst + k];
+  loop.meanHotLeg = legMean(input_, hotLegChannel, n, verify);
+  if (n == kLoops) t4_ = loop.meanHotLeg;
+  loop.meanColdLeg = legMean(input_, coldLegChannel, n, false);
+  addValue(makeUpTag(n), makeUpChannel(n), base ? DuhamelType8 : DuhamelType7, k, false);
+  addValue(boronLineTag(n), boronLineChannel(n), base ? DuhamelType19 : DuhamelType18, k, false);
+  loop.lineValues.emplace_back(input_.values[sgLineChannel(n)], sgLineTag(n));
+  loop.nozzleValues.emplace_back(input_.values[feedwaterBottomChannel(n)], nozzleBottomTag(n));
+  loop.nozzleValues.emplace_back(input_.values[feedwaterTopChannel(n)], nozzleTopTag(n));
+  loop.pressure = input_.values[loopPressureChannel(n)];
   result_.loops.push_back(loop);
 }
 
 void Stage1::addSingles() {
-  const bool base = baseFunc20();
-  addValue(kConnectingUnderPressurizerTag, 60, DuhamelType6, 0, false);
-  addValue(kConnectingAtLoopTag, 61, DuhamelType11, 0, true);
-  addValue(kConnectingTopTag, 69, base ? DuhamelType14 : DuhamelType15, 0, true);
-  addValue(kConnectingBottomTag, 68, base ? DuhamelType16 : DuhamelType17, 0, true);
-  addValue(kSprayTopTag, 62, DuhamelType9, 0, false);
-  addValue(kSprayBottomTag, 63, DuhamelType10, 0, false);
+  const bool base = options_.base_func20;
+  addValue(kConnectingUnderPressurizerTag, kConnectingUnderPressurizerChannel, DuhamelType6, 0,
+           false);
+  addValue(kConnectingAtLoopTag, kConnectingAtLoopChannel, DuhamelType11, 0, true);
+  // The connecting line of the pressurizer on its horizontal section is the surge line.
+  addValue(kConnectingTopTag, kSurgeLineTopChannel, base ? DuhamelType14 : DuhamelType15, 0, true);
+  addValue(kConnectingBottomTag, kSurgeLineBottomChannel, base ? DuhamelType16 : DuhamelType17, 0,
+           true);
+  addValue(kSprayTopTag, kSprayTopChannel, DuhamelType9, 0, false);
+  addValue(kSprayBottomTag, kSprayBottomChannel, DuhamelType10, 0, false);
 }
 
 void Stage1::addValue(const std::string& tag, int channel, TypeDuhamelIntegral type, int index,
@@ -138,8 +137,8 @@ double CEffPreprocessedSG::get_MeanTemperature() const {
 
 int tolmo::preprocessPulseInput(const CTolmoInput& input, long second, const PulseTasks& tasks,
                                 CDuhamelIntegralPulse& duhamel, MeanLoopTemperature* remembered,
-                                CPulsePreprocessed& result) {
-  Stage1 stage(input, second, tasks, duhamel, result);
+                                const PulseOptions& options, CPulsePreprocessed& result) {
+  Stage1 stage(input, second, tasks, duhamel, options, result);
   for (int k = 0; k < kLoops; ++k) stage.addLoop(k, remembered);
   stage.addSingles();
   return static_cast<int>(result.pulseData.size() + result.loops.size());
@@ -159,7 +158,7 @@ double tolmo::nozzleValue(CDuhamelIntegralPulse& duhamel, const std::string& nam
 }
 
 double tolmo::lineValue(CDuhamelIntegralPulse& duhamel, const std::string& name, int loop,
-                        long second, double t, double ts) {
-  const TypeDuhamelIntegral type = baseFunc20() ? DuhamelType21 : DuhamelType20;
+                        long second, double t, double ts, bool base_func20) {
+  const TypeDuhamelIntegral type = base_func20 ? DuhamelType21 : DuhamelType20;
   return duhamelValue(duhamel, name, type, loop, second, t) + (ts - t) * kLineFactor;
 }

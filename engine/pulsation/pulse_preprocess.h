@@ -22,6 +22,12 @@ struct MeanLoopTemperature {
   double value = std::numeric_limits<double>::quiet_NaN();
 };
 
+// The settings the derivation follows, taken when the module is built.
+struct PulseOptions {
+  bool verify = false;      // VerifyMode is not 0: loop 4's hot-leg mean leaves out two channels
+  bool base_func20 = true;  // BaseFunc20 is not 0: the constant sets 8, 14, 16, 19 and 21
+};
+
 }  // namespace tolmo
 
 // One coolant loop's part of a preprocessed record.
@@ -55,10 +61,10 @@ struct CPulsePreprocessed {
 namespace tolmo {
 
 // Stage 1: appends the records of `input`, sampled at `second` of the day, to `result` and
-// returns the sum of the two list lengths. Reads the settings VerifyMode and BaseFunc20.
+// returns the sum of the two list lengths.
 int preprocessPulseInput(const CTolmoInput& input, long second, const PulseTasks& tasks,
                          CDuhamelIntegralPulse& duhamel, MeanLoopTemperature* remembered,
-                         CPulsePreprocessed& result);
+                         const PulseOptions& options, CPulsePreprocessed& result);
 
 // Stage 2, reference temperature of a loop: 178.96 * pressure^0.2417, falling back to the mean
 // loop temperature below 100.0; NaN for a NaN or negative pressure.
@@ -66,11 +72,11 @@ double referenceTemperature(const CEffPreprocessedSG& loop);
 
 // Stage 2 values, for numbers t and ts only. Nozzle: the Duhamel value of (12, index) for t
 // plus ts times that integrator's direct-term weight. Line of loop k (0 to 3): the Duhamel
-// value of (21 or 20 by BaseFunc20, k) for t plus (ts - t) * 1.34.
+// value of (21 when `base_func20`, else 20; k) for t plus (ts - t) * 1.34.
 double nozzleValue(CDuhamelIntegralPulse& duhamel, const std::string& name, int index, long second,
                    double t, double ts);
 double lineValue(CDuhamelIntegralPulse& duhamel, const std::string& name, int loop, long second,
-                 double t, double ts);
+                 double t, double ts, bool base_func20);
 
 }  // namespace tolmo
 

@@ -1,5 +1,7 @@
 #include "engine/pulsation/pulse_report.h"
 
+#include <sstream>
+
 #include "engine/runtime/report_text.h"
 
 namespace tolmo {
@@ -42,14 +44,18 @@ std::string pulseReport(const PulseTasks& tasks) {
   return text + "\n";
 }
 
-void writePulseDayBlocks(std::ostream* out, PulseTasks& tasks, tm& fileOpenTime) {
-  for (auto& entry : tasks) {
-    CTolmoTaskDayData& day = entry.second.m_dayData;
+std::string pulseDayBlocks(const PulseTasks& tasks, const tm& day_start, const TimeZone& zone) {
+  std::ostringstream out;
+  for (const auto& entry : tasks) {
+    const CTolmoTaskDayData& day = entry.second.m_dayData;
     const TTypeTaskCalc state = day.get_Result()->m_typeTaskCalc;
     if (state == CalcNoData || state == CalcFailed) continue;
-    day.updateTime(fileOpenTime);
-    day.Write(out);
+    CTolmoTaskDayData rebased = day;  // the task's own points keep their seconds
+    tm start = day_start;
+    rebased.updateTime(start, zone);
+    rebased.Write(&out);
   }
+  return out.str();
 }
 
 }  // namespace tolmo

@@ -1,7 +1,6 @@
 #include "engine/pulsation/tpulse_module.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "engine/pulsation/pulse_detection.h"
 #include "engine/pulsation/pulse_output.h"
@@ -17,34 +16,19 @@ bool recordAttempt(CPulseStored& task, double t, double ts) {
   return ok;
 }
 
-void writeText(std::ofstream* stream, const std::string& text) {
-  stream->write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 }  // namespace
 
-CPulseModule::CPulseModule(const std::vector<std::string>& folders, CReportManager* clock)
-    : CTolmoModule(folders, clock) {
-  // A day file of the same day opened again is started empty.
-  m_textOpenMode = std::ios::out | std::ios::trunc;
-  m_dataOpenMode = std::ios::out | std::ios::trunc | std::ios::binary;
+CPulseModule::CPulseModule(CReportManager* clock, const CSettings& settings,
+                           const CTimeIntervalArray* verification)
+    : m_clock(clock),
+      m_options{verification != nullptr, settings.BaseFunc20 != 0},
+      m_duhamel(settings.BaseFunc20 != 0) {
   initTaskList();
-}
-
-CPulseModule::~CPulseModule() {
-  if (!m_prepared) return;
-  beforeCloseFile(m_reportName);
-  beforeCloseFile(m_dataName);
+  for (auto& entry : m_tasks) entry.second.m_dayData.set_Verification(verification);
 }
 
 int CPulseModule::run(const CTolmoInput& input, CTolmoOutput* output) {
-  if (!m_prepared) {
-    addOutputStream(m_reportName, false);
-    addOutputStream(m_dataName, true);  // the new data file gets its date at once
-    m_prepared = true;
-  }
   const int second = m_clock->getSecondFromStartDay();
-  checkAndUpdateOutputPath();
   CPulsePreprocessed values;
   preprocess(input, values);
   const CycleTime now{m_clock->getTime4Report(), second, m_clock->getCurrentTime()};
@@ -59,20 +43,11 @@ void CPulseModule::fillOutputData(CTolmoOutput* output) const {
   tolmo::fillPulseCounts(m_tasks, output);
 }
 
-void CPulseModule::beforeCloseFile(const std::string& suffix) {
-  if (suffix == m_dataName) writeDayData();
-  if (suffix == m_reportName) writeReport();
+std::string CPulseModule::dayData(const tm& day_start) const {
+  return tolmo::pulseDayBlocks(m_tasks, day_start, m_clock->get_TimeZone());
 }
 
-void CPulseModule::afterOpenFile(const std::string& suffix) {
-  if (suffix != m_dataName) return;
-  for (std::ofstream* stream : getOutputStreams(suffix)) {
-    if (!stream->is_open()) continue;
-    writeText(stream, m_clock->getTime4PlotFile());
-    stream->flush();
-    m_fileOpenTime = m_clock->getCurrentTime();
-  }
-}
+std::string CPulseModule::dayReport() const { return tolmo::pulseReport(m_tasks); }
 
 void CPulseModule::clearDayData() {
   for (auto& entry : m_tasks) {
@@ -89,7 +64,7 @@ std::string CPulseModule::get_TaskName(const std::string& countTag) const {
 
 int CPulseModule::preprocess(const CTolmoInput& input, CPulsePreprocessed& result) {
   return tolmo::preprocessPulseInput(input, m_clock->getSecondFromStartDay(), m_tasks, m_duhamel,
-                                     &m_meanLoopTemperature, result);
+                                     &m_meanLoopTemperature, m_options, result);
 }
 
 void CPulseModule::runPulseData(const CPulsePreprocessed& values, const CycleTime& now) {
@@ -131,8 +106,8 @@ void CPulseModule::runLines(const CPulsePreprocessed& values, const CycleTime& n
     const auto& [t, tag] = loop.lineValues.at(0);  // throws std::out_of_range when missing
     CPulseStored* task = findTask(tag);
     if (task == nullptr || !recordAttempt(*task, t, ts)) continue;
-    const double v =
-        tolmo::lineValue(m_duhamel, task->m_dayData.m_name, static_cast<int>(k), now.second, t, ts);
+    const double v = tolmo::lineValue(m_duhamel, task->m_dayData.m_name, static_cast<int>(k),
+                                      now.second, t, ts, m_options.base_func20);
     calcPulse2(task, v, now.text, now.second, now.time, t, v);
   }
 }
@@ -140,20 +115,4 @@ void CPulseModule::runLines(const CPulsePreprocessed& values, const CycleTime& n
 CPulseStored* CPulseModule::findTask(const std::string& countTag) {
   const auto found = m_tasks.find(countTag);
   return found == m_tasks.end() ? nullptr : &found->second;
-}
-
-// Failed streams are skipped in both writers.
-void CPulseModule::writeDayData() {
-  for (std::ofstream* stream : getOutputStreams(m_dataName)) {
-    if (!stream->is_open()) continue;
-    tolmo::writePulseDayBlocks(stream, m_tasks, m_fileOpenTime);
-    stream->flush();
-  }
-}
-
-void CPulseModule::writeReport() {
-  const std::string report = tolmo::pulseReport(m_tasks);
-  for (std::ofstream* stream : getOutputStreams(m_reportName)) {
-    if (stream->is_open()) writeText(stream, report);
-  }
 }

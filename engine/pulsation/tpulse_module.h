@@ -1,32 +1,34 @@
 // The engine's thermal-pulsation module: each cycle it derives the 23 tasks' values from the
 // input record, counts their half-cycles and writes the counts into the output record. It owns
-// the task catalogue, the pulsation Duhamel set and the remembered mean loop temperature. It
-// starts the shared day files: the date and its day-data blocks, then its day report.
+// the task catalogue, the pulsation Duhamel set and the remembered mean loop temperature. For
+// the day files it gives its day report and its day-data blocks; nothing here fails.
 #ifndef TOLMO_ENGINE_PULSATION_TPULSE_MODULE_H_
 #define TOLMO_ENGINE_PULSATION_TPULSE_MODULE_H_
 
 #include <ctime>
 #include <string>
-#include <vector>
 
+#include "engine/daydata/TimeInterval.h"
 #include "engine/pulsation/pulse_catalogue.h"
 #include "engine/pulsation/pulse_preprocess.h"
+#include "engine/runtime/Settings.h"
+#include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
 #include "engine/stratification/duhamel_integral_pulse.h"
 
 class CPulseModule : public CTolmoModule {
  public:
-  // The settings must have been read: the Duhamel constants depend on them. Its day files are
-  // started empty, so it must be the first module to write them.
-  CPulseModule(const std::vector<std::string>& folders, CReportManager* clock);
-  // Writes the running day's report and data when the module has run.
-  ~CPulseModule() override;
+  // The clock and the verification profile (null unless VerifyMode is set) are not owned and
+  // must outlive the module. The Duhamel constants follow settings.BaseFunc20.
+  CPulseModule(CReportManager* clock, const CSettings& settings,
+               const CTimeIntervalArray* verification);
 
   int run(const CTolmoInput& input, CTolmoOutput* output) override;  // always 0
   void fillOutputData(CTolmoOutput* output) const;
-  void beforeCloseFile(const std::string& suffix) override;
-  // Writes the date into each new day-data file.
-  void afterOpenFile(const std::string& suffix) override;
+  // The blocks of the tasks calculated at least once (state CalcDone or CalcPartial), in key
+  // order, with the points of earlier days re-based before `day_start`.
+  std::string dayData(const tm& day_start) const override;
+  std::string dayReport() const override;
   // Empties every task's day data and resets its calculation state; the detection goes on.
   void clearDayData() override;
 
@@ -48,15 +50,11 @@ class CPulseModule : public CTolmoModule {
   void runNozzles(const CPulsePreprocessed& values, const CycleTime& now);
   void runLines(const CPulsePreprocessed& values, const CycleTime& now);
   CPulseStored* findTask(const std::string& countTag);
-  void writeDayData();
-  void writeReport();
 
+  CReportManager* m_clock;
+  tolmo::PulseOptions m_options;
   tolmo::PulseTasks m_tasks;
   CDuhamelIntegralPulse m_duhamel;
-  bool m_prepared = false;
-  std::string m_reportName = "_TolmoT.tol";
-  std::string m_dataName = "_TolmoT.dat";
-  tm m_fileOpenTime{};  // when the day-data file was last opened
   tolmo::MeanLoopTemperature m_meanLoopTemperature;
 };
 

@@ -2,7 +2,6 @@
 
 #include <boost/property_tree/exceptions.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <iostream>
 
 namespace pt = boost::property_tree;
 
@@ -18,19 +17,19 @@ unsigned int readUnsigned(const pt::ptree& tree, const char* path) {
 
 }  // namespace
 
-int CSettings::initFromFile(const std::string& path) {
+int CSettings::initFromFile(const std::string& path, std::ostream& out) {
   pt::ptree tree;
   try {
     pt::read_xml(path, tree);
   } catch (const pt::xml_parser_error& e) {
-    std::cout << e.message() << ": " << e.filename() << ", line " << e.line() << std::endl;
+    out << e.message() << ": " << e.filename() << ", line " << e.line() << std::endl;
     return 1;
   }
-  ParseSettings(tree);
+  ParseSettings(tree, out);
   return 1;
 }
 
-void CSettings::ParseSettings(const pt::ptree& tree) {
+void CSettings::ParseSettings(const pt::ptree& tree, std::ostream& out) {
   try {
     StationPrefix = tree.get_child("Settings.Common.StationPrefix").get_value<std::string>();
     BlockNo = readUnsigned(tree, "Settings.Common.BlockNo");
@@ -40,9 +39,9 @@ void CSettings::ParseSettings(const pt::ptree& tree) {
     SecondAngle = readUnsigned(tree, "Settings.Tolmo_T.Program.SecondAngle");
     BaseFunc20 = readUnsigned(tree, "Settings.Tolmo_T.Program.BaseFunc20");
   } catch (const pt::ptree_bad_path& e) {
-    std::cout << "Bad path: " << e.what() << std::endl;
+    out << "Bad path: " << e.what() << std::endl;
   } catch (const pt::ptree_bad_data& e) {
-    std::cout << "Bad data: " << e.what() << std::endl;
+    out << "Bad data: " << e.what() << std::endl;
   }
 }
 

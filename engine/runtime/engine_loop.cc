@@ -20,23 +20,23 @@ int runModules(ModuleList& modules, const CTolmoInput& input, CTolmoOutput& outp
 
 }  // namespace
 
-CycleOutcome runCycles(RecordSource& source, RecordSink& sink, CReportManager& clock,
-                       ModuleList& modules, CTolmoInput& input, CTolmoOutput& output,
+CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& output,
                        const std::function<bool()>& interrupted) {
   CycleOutcome outcome{1, false};
   bool first_complete_cycle_passed = false;
   for (;;) {
-    if (source.read_input(input) != 0) break;
+    if (engine.source.read_input(input) != 0) break;
     output.time = input.time;
-    clock.updateCurrentTime(input.time);
-    outcome.result = runModules(modules, input, output);
+    engine.clock.updateCurrentTime(input.time);
+    engine.days.onRecord(engine.modules);
+    outcome.result = runModules(engine.modules, input, output);
     if (outcome.result == kNoOutput) continue;
     if (outcome.result != 0) return outcome;
     if (!first_complete_cycle_passed) {
       first_complete_cycle_passed = true;  // its output only initialises the consumer's view
       continue;
     }
-    if (sink.send_output(output) != 0) break;
+    if (engine.sink.send_output(output) != 0) break;
   }
   outcome.interrupted = interrupted();
   return outcome;

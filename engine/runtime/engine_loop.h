@@ -4,13 +4,11 @@
 #define TOLMO_ENGINE_RUNTIME_ENGINE_LOOP_H_
 
 #include <functional>
-#include <memory>
-#include <vector>
 
+#include "engine/runtime/day_writer.h"
 #include "engine/runtime/tolmo_records.h"
 
 class CReportManager;
-class CTolmoModule;
 
 namespace tolmo {
 
@@ -31,18 +29,25 @@ class RecordSink {
 // A module result that ends the cycle without output; any other non-zero result stops.
 constexpr int kNoOutput = 0xFFFF;
 
-using ModuleList = std::vector<std::unique_ptr<CTolmoModule>>;
-
 struct CycleOutcome {
   int result;        // 1 if no cycle ran, else the last cycle's result
   bool interrupted;  // the loop ended because an interrupt was requested
 };
 
+// What the cycle works on; all of it belongs to the caller.
+struct Engine {
+  RecordSource& source;
+  RecordSink& sink;
+  CReportManager& clock;
+  ModuleList& modules;
+  DayWriter& days;
+};
+
 // Runs cycles until the input ends, a send fails, a module stops the engine or `interrupted`
-// answers true after a failed read or send. The output of the first complete cycle is never
-// sent. The records belong to the caller; the output record is never cleared.
-CycleOutcome runCycles(RecordSource& source, RecordSink& sink, CReportManager& clock,
-                       ModuleList& modules, CTolmoInput& input, CTolmoOutput& output,
+// answers true after a failed read or send. Each record advances the clock and lets the day
+// writer switch the day before the modules run. The output of the first complete cycle is
+// never sent. The records belong to the caller; the output record is never cleared.
+CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& output,
                        const std::function<bool()>& interrupted);
 
 }  // namespace tolmo

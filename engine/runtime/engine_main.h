@@ -1,26 +1,28 @@
 // The engine's entry point: command line, interrupt handler, settings, modules, queues, the
-// cycle and the ending. Every way out deletes the modules in list order first, so that each
-// writes its day files once.
+// cycle and the ending. Every way out writes the running day into the day files once, then
+// deletes the modules. The exit status is returned, never taken by exiting.
 #ifndef TOLMO_ENGINE_RUNTIME_ENGINE_MAIN_H_
 #define TOLMO_ENGINE_RUNTIME_ENGINE_MAIN_H_
 
 #include <functional>
-#include <string>
-#include <vector>
+#include <ostream>
 
-#include "engine/runtime/engine_loop.h"
+#include "engine/runtime/Settings.h"
+#include "engine/runtime/day_writer.h"
 
 class CReportManager;
 
 namespace tolmo {
 
-// Appends the calculation modules, in running order, to `modules`.
-using ModuleFactory = std::function<void(
-    ModuleList& modules, const std::vector<std::string>& folders, CReportManager* clock)>;
+// The calculation modules in running order, built once the settings have been read. The clock
+// outlives them.
+using ModuleFactory = std::function<ModuleList(CReportManager* clock, const CSettings& settings)>;
 
-// Returns the process's exit status; after SIGINT or SIGTERM it does not return but exits
-// with status 1, leaving both queues in place.
-int engineMain(int argc, char* argv[], const ModuleFactory& create_modules);
+// Runs the engine with the command line `argv` ("engine output_folder [output_folder ...]"):
+// reads "settings.xml" from the working directory, waits for records on the input queue and
+// writes the day files into every folder. Diagnostics go to `out`. Returns the exit status:
+// 1 after SIGINT or SIGTERM (both queues stay in place), otherwise the last cycle's result.
+int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std::ostream& out);
 
 }  // namespace tolmo
 

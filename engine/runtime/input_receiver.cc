@@ -12,9 +12,9 @@ namespace {
 const timespec kImmediately{0, 0};
 }  // namespace
 
-Input_receiver::Input_receiver()
-    : tolmo::QueueEndpoint("Input_receiver", tolmo::kInputQueueName, O_RDONLY,
-                           sizeof(CTolmoInput)) {}
+Input_receiver::Input_receiver(std::ostream& out)
+    : tolmo::QueueEndpoint("Input_receiver", tolmo::kInputQueueName, O_RDONLY, sizeof(CTolmoInput),
+                           out) {}
 
 int Input_receiver::read_input(CTolmoInput& input) {
   static const char kFailed[] = "mq_receive failed";

@@ -3,12 +3,15 @@
 #ifndef TOLMO_ENGINE_RUNTIME_INPUT_RECEIVER_H_
 #define TOLMO_ENGINE_RUNTIME_INPUT_RECEIVER_H_
 
+#include <ostream>
+
 #include "engine/runtime/engine_loop.h"
 #include "engine/runtime/queue_endpoint.h"
 
 class Input_receiver : public tolmo::QueueEndpoint, public tolmo::RecordSource {
  public:
-  Input_receiver();
+  // Messages go to `out`, which must outlive the endpoint.
+  explicit Input_receiver(std::ostream& out);
 
   // 0 when exactly one 640-byte record arrived; 1 on failure (reported) or on an interrupt
   // (not reported: the engine's ending speaks for it).

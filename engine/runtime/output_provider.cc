@@ -12,9 +12,9 @@ namespace {
 const timespec kImmediately{0, 0};
 }  // namespace
 
-Output_provider::Output_provider()
+Output_provider::Output_provider(std::ostream& out)
     : tolmo::QueueEndpoint("Output_provider", tolmo::kOutputQueueName, O_WRONLY,
-                           sizeof(CTolmoOutput)) {}
+                           sizeof(CTolmoOutput), out) {}
 
 int Output_provider::send_output(const CTolmoOutput& output) {
   for (;;) {

@@ -3,12 +3,15 @@
 #ifndef TOLMO_ENGINE_RUNTIME_OUTPUT_PROVIDER_H_
 #define TOLMO_ENGINE_RUNTIME_OUTPUT_PROVIDER_H_
 
+#include <ostream>
+
 #include "engine/runtime/engine_loop.h"
 #include "engine/runtime/queue_endpoint.h"
 
 class Output_provider : public tolmo::QueueEndpoint, public tolmo::RecordSink {
  public:
-  Output_provider();
+  // Messages go to `out`, which must outlive the endpoint.
+  explicit Output_provider(std::ostream& out);
 
   // 0 when the record was queued; 1 on failure (reported) or on an interrupt (not reported).
   int send_output(const CTolmoOutput& output) override;

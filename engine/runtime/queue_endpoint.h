@@ -1,12 +1,14 @@
 // One end of a POSIX message queue of fixed-size records, opened with create permission so
 // that either side may start first. Owns the descriptor; prints one line per open, close and
-// removal. Failures are results (0 success, 1 failure), never exceptions.
+// removal on the stream it is given. Failures are results (0 success, 1 failure), never
+// exceptions.
 #ifndef TOLMO_ENGINE_RUNTIME_QUEUE_ENDPOINT_H_
 #define TOLMO_ENGINE_RUNTIME_QUEUE_ENDPOINT_H_
 
 #include <mqueue.h>
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 
 #include "engine/runtime/tolmo_records.h"
@@ -14,13 +16,15 @@
 namespace tolmo {
 
 // Prints `text` followed by the strerror text of the current errno, as one flushed line.
-void printErrnoLine(const std::string& text);
+void printErrnoLine(std::ostream& out, const std::string& text);
 
 class QueueEndpoint {
  public:
-  // `label` opens every message ("Input_receiver"); `flags` are O_RDONLY or O_WRONLY.
-  QueueEndpoint(const char* label, const char* name, int flags, std::size_t message_size);
-  // Closes the descriptor if still open and removes the queue name, silently.
+  // `label` opens every message ("Input_receiver"); `flags` are O_RDONLY or O_WRONLY. The
+  // messages go to `out`, which must outlive the endpoint.
+  QueueEndpoint(const char* label, const char* name, int flags, std::size_t message_size,
+                std::ostream& out);
+  // Closes the descriptor if still open and removes the queue name (unless kept), silently.
   virtual ~QueueEndpoint();
   QueueEndpoint(const QueueEndpoint&) = delete;
   QueueEndpoint& operator=(const QueueEndpoint&) = delete;
@@ -28,16 +32,21 @@ class QueueEndpoint {
   int prepare();
   // Closes the descriptor if open, then removes the queue name; reports both.
   void clear_mq();
+  // Closes the descriptor, silently, and leaves the queue name in place for whoever cleans up
+  // (the engine's way out after an interrupt).
+  void keepQueueName();
 
  protected:
   void printFailure(const char* what) const;  // "<label>: <what>, error: <strerror>"
   mqd_t mq_ = -1;
+  std::ostream& out_;
 
  private:
   const char* label_;
   const char* name_;
   int flags_;
   std::size_t message_size_;
+  bool unlink_at_end_ = true;
 };
 
 }  // namespace tolmo

@@ -5,12 +5,6 @@
 
 namespace {
 
-tm localTime(time_t seconds) {
-  tm result{};
-  localtime_r(&seconds, &result);
-  return result;
-}
-
 std::string formatReportTime(const tm& t) {
   char text[64];
   std::snprintf(text, sizeof text, "%04d.%02d.%02d_%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
@@ -20,11 +14,12 @@ std::string formatReportTime(const tm& t) {
 
 }  // namespace
 
-CReportManager::CReportManager() : m_current(localTime(time(nullptr))) {}
+CReportManager::CReportManager(const tolmo::TimeZone& zone)
+    : m_zone(&zone), m_current(zone.toCalendar(time(nullptr))) {}
 
 void CReportManager::updateCurrentTime(const timespec& t) {
   const tm previous = m_current;
-  m_current = localTime(t.tv_sec);
+  m_current = m_zone->toCalendar(t.tv_sec);
   // The first record has no predecessor: the wall-clock start time must not make it a change
   // of day, or a replay would switch (and write) its first day files at once.
   m_previous = m_has_record ? previous : m_current;
@@ -34,7 +29,7 @@ void CReportManager::updateCurrentTime(const timespec& t) {
 
 bool CReportManager::isTime2ChangeReport() const { return m_previous.tm_mday != m_current.tm_mday; }
 
-time_t CReportManager::getCurrentTimeT() { return mktime(&m_current); }
+time_t CReportManager::getCurrentTimeT() { return m_zone->toSeconds(m_current); }
 
 int CReportManager::getSecondFromStartDay() const {
   return m_current.tm_hour * 3600 + m_current.tm_min * 60 + m_current.tm_sec;
@@ -56,7 +51,9 @@ std::string CReportManager::getTime4Plot() const {
   return text.str();
 }
 
-double DiffTime(tm& later, tm& earlier) { return difftime(mktime(&later), mktime(&earlier)); }
+double DiffTime(tm& later, tm& earlier, const tolmo::TimeZone& zone) {
+  return difftime(zone.toSeconds(later), zone.toSeconds(earlier));
+}
 
 std::string Sec2FormatDate(long seconds) {
   char text[64];

@@ -1,6 +1,6 @@
 // The engine clock. Its time is the time stamp of the input record being processed, advanced
 // once per cycle; it tells the second of the day, when a new day begins and formats times.
-// All calendar conversions use the process's local time zone.
+// Calendar conversions use the zone it is given (the engine gives the process's local zone).
 #ifndef TOLMO_ENGINE_RUNTIME_REPORT_MANAGER_H_
 #define TOLMO_ENGINE_RUNTIME_REPORT_MANAGER_H_
 
@@ -8,10 +8,13 @@
 #include <ctime>
 #include <string>
 
+#include "engine/runtime/time_zone.h"
+
 class CReportManager {
  public:
-  // Starts at the wall clock's local time. The first record is never a change of day.
-  CReportManager();
+  // Starts at the wall clock's time. The first record is never a change of day. The zone is
+  // not owned and must outlive the clock.
+  explicit CReportManager(const tolmo::TimeZone& zone = tolmo::localTimeZone());
 
   void updateCurrentTime(const timespec& t);
 
@@ -21,19 +24,22 @@ class CReportManager {
 
   tm getCurrentTime() const { return m_current; }
   time_t getCurrentTimeT();
+  const tolmo::TimeZone& get_TimeZone() const { return *m_zone; }
   int getSecondFromStartDay() const;
   std::string getTime4Report() const;    // "YYYY.MM.DD_hh:mm:ss"
   std::string getTime4PlotFile() const;  // "DD.MM.YYYY"
   std::string getTime4Plot() const;      // seconds of the day with fraction, 9 digits
 
  private:
+  const tolmo::TimeZone* m_zone;
   int64_t m_nanoseconds = 0;
   tm m_current{};
   tm m_previous{};
   bool m_has_record = false;
 };
 
-double DiffTime(tm& later, tm& earlier);
+// Both are converted (and normalised) in `zone`.
+double DiffTime(tm& later, tm& earlier, const tolmo::TimeZone& zone = tolmo::localTimeZone());
 std::string Sec2FormatDate(long seconds);  // "hh:mm:ss", hours may exceed 23
 std::string GetTime4Report(tm& t);
 

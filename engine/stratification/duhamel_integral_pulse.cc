@@ -1,7 +1,5 @@
 #include "engine/stratification/duhamel_integral_pulse.h"
 
-#include "engine/runtime/Settings.h"
-
 namespace {
 
 // The element `index` of `elements`, or nullptr when the index is out of range (a negative
@@ -14,10 +12,15 @@ auto element(Array& elements, int index) -> decltype(&elements[0]) {
 
 }  // namespace
 
-CDuhamelIntegralPulse::CDuhamelIntegralPulse() { CDuhamelIntegralPulse::InitConstant(); }
+CDuhamelIntegralPulse::CDuhamelIntegralPulse(bool base_func20) : m_baseFunc20(base_func20) {
+  CDuhamelIntegralPulse::InitConstant();
+}
 
-void CDuhamelIntegralPulse::InitConstant() {
-  const bool base = g_Settings.BaseFunc20 != 0;
+void CDuhamelIntegralPulse::InitConstant() { InitConstant(m_baseFunc20); }
+
+void CDuhamelIntegralPulse::InitConstant(bool base_func20) {
+  m_baseFunc20 = base_func20;
+  const bool base = base_func20;
   m_type6.InitConstant(DuhamelType6);
   for (std::size_t i = 0; i < m_types7and8.size(); ++i) {
     m_types7and8[i].InitConstant(base ? DuhamelType8 : DuhamelType7);

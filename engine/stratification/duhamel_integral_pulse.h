@@ -12,16 +12,18 @@
 
 class CDuhamelIntegralPulse {
  public:
-  // Gives every integrator its constant set; the settings must have been loaded.
-  CDuhamelIntegralPulse();
+  // Gives every integrator its constant set by the BaseFunc20 setting (`base_func20`: it is not
+  // 0).
+  explicit CDuhamelIntegralPulse(bool base_func20);
   CDuhamelIntegralPulse(const CDuhamelIntegralPulse& other) = default;
   CDuhamelIntegralPulse& operator=(const CDuhamelIntegralPulse& other) = default;
   virtual ~CDuhamelIntegralPulse() = default;
 
-  // (Re)gives every integrator its constant set, reading the BaseFunc20 setting now: when it is
-  // not 0 the pairs 7/8, 14/15, 16/17, 18/19 and 20/21 use the sets 8, 14, 16, 19 and 21, else
-  // 7, 15, 17, 18 and 20. Histories are kept.
+  // (Re)gives every integrator its constant set by the BaseFunc20 setting: when it is not 0
+  // the pairs 7/8, 14/15, 16/17, 18/19 and 20/21 use the sets 8, 14, 16, 19 and 21, else 7, 15,
+  // 17, 18 and 20. Histories are kept. Without an argument the setting given last is used.
   virtual void InitConstant();
+  void InitConstant(bool base_func20);
 
   // Feeds the sample to the addressed integrator and returns its number of samples after the
   // call, or 0 when type and index address none.
@@ -44,6 +46,7 @@ class CDuhamelIntegralPulse {
   template <class Self>
   static auto address(Self& self, TypeDuhamelIntegral type, int index) -> decltype(&self.m_type6);
 
+  bool m_baseFunc20;
   CDuhamelIntegral m_type6;
   CDuhamelIntegral m_type11;
   std::array<CDuhamelIntegral, 4> m_types7and8;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/daydata/StratifResidual.h"
-#include "engine/runtime/Settings.h"
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/report_text.h"
 
@@ -54,10 +53,10 @@ void CStratificationInfo::InitDuhamel(TypeDuhamelIntegral type, int count) {
   m_duhamel.assign(static_cast<std::size_t>(std::max(count, 0)), integrator);
 }
 
-void CStratificationInfo::InitAngleOfSensors(TypeStratificationTask type) {
+void CStratificationInfo::InitAngleOfSensors(TypeStratificationTask type, bool second_angle) {
   if (type == m_angleType) return;
   m_angleType = type;
-  m_angles = anglesOf(type, g_Settings.SecondAngle != 0);
+  m_angles = anglesOf(type, second_angle);
 }
 
 void CStratificationInfo::computeStrat2(const CReportManager* clock) {

@@ -32,9 +32,9 @@ class CStratificationInfo {
 
   // Replaces the integrators by `count` fresh ones of constant set `type`.
   void InitDuhamel(TypeDuhamelIntegral type, int count);
-  // Builds the sector boundary angles of the layout, reading the SecondAngle setting now;
-  // a layout already built is kept.
-  void InitAngleOfSensors(TypeStratificationTask type);
+  // Builds the sector boundary angles of the layout by the SecondAngle setting
+  // (`second_angle`: it is not 0); a layout already built is kept.
+  void InitAngleOfSensors(TypeStratificationTask type, bool second_angle);
   // One cycle over the current sector values at the clock's second of the day.
   void computeStrat2(const CReportManager* clock);
   // Resets the day summary: maximum, its time, last value and its second.

@@ -1,38 +1,40 @@
 // The engine's thermal-stratification module: each cycle it fills the fourteen tasks' sector
 // temperatures from the input record, computes every task and writes the day maxima and last
-// values into the output record. It appends its day report and its day-data blocks to the
-// shared day files at each change of day and when it is destroyed.
+// values into the output record. For the day files it gives its day report and its day-data
+// blocks; nothing here fails.
 #ifndef TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_MODULE_H_
 #define TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_MODULE_H_
 
+#include <ctime>
 #include <string>
-#include <vector>
 
+#include "engine/daydata/TimeInterval.h"
+#include "engine/runtime/Settings.h"
+#include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
 #include "engine/stratification/stratification_values.h"
 
 class CStratificationModule : public CTolmoModule {
  public:
-  // The settings must have been read: the sensor angles depend on them.
-  CStratificationModule(const std::vector<std::string>& folders, CReportManager* clock);
-  // Writes the running day's report and data when the module has run.
-  ~CStratificationModule() override;
+  // The clock and the verification profile (null unless VerifyMode is set) are not owned and
+  // must outlive the module. The sensor angles follow settings.SecondAngle.
+  CStratificationModule(CReportManager* clock, const CSettings& settings,
+                        const CTimeIntervalArray* verification);
 
   int run(const CTolmoInput& input, CTolmoOutput* output) override;  // always 0
   void fillOutputData(CTolmoOutput* output) const;
-  void beforeCloseFile(const std::string& suffix) override;
-  // Empties every task's day data and resets its calculation state; the day summary stays.
+  // The blocks of the tasks calculated at least once (state CalcDone or CalcPartial), in list
+  // order.
+  std::string dayData(const tm& day_start) const override;
+  std::string dayReport() const override;
+  // Empties every task's day data, resets its calculation state and its day summary
+  // (maximum, its time, last value).
   void clearDayData() override;
 
   CStratificationValues& get_Values() { return m_stratValues; }
 
  private:
-  void writeReport();
-  void writeDayData();
-
-  bool m_prepared = false;
-  std::string m_reportFileName = "_TolmoT.tol";
-  std::string m_dataFileName = "_TolmoT.dat";
+  CReportManager* m_clock;
   CStratificationValues m_stratValues;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/stratification/stratification_report.h"
 
+#include <sstream>
+
 #include "engine/runtime/report_text.h"
 
 namespace tolmo {
@@ -46,6 +48,15 @@ std::string stratificationReport(const CStratificationValues& tasks) {
         task.m_dayData.m_name + "\n" + task.m_dayData.get_Result()->get_FormatTypeCalc() + "\n\n";
   });
   return text + "\n\n\n\n";
+}
+
+std::string stratificationDayBlocks(const CStratificationValues& tasks) {
+  std::ostringstream out;
+  tasks.forEachInListOrder([&out](const CStratificationInfo& task) {
+    const TTypeTaskCalc state = task.m_dayData.get_Result()->m_typeTaskCalc;
+    if (state != CalcNoData && state != CalcFailed) task.m_dayData.Write(&out);
+  });
+  return out.str();
 }
 
 }  // namespace tolmo

@@ -1,52 +1,34 @@
 #include "engine/stratification/stratification_values.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "engine/daydata/mean_value.h"
+#include "engine/runtime/channel_table.h"
+#include "engine/stratification/stratification_task_facts.h"
 
 namespace {
 
-constexpr int kLoops = 4;
-constexpr double kLegLimit = 40.0;
-constexpr double kSurgeLineLimit = 60.0;
-
-// Three titles mix Latin letters into Cyrillic words and keep them: the K of "KД" in the
-// surge-line title, and the first C and the final T of "ГЦT" in the leg titles.
-const char kSurgeLineTitle[] = "Соединительный трубопровод на горизонтальном участке у KД";
-const char kSprayNozzleTitle[] = "Патрубок впрыска в КД";
-const char kFeedwaterTitle[] = "Трубопровод питательной воды перед ПГ-";
-const char kHotLegTitle[] = "Cтратификация горячей нитки ГЦT петли № ";
-const char kColdLegTitle[] = "Cтратификация холодной нитки ГЦT петли № ";
-
-// A leg of loop n: `side` is "горячей" (hot, tags "10JEC" n "1...") or "холодной" (cold,
-// tags "10JEC" n "3...").
-CStratificationInfo leg(const std::string& n, const char* tag_digit, const std::string& side) {
-  const std::string tag = "10JEC" + n + tag_digit;
-  return CStratificationInfo(
-      tag + "FM902_XQ01",
-      "Максимальное значение стратификации для " + side + " нитки петли #" + n + " ГЦТ, °C",
-      tag + "EK902_XQ01",
-      "Сигнализация превышения максимального значения стратификации для " + side +
-          " нитки петли #" + n + " ГЦТ",
-      kLegLimit);
+const tolmo::StratificationTaskFacts& factsOf(TypeStratificationTask layout, int loop) {
+  for (const tolmo::StratificationTaskFacts& task : tolmo::stratificationTaskFacts()) {
+    if (task.layout == layout && task.loop == loop) return task;
+  }
+  throw std::out_of_range("no stratification task of that layout and loop");
 }
 
-CStratificationInfo feedwater(const std::string& n) {
-  return CStratificationInfo(
-      "10LAB" + n + "0FM902_XQ01",
-      "Максимальное значение стратификации патрубка питательной воды ПГ " + n + ", °C",
-      "10LAB" + n + "0EK902_XQ01",
-      "Сигнализация превышения максимального значения стратификации патрубка питательной воды "
-      "ПГ " +
-          n,
-      kLegLimit);
+CStratificationInfo build(const tolmo::StratificationTaskFacts& facts, bool second_angle) {
+  CStratificationInfo task(facts.value_tag, facts.value_text, facts.alarm_tag, facts.alarm_text,
+                           facts.limit);
+  task.InitDuhamel(facts.duhamel, facts.sectors);
+  task.InitAngleOfSensors(facts.layout, second_angle);
+  return task;
 }
 
-void describe(CStratificationInfo& task, const std::string& title, int number) {
+void describe(CStratificationInfo& task, const tolmo::StratificationTaskFacts& facts) {
   CTolmoTaskDayData& day = task.m_dayData;
-  day.m_name = title;
-  day.m_id = number;
-  day.m_valueCount = 2;  // the stratification value and 0.0
+  day.m_name = facts.title;
+  day.m_id = facts.number;
+  day.m_valueCount = tolmo::kStratificationValueCount;
   day.set_Ustav();
 }
 
@@ -59,70 +41,53 @@ double pairMean(const CTolmoInput& input, int first, int second) {
 
 }  // namespace
 
-CStratificationValues::CStratificationValues()
-    : m_surgeLine(
-          "10JEF10FM904_XQ01",
-          "Максимальное значение стратификации соединительного трубопровода на горизонтальном "
-          "участке, °C",
-          "10JEF10EK904_XQ01",
-          "Сигнализация превышения максимального значения стратификации соединительного "
-          "трубопровода на горизонтальном участке",
-          kSurgeLineLimit),
-      m_sprayNozzle("10JEF10FM903_XQ01",
-                    "Максимальное значение стратификации патрубка впрыска в КД, °C",
-                    "10JEF10EK903_XQ01",
-                    "Сигнализация превышения максимального значения стратификации патрубка "
-                    "впрыска в КД",
-                    kLegLimit) {
-  m_sprayNozzle.InitDuhamel(static_cast<TypeDuhamelIntegral>(5), 2);
-  m_sprayNozzle.InitAngleOfSensors(StratTaskSprayNozzle);
-  m_surgeLine.InitDuhamel(static_cast<TypeDuhamelIntegral>(4), 2);
-  m_surgeLine.InitAngleOfSensors(StratTaskSurgeLine);
-  for (int loop = 1; loop <= kLoops; ++loop) {
-    const std::string n = std::to_string(loop);
-    m_hotLegs.push_back(leg(n, "1", "горячей"));
-    m_hotLegs.back().InitDuhamel(static_cast<TypeDuhamelIntegral>(2), 3);
-    m_hotLegs.back().InitAngleOfSensors(StratTaskHotLeg);
-    m_coldLegs.push_back(leg(n, "3", "холодной"));
-    m_coldLegs.back().InitDuhamel(static_cast<TypeDuhamelIntegral>(2), 3);
-    m_coldLegs.back().InitAngleOfSensors(StratTaskColdLeg);
-    m_feedwater.push_back(feedwater(n));
-    m_feedwater.back().InitDuhamel(static_cast<TypeDuhamelIntegral>(3), 2);
-    m_feedwater.back().InitAngleOfSensors(StratTaskFeedwater);
+CStratificationValues::CStratificationValues(bool second_angle)
+    : m_surgeLine(build(factsOf(StratTaskSurgeLine, 0), second_angle)),
+      m_sprayNozzle(build(factsOf(StratTaskSprayNozzle, 0), second_angle)) {
+  for (int n = 1; n <= tolmo::kLoops; ++n) {
+    m_hotLegs.push_back(build(factsOf(StratTaskHotLeg, n), second_angle));
+    m_coldLegs.push_back(build(factsOf(StratTaskColdLeg, n), second_angle));
+    m_feedwater.push_back(build(factsOf(StratTaskFeedwater, n), second_angle));
   }
 }
 
-// Task numbers: 1 spray nozzle, 2 surge line, 3-6 feedwater lines, 7, 9, 11, 13 hot legs and
-// 8, 10, 12, 14 cold legs.
 void CStratificationValues::initTaskList() {
-  describe(m_surgeLine, kSurgeLineTitle, 2);
-  describe(m_sprayNozzle, kSprayNozzleTitle, 1);
-  for (int n = 1; n <= kLoops; ++n) {
-    describe(m_feedwater.at(n - 1), kFeedwaterTitle + std::to_string(n), n + 2);
-  }
-  for (int n = 1; n <= kLoops; ++n) {
-    describe(m_hotLegs.at(n - 1), kHotLegTitle + std::to_string(n), 2 * n + 5);
-  }
-  for (int n = 1; n <= kLoops; ++n) {
-    describe(m_coldLegs.at(n - 1), kColdLegTitle + std::to_string(n), 2 * n + 6);
+  describe(m_surgeLine, factsOf(StratTaskSurgeLine, 0));
+  describe(m_sprayNozzle, factsOf(StratTaskSprayNozzle, 0));
+  for (int n = 1; n <= tolmo::kLoops; ++n) {
+    describe(m_feedwater.at(n - 1), factsOf(StratTaskFeedwater, n));
+    describe(m_hotLegs.at(n - 1), factsOf(StratTaskHotLeg, n));
+    describe(m_coldLegs.at(n - 1), factsOf(StratTaskColdLeg, n));
   }
 }
 
-// Sectors count upwards from -90°. The legs pair their redundant thermocouples; hot and cold
-// legs differ in which pair stands in sectors 2 and 3.
+void CStratificationValues::set_Verification(const CTimeIntervalArray* profile) {
+  forEachInListOrder(
+      [profile](CStratificationInfo& task) { task.m_dayData.set_Verification(profile); });
+}
+
+// Sectors count upwards from -90°: the bottom of the section comes first. The legs pair their
+// redundant thermocouples; hot and cold legs differ in which pair stands in sectors 2 and 3.
+// The spray nozzle takes "10JEF10CT015" first, the channel its pulsation task calls the top
+// point.
 void CStratificationValues::fillStratificationValues(CTolmoInput const& input, int /*second*/) {
+  using tolmo::coldLegChannel;
+  using tolmo::hotLegChannel;
   clearCurrentValues();
-  for (int n = 1; n <= kLoops; ++n) {
-    const int k = 6 * (n - 1);
-    m_hotLegs.at(n - 1).m_values = {pairMean(input, k + 2, k + 5), pairMean(input, k + 1, k + 3),
-                                    pairMean(input, k, k + 4)};
-    m_coldLegs.at(n - 1).m_values = {pairMean(input, 24 + k + 2, 24 + k + 5),
-                                     pairMean(input, 24 + k, 24 + k + 4),
-                                     pairMean(input, 24 + k + 1, 24 + k + 3)};
-    m_feedwater.at(n - 1).m_values = {input.values[55 + n], input.values[51 + n]};
+  for (int n = 1; n <= tolmo::kLoops; ++n) {
+    m_hotLegs.at(n - 1).m_values = {pairMean(input, hotLegChannel(n, 2), hotLegChannel(n, 5)),
+                                    pairMean(input, hotLegChannel(n, 1), hotLegChannel(n, 3)),
+                                    pairMean(input, hotLegChannel(n, 0), hotLegChannel(n, 4))};
+    m_coldLegs.at(n - 1).m_values = {pairMean(input, coldLegChannel(n, 2), coldLegChannel(n, 5)),
+                                     pairMean(input, coldLegChannel(n, 0), coldLegChannel(n, 4)),
+                                     pairMean(input, coldLegChannel(n, 1), coldLegChannel(n, 3))};
+    m_feedwater.at(n - 1).m_values = {input.values[tolmo::feedwaterBottomChannel(n)],
+                                      input.values[tolmo::feedwaterTopChannel(n)]};
   }
-  m_surgeLine.m_values = {input.values[68], input.values[69]};
-  m_sprayNozzle.m_values = {input.values[62], input.values[63]};
+  m_surgeLine.m_values = {input.values[tolmo::kSurgeLineBottomChannel],
+                          input.values[tolmo::kSurgeLineTopChannel]};
+  m_sprayNozzle.m_values = {input.values[tolmo::kSprayTopChannel],
+                            input.values[tolmo::kSprayBottomChannel]};
 }
 
 void CStratificationValues::clearCurrentValues() {
@@ -135,7 +100,7 @@ void CStratificationValues::clear_values() {
 
 void CStratificationValues::forEachInCycleOrder(
     const std::function<void(CStratificationInfo&)>& action) {
-  for (int i = 0; i < kLoops; ++i) {
+  for (int i = 0; i < tolmo::kLoops; ++i) {
     action(m_hotLegs.at(i));
     action(m_coldLegs.at(i));
     action(m_feedwater.at(i));

@@ -1,22 +1,26 @@
 // The catalogue of the fourteen stratification tasks: hot and cold legs of the four loops,
 // the feedwater lines in front of the four steam generators, the pressurizer surge line and
-// spray nozzle, with their texts, limits, sensor angles and integrators. Each cycle it fills
-// every task's sector temperatures from the input record. Built after the settings are read.
+// spray nozzle, with their texts, limits, sensor angles and integrators, built from the task
+// facts. Each cycle it fills every task's sector temperatures from the input record.
 #ifndef TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_VALUES_H_
 #define TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_VALUES_H_
 
 #include <functional>
 #include <vector>
 
+#include "engine/daydata/TimeInterval.h"
 #include "engine/runtime/tolmo_records.h"
 #include "engine/stratification/stratification_info.h"
 
 class CStratificationValues {
  public:
-  CStratificationValues();
+  // `second_angle`: the SecondAngle setting is not 0 (the sensor angles depend on it).
+  explicit CStratificationValues(bool second_angle);
 
   // Titles, numbers, two values per sample and their setpoints into every task's day data.
   void initTaskList();
+  // Verification mode for every task's day data: null for none (see CTolmoTaskDayData).
+  void set_Verification(const CTimeIntervalArray* profile);
   // Every task's sector values from the record; `second` is not used.
   void fillStratificationValues(CTolmoInput const& input, int second);
   void clearCurrentValues();

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <ios>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -17,18 +14,19 @@
 #include "engine/daydata/TimeInterval.h"
 #include "engine/daydata/TolmoDumpData.h"
 #include "engine/daydata/TolmoTaskDayData.h"
-#include "engine/runtime/Settings.h"
-#include "tests/daydata/byte_helpers.h"
+#include "engine/runtime/time_zone.h"
+#include "tests/support/bytes.h"
+#include "tests/support/calendar.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace tolmo {
 
 namespace {
 
-using daydata_test::Hex;
-using daydata_test::LimitedBuffer;
-using daydata_test::LittleEndian;
-using daydata_test::MakeTm;
-using daydata_test::ToHex;
+using test::calendar;
+using test::DayFileBytes;
+using test::hex;
+using test::toHex;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -41,48 +39,25 @@ std::vector<int> Times(const CTolmoTaskDayData& data) {
 std::string Block(const CTolmoTaskDayData& data) {
   std::ostringstream out;
   EXPECT_TRUE(data.Write(&out));
-  return ToHex(out.str());
+  return toHex(out.str());
 }
 
-// Verification mode off, the time profile empty and the zone UTC for every test; whatever a
-// test changes is put back afterwards.
-class DayDataTest : public testing::Test {
- protected:
-  void SetUp() override {
-    saved_verify_mode_ = g_Settings.VerifyMode;
-    g_Settings.VerifyMode = 0;
-    g_TimeInterval = CTimeIntervalArray();
-    const char* tz = std::getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (had_tz_) saved_tz_ = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  void TearDown() override {
-    g_Settings.VerifyMode = saved_verify_mode_;
-    g_TimeInterval = CTimeIntervalArray();
-    if (had_tz_) {
-      setenv("TZ", saved_tz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
+// A task as its module sets it up: kind, number, value count, default setpoints; verification
+// mode off.
+CTolmoTaskDayData Task(TolmoTaskType kind, int id, int value_count) {
+  CTolmoTaskDayData data(kind);
+  data.m_id = id;
+  data.m_valueCount = value_count;
+  data.set_Ustav();
+  return data;
+}
 
-  // A task as its module sets it up: kind, number, value count, default setpoints.
-  static CTolmoTaskDayData Task(TolmoTaskType kind, int id, int value_count) {
-    CTolmoTaskDayData data(kind);
-    data.m_id = id;
-    data.m_valueCount = value_count;
-    data.set_Ustav();
-    return data;
-  }
-
- private:
-  unsigned int saved_verify_mode_ = 0;
-  bool had_tz_ = false;
-  std::string saved_tz_;
-};
+// The verification profile as the engine builds it: steps from second 3600 on, base value 0.
+CTimeIntervalArray VerificationProfile() {
+  CTimeIntervalArray profile;
+  profile.initData(3600, 0.0);
+  return profile;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Dead band
@@ -111,7 +86,7 @@ TEST(CheckUstav4ChartTest, ChangeMustExceedTheSetpointMagnitudePlusTolerance) {
 // ---------------------------------------------------------------------------------------------
 // Task identity, setpoints and the result set by kind
 
-TEST_F(DayDataTest, NewTaskIsEmptyAndClearForgetsTheIdentity) {
+TEST(DayDataTest, NewTaskIsEmptyAndClearForgetsTheIdentity) {
   CTolmoTaskDayData data(TaskTypeStratification);
   EXPECT_EQ(TaskTypeStratification, data.m_taskType);
   EXPECT_EQ("", data.m_name);
@@ -133,7 +108,7 @@ TEST_F(DayDataTest, NewTaskIsEmptyAndClearForgetsTheIdentity) {
   EXPECT_TRUE(data.m_textList.empty());
 }
 
-TEST_F(DayDataTest, TasksAreEqualByKindAndNumber) {
+TEST(DayDataTest, TasksAreEqualByKindAndNumber) {
   CTolmoTaskDayData a = Task(TaskTypePulse, 4, 1);
   CTolmoTaskDayData b = Task(TaskTypePulse, 4, 2);
   a.m_name = "первая";
@@ -145,7 +120,7 @@ TEST_F(DayDataTest, TasksAreEqualByKindAndNumber) {
   EXPECT_FALSE(a == other_kind);
 }
 
-TEST_F(DayDataTest, ResultSetFollowsTheKind) {
+TEST(DayDataTest, ResultSetFollowsTheKind) {
   struct Case {
     int kind;
     TolmoTaskType result_kind;
@@ -170,7 +145,7 @@ TEST_F(DayDataTest, ResultSetFollowsTheKind) {
   EXPECT_NE(nullptr, dynamic_cast<CPulseTaskResult*>(pulse.get_Result()));
 }
 
-TEST_F(DayDataTest, SetpointsOnePerValue) {
+TEST(DayDataTest, SetpointsOnePerValue) {
   CTolmoTaskDayData data(TaskTypeStratification);
   data.m_valueCount = 3;
   data.set_Ustav();
@@ -195,7 +170,7 @@ TEST_F(DayDataTest, SetpointsOnePerValue) {
   }
 }
 
-TEST_F(DayDataTest, SamplesThatDoNotFitAreRefused) {
+TEST(DayDataTest, SamplesThatDoNotFitAreRefused) {
   CTolmoTaskDayData no_values(TaskTypePulse);
   no_values.set_Ustav();
   EXPECT_FALSE(no_values.add(0, {}, false));
@@ -242,7 +217,8 @@ void Run(CTolmoTaskDayData& data, const Sequence& s) {
   EXPECT_EQ(s.stored, Times(data)) << s.name;
 }
 
-void RunAll(const std::vector<Sequence>& sequences, unsigned int verify_mode) {
+// Each sequence on a new task; `verification` null for the normal mode.
+void RunAll(const std::vector<Sequence>& sequences, const CTimeIntervalArray* verification) {
   for (const Sequence& s : sequences) {
     const int value_count = static_cast<int>(s.steps.front().values.size());
     CTolmoTaskDayData data(TaskTypeStratification);
@@ -251,12 +227,12 @@ void RunAll(const std::vector<Sequence>& sequences, unsigned int verify_mode) {
     if (!s.ustav.empty()) {
       ASSERT_TRUE(data.set_Ustav(s.ustav)) << s.name;
     }
-    g_Settings.VerifyMode = verify_mode;
+    data.set_Verification(verification);
     Run(data, s);
   }
 }
 
-TEST_F(DayDataTest, ThinningSequences) {
+TEST(DayDataTest, ThinningSequences) {
   const std::vector<double> v = {20.0};
   RunAll(
       {
@@ -304,10 +280,10 @@ TEST_F(DayDataTest, ThinningSequences) {
            {{-20, v, false, true}, {-10, v, true, true}, {-5, v, true, false}, {0, v, false, true}},
            {-20, -10, 0}},
       },
-      0);
+      nullptr);
 }
 
-TEST_F(DayDataTest, DeadBandSequences) {
+TEST(DayDataTest, DeadBandSequences) {
   RunAll(
       {
           {"a move of exactly the setpoint is held back",
@@ -344,10 +320,10 @@ TEST_F(DayDataTest, DeadBandSequences) {
             {60, {1.6, 0.4}, true, true}},
            {0, 10, 30, 40, 60}},
       },
-      0);
+      nullptr);
 }
 
-TEST_F(DayDataTest, NaNIsNeverAChange) {
+TEST(DayDataTest, NaNIsNeverAChange) {
   RunAll(
       {
           {"NaN after a number and a number after NaN",
@@ -376,12 +352,13 @@ TEST_F(DayDataTest, NaNIsNeverAChange) {
            {{0, {kNaN}, false, true}, {10, {kNaN}, false, true}},
            {0, 10}},
       },
-      0);
+      nullptr);
 }
 
-TEST_F(DayDataTest, VerifyModeStoresUnthinnedSamplesTwice) {
+TEST(DayDataTest, VerifyModeStoresUnthinnedSamplesTwice) {
   const std::vector<double> v = {20.0};
-  // The time profile stays empty: no second is a bound point.
+  // No second of these sequences lies near a step of the profile.
+  const CTimeIntervalArray profile = VerificationProfile();
   RunAll(
       {
           {"doubled, except at the second of the last stored record",
@@ -400,11 +377,11 @@ TEST_F(DayDataTest, VerifyModeStoresUnthinnedSamplesTwice) {
            {{0, v, false, true}, {10, v, true, true}, {610, v, true, true}},
            {0, 0, 10, 610}},
       },
-      1);
+      &profile);
 }
 
-TEST_F(DayDataTest, VerifyModeKeepsTheProfileStepsUnthinned) {
-  g_TimeInterval.initData(3600, 0.0);
+TEST(DayDataTest, VerifyModeKeepsTheProfileStepsUnthinned) {
+  const CTimeIntervalArray profile = VerificationProfile();
   struct Case {
     int time;
     bool kept;
@@ -416,14 +393,14 @@ TEST_F(DayDataTest, VerifyModeKeepsTheProfileStepsUnthinned) {
   };
   const std::vector<double> v = {20.0};
   for (const Case& c : cases) {
-    for (unsigned int verify_mode : {0u, 1u}) {
-      g_Settings.VerifyMode = verify_mode;
+    for (bool verify_mode : {false, true}) {
       CTolmoTaskDayData data = Task(TaskTypeStratification, 1, 1);
+      data.set_Verification(verify_mode ? &profile : nullptr);
       // An unthinned sample and the first thinned one after it, neither near a step.
       ASSERT_TRUE(data.add(c.time - 20, v, false));
       ASSERT_TRUE(data.add(c.time - 10, v, true));
       const std::vector<int> before = Times(data);
-      const bool kept = c.kept && verify_mode != 0;
+      const bool kept = c.kept && verify_mode;
       EXPECT_EQ(kept, data.add(c.time, v, true))
           << "second " << c.time << ", verification mode " << verify_mode;
       std::vector<int> expected = before;
@@ -437,7 +414,7 @@ TEST_F(DayDataTest, VerifyModeKeepsTheProfileStepsUnthinned) {
   }
 }
 
-TEST_F(DayDataTest, RecordFormOfAddThinsTheSameWay) {
+TEST(DayDataTest, RecordFormOfAddThinsTheSameWay) {
   CTolmoTaskDayData data = Task(TaskTypeStratification, 1, 1);
   EXPECT_TRUE(data.add(CTolmoDataRecord(0, {20.0}), false));
   EXPECT_TRUE(data.add(CTolmoDataRecord(10, {20.0}), true));
@@ -447,7 +424,7 @@ TEST_F(DayDataTest, RecordFormOfAddThinsTheSameWay) {
   EXPECT_EQ((std::vector<double>{20.0}), data.get_Records()[2].m_values);
 }
 
-TEST_F(DayDataTest, HeldBackSampleCarriesOverToTheNextDay) {
+TEST(DayDataTest, HeldBackSampleCarriesOverToTheNextDay) {
   const std::vector<double> v = {20.0};
   {
     // The day ends with a held-back sample earlier than the next day's first one.
@@ -482,7 +459,7 @@ TEST_F(DayDataTest, HeldBackSampleCarriesOverToTheNextDay) {
   }
 }
 
-TEST_F(DayDataTest, ClearDataEmptiesRecordsAndResultOnly) {
+TEST(DayDataTest, ClearDataEmptiesRecordsAndResultOnly) {
   CTolmoTaskDayData data = Task(TaskTypeStratification, 7, 2);
   data.m_name = "Патрубок впрыска в КД";
   ASSERT_TRUE(data.set_Ustav({2.0, 3.0}));
@@ -507,7 +484,7 @@ TEST_F(DayDataTest, ClearDataEmptiesRecordsAndResultOnly) {
 // ---------------------------------------------------------------------------------------------
 // The day-data block
 
-TEST_F(DayDataTest, StratificationBlockWithTwoRecordsAndOneResidual) {
+TEST(DayDataTest, StratificationBlockWithTwoRecordsAndOneResidual) {
   CTolmoTaskDayData data = Task(TaskTypeStratification, 7, 2);
   data.m_name = "Патрубок впрыска в КД";
   data.m_textList = {"не пишется"};
@@ -524,32 +501,32 @@ TEST_F(DayDataTest, StratificationBlockWithTwoRecordsAndOneResidual) {
   const std::string residuals =
       "01 00 00 00"
       "05 00 00 00  00 00 00 00 00 00 f8 3f  00 00 00 00 00 00 00 00  00 00 00 00 00 00 f8 3f";
-  EXPECT_EQ(Hex("02 00 00 00  07 00 00 00  02 00 00 00" + residuals + records), Block(data));
+  EXPECT_EQ(hex("02 00 00 00  07 00 00 00  02 00 00 00" + residuals + records), Block(data));
 
   std::ostringstream only_records;
   EXPECT_TRUE(data.WriteData4Day(&only_records));
-  EXPECT_EQ(Hex(records), ToHex(only_records.str()));
+  EXPECT_EQ(hex(records), toHex(only_records.str()));
   std::ostringstream only_result;
   EXPECT_TRUE(data.WriteResult4Day(&only_result));
-  EXPECT_EQ(Hex(residuals), ToHex(only_result.str()));
+  EXPECT_EQ(hex(residuals), toHex(only_result.str()));
 
   EXPECT_FALSE(data.Write(nullptr));
   EXPECT_FALSE(data.WriteData4Day(nullptr));
   EXPECT_FALSE(data.WriteResult4Day(nullptr));
 }
 
-TEST_F(DayDataTest, PulsationBlockWithPoints) {
+TEST(DayDataTest, PulsationBlockWithPoints) {
   CTolmoTaskDayData data = Task(TaskTypePulse, 3, 1);
   auto* result = dynamic_cast<CPulseTaskResult*>(data.get_Result());
   ASSERT_NE(nullptr, result);
-  result->add(Registered1, 3600, MakeTm(2024, 3, 15, 1, 0, 0), 12.5, 0.0);
+  result->add(Registered1, 3600, calendar(2024, 3, 15, 1, 0, 0), 12.5, 0.0);
   // Registered 30 seconds before the reported day began.
-  result->add(Registered0, 86370, MakeTm(2024, 3, 14, 23, 59, 30), -1.0, 0.0);
+  result->add(Registered0, 86370, calendar(2024, 3, 14, 23, 59, 30), -1.0, 0.0);
   ASSERT_TRUE(data.add(0, {2.0}, false));
 
-  tm day = MakeTm(2024, 3, 15, 23, 59, 59);
-  EXPECT_TRUE(data.updateTime(day));
-  EXPECT_EQ(Hex("01 00 00 00  03 00 00 00  01 00 00 00"
+  tm day = calendar(2024, 3, 15, 23, 59, 59);
+  EXPECT_TRUE(data.updateTime(day, utcTimeZone()));
+  EXPECT_EQ(hex("01 00 00 00  03 00 00 00  01 00 00 00"
                 "02 00 00 00"
                 "01 00 00 00  10 0e 00 00  00 00 00 00 00 00 29 40  00 00 00 00 00 00 00 00"
                 "00 00 00 00  e2 ff ff ff  00 00 00 00 00 00 f0 bf  00 00 00 00 00 00 00 00"
@@ -559,24 +536,24 @@ TEST_F(DayDataTest, PulsationBlockWithPoints) {
 
   // The points keep their calendar time: a second re-basing gives the same block.
   const std::string once = Block(data);
-  EXPECT_TRUE(data.updateTime(day));
+  EXPECT_TRUE(data.updateTime(day, utcTimeZone()));
   EXPECT_EQ(once, Block(data));
 }
 
-TEST_F(DayDataTest, UpdateTimeOnlyForPulsationResults) {
-  const tm earlier = MakeTm(2024, 3, 14, 23, 59, 30);
+TEST(DayDataTest, UpdateTimeOnlyForPulsationResults) {
+  const tm earlier = calendar(2024, 3, 14, 23, 59, 30);
   // Kind 0 owns a pulsation result set and is re-based like kind 1.
   for (TolmoTaskType kind : {TaskTypePulse, TaskTypeNone}) {
     CTolmoTaskDayData data = Task(kind, 1, 1);
     static_cast<CPulseTaskResult*>(data.get_Result())->add(Registered0, 86370, earlier, 1.0, 0.0);
-    tm day = MakeTm(2024, 3, 15, 12, 0, 0);
-    EXPECT_TRUE(data.updateTime(day)) << kind;
+    tm day = calendar(2024, 3, 15, 12, 0, 0);
+    EXPECT_TRUE(data.updateTime(day, utcTimeZone())) << kind;
     EXPECT_EQ(-30, static_cast<CPulseTaskResult*>(data.get_Result())->get_Points()[0].m_second);
   }
   for (TolmoTaskType kind : {TaskTypeStratification, TaskTypeNagrMCP, TaskTypeTemperature}) {
     CTolmoTaskDayData data = Task(kind, 1, 1);
-    tm day = MakeTm(2024, 3, 15, 12, 0, 0);
-    EXPECT_FALSE(data.updateTime(day)) << kind;
+    tm day = calendar(2024, 3, 15, 12, 0, 0);
+    EXPECT_FALSE(data.updateTime(day, utcTimeZone())) << kind;
     EXPECT_EQ(12, day.tm_hour) << kind;
   }
 }
@@ -585,7 +562,7 @@ TEST_F(DayDataTest, UpdateTimeOnlyForPulsationResults) {
 void FillResult(CTolmoTaskDayData& data) {
   CTaskResult* result = data.get_Result();
   if (auto* pulse = dynamic_cast<CPulseTaskResult*>(result)) {
-    pulse->add(Registered1, 3600, MakeTm(2024, 3, 15, 1, 0, 0), 12.5, 0.0);
+    pulse->add(Registered1, 3600, calendar(2024, 3, 15, 1, 0, 0), 12.5, 0.0);
   } else if (auto* stratif = dynamic_cast<CStratifTaskResult*>(result)) {
     stratif->add(5, 1.5, 0.0, 1.5);
   } else if (auto* mcp = dynamic_cast<CNagrMCPTaskResult*>(result)) {
@@ -595,29 +572,29 @@ void FillResult(CTolmoTaskDayData& data) {
   }
 }
 
-TEST_F(DayDataTest, BlockCarriesTheResultSetOfItsKind) {
+TEST(DayDataTest, BlockCarriesTheResultSetOfItsKind) {
   struct Case {
     TolmoTaskType kind;
     std::string result_block;
   } const cases[] = {
-      {TaskTypeNone, LittleEndian().i32(1).i32(1).i32(3600).f64(12.5).f64(0.0).hex()},
-      {TaskTypePulse, LittleEndian().i32(1).i32(1).i32(3600).f64(12.5).f64(0.0).hex()},
-      {TaskTypeStratification, LittleEndian().i32(1).i32(5).f64(1.5).f64(0.0).f64(1.5).hex()},
-      {TaskTypeNagrMCP, LittleEndian().i32(1).i32(100).i32(1).i32(0).f64(1.0).hex()},
-      {TaskTypeTemperature, Hex("01 00 00 00  07 00 00 00  00 00 00 00 00 40 42 40")},
+      {TaskTypeNone, DayFileBytes().i32(1).i32(1).i32(3600).f64(12.5).f64(0.0).hex()},
+      {TaskTypePulse, DayFileBytes().i32(1).i32(1).i32(3600).f64(12.5).f64(0.0).hex()},
+      {TaskTypeStratification, DayFileBytes().i32(1).i32(5).f64(1.5).f64(0.0).f64(1.5).hex()},
+      {TaskTypeNagrMCP, DayFileBytes().i32(1).i32(100).i32(1).i32(0).f64(1.0).hex()},
+      {TaskTypeTemperature, hex("01 00 00 00  07 00 00 00  00 00 00 00 00 40 42 40")},
   };
   for (const Case& c : cases) {
     CTolmoTaskDayData data = Task(c.kind, 12, 1);
     FillResult(data);
     data.add(86399, {-1.0}, false);
-    EXPECT_EQ(LittleEndian().i32(c.kind).i32(12).i32(1).hex() + " " + c.result_block + " " +
-                  Hex("01 00 00 00  7f 51 01 00  00 00 00 00 00 00 f0 bf"),
+    EXPECT_EQ(DayFileBytes().i32(c.kind).i32(12).i32(1).hex() + " " + c.result_block + " " +
+                  hex("01 00 00 00  7f 51 01 00  00 00 00 00 00 00 f0 bf"),
               Block(data))
         << c.kind;
   }
 }
 
-TEST_F(DayDataTest, ClearedDayWritesHeaderEmptyResultAndNoRecords) {
+TEST(DayDataTest, ClearedDayWritesHeaderEmptyResultAndNoRecords) {
   for (int kind : {0, 1, 2, 3, 4, 5}) {
     CTolmoTaskDayData data = Task(static_cast<TolmoTaskType>(kind), 4, 1);
     FillResult(data);
@@ -628,14 +605,14 @@ TEST_F(DayDataTest, ClearedDayWritesHeaderEmptyResultAndNoRecords) {
     std::ostringstream out;
     EXPECT_TRUE(data.Write(&out));
     EXPECT_EQ(20u, out.str().size()) << kind;
-    EXPECT_EQ(LittleEndian().i32(kind).hex() + " " +
-                  Hex("04 00 00 00  01 00 00 00  00 00 00 00  00 00 00 00"),
-              ToHex(out.str()))
+    EXPECT_EQ(DayFileBytes().i32(kind).hex() + " " +
+                  hex("04 00 00 00  01 00 00 00  00 00 00 00  00 00 00 00"),
+              toHex(out.str()))
         << kind;
   }
   // A new day data of each kind writes the same.
   CTolmoTaskDayData temperature = Task(TaskTypeTemperature, 4, 1);
-  EXPECT_EQ(Hex("05 00 00 00  04 00 00 00  01 00 00 00  00 00 00 00  00 00 00 00"),
+  EXPECT_EQ(hex("05 00 00 00  04 00 00 00  01 00 00 00  00 00 00 00  00 00 00 00"),
             Block(temperature));
 }
 
@@ -643,12 +620,12 @@ TEST(TolmoDataRecordTest, RecordIsItsSecondAndItsValues) {
   std::ostringstream out;
   CTolmoDataRecord record(3600, {12.5});
   EXPECT_TRUE(record.Write(&out));
-  EXPECT_EQ(Hex("10 0e 00 00  00 00 00 00 00 00 29 40"), ToHex(out.str()));
+  EXPECT_EQ(hex("10 0e 00 00  00 00 00 00 00 00 29 40"), toHex(out.str()));
 
   // As many doubles as the record holds.
   std::ostringstream empty;
   EXPECT_TRUE(CTolmoDataRecord(86399, {}).Write(&empty));
-  EXPECT_EQ(Hex("7f 51 01 00"), ToHex(empty.str()));
+  EXPECT_EQ(hex("7f 51 01 00"), toHex(empty.str()));
   EXPECT_FALSE(record.Write(nullptr));
 
   CTolmoDataRecord fresh;
@@ -662,7 +639,7 @@ TEST(TolmoDataRecordTest, RecordIsItsSecondAndItsValues) {
 // ---------------------------------------------------------------------------------------------
 // Copies
 
-TEST_F(DayDataTest, CopyIsIndependentAndClonesTheResultSet) {
+TEST(DayDataTest, CopyIsIndependentAndClonesTheResultSet) {
   CTolmoTaskDayData source = Task(TaskTypeStratification, 7, 1);
   source.m_name = "Патрубок";
   source.m_textList = {"текст"};
@@ -693,7 +670,7 @@ TEST_F(DayDataTest, CopyIsIndependentAndClonesTheResultSet) {
   EXPECT_EQ(2u, copy_result->size());
 }
 
-TEST_F(DayDataTest, AssignmentTakesTheSourceKindAndEntries) {
+TEST(DayDataTest, AssignmentTakesTheSourceKindAndEntries) {
   CTolmoTaskDayData source = Task(TaskTypeStratification, 7, 1);
   FillResult(source);
   source.add(0, {10.0}, false);
@@ -715,49 +692,37 @@ TEST_F(DayDataTest, AssignmentTakesTheSourceKindAndEntries) {
   EXPECT_EQ(1u, source.get_Records().size());
 }
 
-TEST_F(DayDataTest, CopyOfEachKindOwnsItsOwnResultSet) {
+TEST(DayDataTest, CopyOfEachKindOwnsItsOwnResultSet) {
   for (TolmoTaskType kind : {TaskTypeNone, TaskTypePulse, TaskTypeStratification, TaskTypeNagrMCP,
                              TaskTypeTemperature}) {
+    std::ostringstream diagnostics;
     CTolmoTaskDayData source = Task(kind, 1, 1);
     FillResult(source);
     source.get_Result()->set_TypeTaskCalc(CalcDone);
+    source.get_Result()->set_Diagnostics(diagnostics);
     CTolmoTaskDayData copy(source);
     EXPECT_NE(source.get_Result(), copy.get_Result()) << kind;
     EXPECT_EQ(source.get_Result()->get_TaskType(), copy.get_Result()->get_TaskType()) << kind;
     EXPECT_EQ(CalcDone, copy.get_Result()->m_typeTaskCalc) << kind;
+    EXPECT_EQ(&diagnostics, &copy.get_Result()->get_Diagnostics()) << kind << ": same stream";
     EXPECT_EQ(Block(source), Block(copy)) << kind;
     copy.clearData();
     EXPECT_EQ(1u, source.get_Result()->size()) << kind;
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Write failures
-
-TEST_F(DayDataTest, StreamFailuresOutsideTheResultSetReachTheCaller) {
-  const std::ios::iostate mask = std::ios::failbit | std::ios::badbit;
-  CTolmoTaskDayData data = Task(TaskTypeStratification, 7, 1);
-  FillResult(data);
-  data.add(0, {1.0}, false);
-  {
-    std::ofstream file(testing::TempDir() + "no-such-folder/brk1_2024_03_15_TolmoT.dat");
-    ASSERT_FALSE(file.is_open());
-    file.clear();
-    file.exceptions(mask);
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(data.Write(&file), std::ios_base::failure);
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
-  }
-  {
-    // The header fits; the result set reports and absorbs its own failure, the record count
-    // after it fails again and passes through.
-    LimitedBuffer buffer(12);
-    std::ostream stream(&buffer);
-    stream.exceptions(mask);
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(data.Write(&stream), std::ios_base::failure);
-    EXPECT_EQ("Exception writing to file\n", testing::internal::GetCapturedStderr());
-    EXPECT_EQ(Hex("02 00 00 00  07 00 00 00  01 00 00 00"), ToHex(buffer.data()));
+// A copy, constructed or assigned, stays in the verification mode of its source: its first
+// sample, unthinned, stands twice.
+TEST(DayDataTest, CopiesKeepTheVerificationMode) {
+  const CTimeIntervalArray profile = VerificationProfile();
+  CTolmoTaskDayData source = Task(TaskTypeStratification, 1, 1);
+  source.set_Verification(&profile);
+  CTolmoTaskDayData copy(source);
+  CTolmoTaskDayData assigned = Task(TaskTypeStratification, 1, 1);
+  assigned = source;
+  for (CTolmoTaskDayData* data : {&copy, &assigned}) {
+    EXPECT_TRUE(data->add(100, {20.0}, false));
+    EXPECT_EQ((std::vector<int>{100, 100}), Times(*data));
   }
 }
 

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <ios>
 #include <limits>
 #include <memory>
@@ -17,43 +15,51 @@
 #include "engine/daydata/PulseCycle.h"
 #include "engine/daydata/StratifResidual.h"
 #include "engine/daydata/TemperatureTaskResult.h"
-#include "tests/daydata/byte_helpers.h"
+#include "engine/daydata/TolmoTaskDayData.h"
+#include "engine/runtime/time_zone.h"
+#include "tests/support/bytes.h"
+#include "tests/support/calendar.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace tolmo {
 
 namespace {
 
-using daydata_test::Hex;
-using daydata_test::LimitedBuffer;
-using daydata_test::LittleEndian;
-using daydata_test::MakeTm;
-using daydata_test::ThrowingBuffer;
-using daydata_test::ToHex;
+using test::calendar;
+using test::DayFileBytes;
+using test::hex;
+using test::LimitedBuffer;
+using test::ThrowingBuffer;
+using test::toHex;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const std::ios::iostate kFailMask = std::ios::failbit | std::ios::badbit;
 
+// The bytes a result set (or an entry that reports nothing) writes on a sound stream.
 template <typename Block>
 std::string Written(Block&& block) {
   std::ostringstream out;
   EXPECT_TRUE(block.Write(&out));
-  return ToHex(out.str());
+  return toHex(out.str());
 }
 
-// A day-data file that could not be opened (its folder does not exist), with the exception
-// mask set afterwards: every write to it fails and throws.
-class UnopenedFile {
- public:
-  UnopenedFile() : file_(testing::TempDir() + "no-such-folder/brk1_2024_03_15_TolmoT.dat") {
-    EXPECT_FALSE(file_.is_open());
-    file_.clear();
-    file_.exceptions(kFailMask);
-  }
-  std::ofstream* get() { return &file_; }
+// The bytes an entry that reports its failures writes on a sound stream; it reports nothing.
+template <typename Entry>
+std::string WrittenEntry(const Entry& entry) {
+  std::ostringstream out;
+  std::ostringstream diagnostics;
+  EXPECT_TRUE(entry.Write(&out, diagnostics));
+  EXPECT_EQ("", diagnostics.str());
+  return toHex(out.str());
+}
 
- private:
-  std::ofstream file_;
-};
+// A null stream writes nothing, answers false and is no failure to report.
+template <typename Entry>
+void ExpectNullStreamRefused(const Entry& entry) {
+  std::ostringstream diagnostics;
+  EXPECT_FALSE(entry.Write(nullptr, diagnostics));
+  EXPECT_EQ("", diagnostics.str());
+}
 
 // A stream that takes the first `limit` bytes and fails after them, throwing on failure.
 class FailingAfter {
@@ -62,7 +68,7 @@ class FailingAfter {
     stream_.exceptions(kFailMask);
   }
   std::ostream* get() { return &stream_; }
-  std::string hex() const { return ToHex(buffer_.data()); }
+  std::string hex() const { return toHex(buffer_.data()); }
 
  private:
   LimitedBuffer buffer_;
@@ -74,30 +80,6 @@ std::string Repeat(const std::string& line, int times) {
   for (int i = 0; i < times; ++i) all += line;
   return all;
 }
-
-// Runs the calendar conversions in UTC, whatever the machine's zone, and restores it.
-class LocalTimeTest : public testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    had_tz_ = tz != nullptr;
-    if (had_tz_) saved_tz_ = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (had_tz_) {
-      setenv("TZ", saved_tz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  bool had_tz_ = false;
-  std::string saved_tz_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Pulsation points
@@ -114,7 +96,7 @@ TEST(StructTmWrapperTest, DefaultsToTheFirstOfJanuary1900) {
   EXPECT_EQ(0, wrapper.m_tm.tm_yday);
   EXPECT_EQ(0, wrapper.m_tm.tm_isdst);
 
-  const tm t = MakeTm(2024, 3, 15, 23, 59, 30);
+  const tm t = calendar(2024, 3, 15, 23, 59, 30);
   wrapper = t;
   EXPECT_EQ(30, wrapper.m_tm.tm_sec);
   EXPECT_EQ(59, wrapper.m_tm.tm_min);
@@ -129,26 +111,24 @@ TEST(StructTmWrapperTest, DefaultsToTheFirstOfJanuary1900) {
   EXPECT_EQ(0, wrapper.m_tm.tm_hour);
 }
 
-using PulseTimeTest = LocalTimeTest;
-
-TEST_F(PulseTimeTest, IsPrevDateCountsSecondsBeforeTheStartOfTheDay) {
+TEST(PulseTimeTest, IsPrevDateCountsSecondsBeforeTheStartOfTheDay) {
   struct Case {
     tm moment;
     long seconds;
   } const cases[] = {
-      {MakeTm(2024, 3, 14, 23, 59, 30), 30},
-      {MakeTm(2024, 3, 14, 0, 0, 0), 86400},
-      {MakeTm(2024, 2, 29, 12, 0, 0), 14 * 86400 + 12 * 3600},
+      {calendar(2024, 3, 14, 23, 59, 30), 30},
+      {calendar(2024, 3, 14, 0, 0, 0), 86400},
+      {calendar(2024, 2, 29, 12, 0, 0), 14 * 86400 + 12 * 3600},
       // At or after the start of the day.
-      {MakeTm(2024, 3, 15, 0, 0, 0), 0},
-      {MakeTm(2024, 3, 15, 0, 0, 1), 0},
-      {MakeTm(2024, 3, 15, 23, 59, 59), 0},
-      {MakeTm(2024, 3, 16, 0, 0, 0), 0},
+      {calendar(2024, 3, 15, 0, 0, 0), 0},
+      {calendar(2024, 3, 15, 0, 0, 1), 0},
+      {calendar(2024, 3, 15, 23, 59, 59), 0},
+      {calendar(2024, 3, 16, 0, 0, 0), 0},
   };
   for (const Case& c : cases) {
     CStructTmWrapper wrapper(c.moment);
-    tm day = MakeTm(2024, 3, 15, 17, 45, 12);
-    EXPECT_EQ(c.seconds, wrapper.isPrevDate(day))
+    tm day = calendar(2024, 3, 15, 17, 45, 12);
+    EXPECT_EQ(c.seconds, wrapper.isPrevDate(day, utcTimeZone()))
         << c.moment.tm_mday << " " << c.moment.tm_hour << ":" << c.moment.tm_min;
     // The day given is moved to its start and normalised.
     EXPECT_EQ(0, day.tm_hour);
@@ -160,23 +140,23 @@ TEST_F(PulseTimeTest, IsPrevDateCountsSecondsBeforeTheStartOfTheDay) {
   }
 }
 
-TEST_F(PulseTimeTest, UpdateTimeRebasesOnlyThePointsOfEarlierDays) {
+TEST(PulseTimeTest, UpdateTimeRebasesOnlyThePointsOfEarlierDays) {
   struct Point {
     tm time;
     int second;      // as registered
     int written_as;  // after updateTime of 15 March 2024
   } const points[] = {
-      {MakeTm(2024, 3, 14, 23, 59, 30), 86370, -30},  // 30 s before midnight
-      {MakeTm(2024, 3, 15, 0, 0, 0), 0, 0},
-      {MakeTm(2024, 3, 15, 12, 0, 0), 43200, 43200},
-      {MakeTm(2024, 3, 13, 23, 0, 0), 82800, -90000},
-      {MakeTm(2024, 3, 15, 23, 59, 59), 86399, 86399},
+      {calendar(2024, 3, 14, 23, 59, 30), 86370, -30},  // 30 s before midnight
+      {calendar(2024, 3, 15, 0, 0, 0), 0, 0},
+      {calendar(2024, 3, 15, 12, 0, 0), 43200, 43200},
+      {calendar(2024, 3, 13, 23, 0, 0), 82800, -90000},
+      {calendar(2024, 3, 15, 23, 59, 59), 86399, 86399},
   };
   CPulseTaskResult result;
   for (const Point& p : points) result.add(Registered1, p.second, p.time, 1.0, 0.0);
 
-  tm day = MakeTm(2024, 3, 15, 23, 59, 59);
-  EXPECT_EQ(2, result.updateTime(day));
+  tm day = calendar(2024, 3, 15, 23, 59, 59);
+  EXPECT_EQ(2, result.updateTime(day, utcTimeZone()));
   ASSERT_EQ(5u, result.size());
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(points[i].written_as, result.get_Points()[i].m_second) << "point " << i;
@@ -186,18 +166,18 @@ TEST_F(PulseTimeTest, UpdateTimeRebasesOnlyThePointsOfEarlierDays) {
   EXPECT_EQ(0, day.tm_sec);
 }
 
-TEST_F(PulseTimeTest, UpdateTimeOfADayWithOnlyItsOwnPointsChangesNothing) {
+TEST(PulseTimeTest, UpdateTimeOfADayWithOnlyItsOwnPointsChangesNothing) {
   CPulseTaskResult result;
-  result.add(Registered0, 10, MakeTm(2024, 3, 15, 0, 0, 10), 2.0, 0.0);
-  result.add(Registered1, 3600, MakeTm(2024, 3, 15, 1, 0, 0), 3.0, 0.0);
+  result.add(Registered0, 10, calendar(2024, 3, 15, 0, 0, 10), 2.0, 0.0);
+  result.add(Registered1, 3600, calendar(2024, 3, 15, 1, 0, 0), 3.0, 0.0);
   const std::string before = Written(result);
 
-  tm day = MakeTm(2024, 3, 15, 12, 0, 0);
-  EXPECT_EQ(0, result.updateTime(day));
+  tm day = calendar(2024, 3, 15, 12, 0, 0);
+  EXPECT_EQ(0, result.updateTime(day, utcTimeZone()));
   EXPECT_EQ(before, Written(result));
 
   CPulseTaskResult empty;
-  EXPECT_EQ(0, empty.updateTime(day));
+  EXPECT_EQ(0, empty.updateTime(day, utcTimeZone()));
 }
 
 TEST(PulseCyclePointTest, RecordWritesKindBeforeSecond) {
@@ -206,23 +186,23 @@ TEST(PulseCyclePointTest, RecordWritesKindBeforeSecond) {
   point.m_second = 3600;
   point.m_value1 = 12.5;
   point.m_value2 = 0.0;
-  EXPECT_EQ(Hex("01 00 00 00  10 0e 00 00  00 00 00 00 00 00 29 40  00 00 00 00 00 00 00 00"),
-            Written(point));
+  EXPECT_EQ(hex("01 00 00 00  10 0e 00 00  00 00 00 00 00 00 29 40  00 00 00 00 00 00 00 00"),
+            WrittenEntry(point));
 
   // A default point has kind -1 at second 0.
   CPulseCyclePoint fresh;
-  EXPECT_EQ(Hex("ff ff ff ff  00 00 00 00  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"),
-            Written(fresh));
+  EXPECT_EQ(hex("ff ff ff ff  00 00 00 00  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"),
+            WrittenEntry(fresh));
 
   // Negative seconds and the second value.
   point.m_type = Registered0;
   point.m_second = -30;
   point.m_value1 = -1.0;
   point.m_value2 = 2.0;
-  EXPECT_EQ(Hex("00 00 00 00  e2 ff ff ff  00 00 00 00 00 00 f0 bf  00 00 00 00 00 00 00 40"),
-            Written(point));
+  EXPECT_EQ(hex("00 00 00 00  e2 ff ff ff  00 00 00 00 00 00 f0 bf  00 00 00 00 00 00 00 40"),
+            WrittenEntry(point));
 
-  EXPECT_FALSE(point.Write(nullptr));
+  ExpectNullStreamRefused(point);
 }
 
 TEST(PulseCyclePointTest, ClearRestoresTheDefaultsAndOrderIsBySecond) {
@@ -231,7 +211,7 @@ TEST(PulseCyclePointTest, ClearRestoresTheDefaultsAndOrderIsBySecond) {
   point.m_second = 77;
   point.m_value1 = 3.0;
   point.m_value2 = 4.0;
-  point.m_time = MakeTm(2024, 3, 15, 0, 1, 17);
+  point.m_time = calendar(2024, 3, 15, 0, 1, 17);
   point.clear();
   EXPECT_EQ(RegisteredNone, point.m_type);
   EXPECT_EQ(0, point.m_second);
@@ -252,9 +232,9 @@ TEST(PulseCyclePointTest, ClearRestoresTheDefaultsAndOrderIsBySecond) {
 
 TEST(PulseTaskResultTest, PointListBlock) {
   CPulseTaskResult result;
-  EXPECT_EQ(Hex("00 00 00 00"), Written(result));
+  EXPECT_EQ(hex("00 00 00 00"), Written(result));
 
-  const tm time = MakeTm(2024, 3, 15, 1, 0, 0);
+  const tm time = calendar(2024, 3, 15, 1, 0, 0);
   EXPECT_EQ(1, result.add(Registered1, 3600, time, 12.5, 0.0));
   CPulseCyclePoint second;
   second.m_type = Registered0;
@@ -262,7 +242,7 @@ TEST(PulseTaskResultTest, PointListBlock) {
   second.m_value1 = -1.0;
   EXPECT_EQ(2, result.add(second));
   EXPECT_EQ(2u, result.size());
-  EXPECT_EQ(Hex("02 00 00 00"
+  EXPECT_EQ(hex("02 00 00 00"
                 "01 00 00 00  10 0e 00 00  00 00 00 00 00 00 29 40  00 00 00 00 00 00 00 00"
                 "00 00 00 00  20 1c 00 00  00 00 00 00 00 00 f0 bf  00 00 00 00 00 00 00 00"),
             Written(result));
@@ -270,11 +250,11 @@ TEST(PulseTaskResultTest, PointListBlock) {
 
   // The point list writes the same block.
   CPulseCycleArray array;
-  EXPECT_EQ(Hex("00 00 00 00"), Written(array));
+  EXPECT_EQ(hex("00 00 00 00"), WrittenEntry(array));
   EXPECT_EQ(1, array.add(Registered1, 3600, time, 12.5, 0.0));
   EXPECT_EQ(2, array.add(second));
-  EXPECT_EQ(Written(result), Written(array));
-  EXPECT_FALSE(array.Write(nullptr));
+  EXPECT_EQ(Written(result), WrittenEntry(array));
+  ExpectNullStreamRefused(array);
 
   // Whole lists append in their order.
   EXPECT_EQ(4, array.add(array));
@@ -287,7 +267,7 @@ TEST(PulseTaskResultTest, PointListBlock) {
 
 TEST(PulseTaskResultTest, SortOrdersBySecondAndClearKeepsTheState) {
   CPulseTaskResult result;
-  const tm time = MakeTm(2024, 3, 15, 0, 0, 0);
+  const tm time = calendar(2024, 3, 15, 0, 0, 0);
   result.add(Registered0, 50, time, 50.0, 0.0);
   result.add(Registered1, -30, time, -30.0, 0.0);
   result.add(Registered0, 10, time, 10.0, 0.0);
@@ -311,8 +291,8 @@ TEST(PulseTaskResultTest, SortOrdersBySecondAndClearKeepsTheState) {
 
 TEST(PulseCycleTest, PairingOperationsAnswerWithNothing) {
   CPulseCycleArray array;
-  array.add(Registered0, 10, MakeTm(2024, 3, 15, 0, 0, 10), 1.0, 0.0);
-  array.add(Registered1, 20, MakeTm(2024, 3, 15, 0, 0, 20), 2.0, 0.0);
+  array.add(Registered0, 10, calendar(2024, 3, 15, 0, 0, 10), 1.0, 0.0);
+  array.add(Registered1, 20, calendar(2024, 3, 15, 0, 0, 20), 2.0, 0.0);
   std::vector<CPulseCycle> cycles(2);
   array.get_CycleData(cycles);
   EXPECT_TRUE(cycles.empty());
@@ -333,46 +313,12 @@ TEST(PulseCycleTest, PairingOperationsAnswerWithNothing) {
   EXPECT_EQ(RegisteredNone, cycle.m_end.m_type);
 }
 
-TEST(PulseWriteFailureTest, PointReportsTheFailureAndAnswersFalse) {
-  CPulseCyclePoint point;
-  point.m_type = Registered1;
-  point.m_second = 3600;
-  UnopenedFile file;
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(point.Write(file.get()));
-  EXPECT_EQ("Exception writing to file\n", testing::internal::GetCapturedStderr());
-}
-
-TEST(PulseWriteFailureTest, ListGoesOnAfterAFailedPoint) {
-  CPulseTaskResult result;
-  const tm time = MakeTm(2024, 3, 15, 0, 0, 0);
-  result.add(Registered0, 10, time, 1.0, 0.0);
-  result.add(Registered1, 20, time, 2.0, 0.0);
-  result.add(Registered0, 30, time, 3.0, 0.0);
-
-  // The count and the first point fit, the rest fails.
-  FailingAfter stream(4 + 24);
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(result.Write(stream.get()));
-  EXPECT_EQ(Repeat("Exception writing to file\n", 2), testing::internal::GetCapturedStderr());
-  EXPECT_EQ(LittleEndian().i32(3).i32(0).i32(10).f64(1.0).f64(0.0).hex(), stream.hex());
-}
-
-TEST(PulseWriteFailureTest, FailedCountPassesToTheCaller) {
-  CPulseTaskResult result;
-  result.add(Registered0, 10, MakeTm(2024, 3, 15, 0, 0, 10), 1.0, 0.0);
-  UnopenedFile file;
-  testing::internal::CaptureStderr();
-  EXPECT_THROW(result.Write(file.get()), std::ios_base::failure);
-  testing::internal::GetCapturedStderr();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Stratification residuals
 
 TEST(StratifTaskResultTest, ResidualBlock) {
   CStratifTaskResult result;
-  EXPECT_EQ(Hex("00 00 00 00"), Written(result));
+  EXPECT_EQ(hex("00 00 00 00"), Written(result));
 
   EXPECT_EQ(1, result.add(5, 1.5, 0.0, 1.5));
   ASSERT_EQ(1u, result.size());
@@ -382,7 +328,7 @@ TEST(StratifTaskResultTest, ResidualBlock) {
   EXPECT_EQ(0.0, stored.m_value2);
   EXPECT_EQ(1.5, stored.m_value3);
   EXPECT_EQ("", stored.m_text);
-  EXPECT_EQ(Hex("01 00 00 00"
+  EXPECT_EQ(hex("01 00 00 00"
                 "05 00 00 00  00 00 00 00 00 00 f8 3f  00 00 00 00 00 00 00 00"
                 "00 00 00 00 00 00 f8 3f"),
             Written(result));
@@ -396,10 +342,10 @@ TEST(StratifTaskResultTest, ValuesAreWrittenInTheirOwnOrderAndTheTextIsNot) {
   residual.m_value1 = 12.5;
   residual.m_value2 = -1.0;
   residual.m_value3 = 2.0;
-  EXPECT_EQ(Hex("7f 51 01 00  00 00 00 00 00 00 29 40  00 00 00 00 00 00 f0 bf"
+  EXPECT_EQ(hex("7f 51 01 00  00 00 00 00 00 00 29 40  00 00 00 00 00 00 f0 bf"
                 "00 00 00 00 00 00 00 40"),
-            Written(residual));
-  EXPECT_FALSE(residual.Write(nullptr));
+            WrittenEntry(residual));
+  ExpectNullStreamRefused(residual);
   EXPECT_EQ("", residual.get_FormatString());
 
   CStratifResidual copy(residual);
@@ -424,7 +370,7 @@ TEST(StratifTaskResultTest, LastSecondOfTheDayIsNotCounted) {
   std::ostringstream out;
   EXPECT_TRUE(result.Write(&out));
   EXPECT_EQ(4u + 2u * 28u, out.str().size());
-  EXPECT_EQ(LittleEndian()
+  EXPECT_EQ(DayFileBytes()
                 .i32(2)
                 .i32(100)
                 .f64(3.0)
@@ -435,7 +381,7 @@ TEST(StratifTaskResultTest, LastSecondOfTheDayIsNotCounted) {
                 .f64(0.0)
                 .f64(4.0)
                 .hex(),
-            ToHex(out.str()));
+            toHex(out.str()));
 }
 
 TEST(StratifTaskResultTest, AddsCopiesAndBatchesInOrder) {
@@ -461,64 +407,20 @@ TEST(StratifTaskResultTest, AddsCopiesAndBatchesInOrder) {
   EXPECT_EQ(CalcFailed, result.m_typeTaskCalc);
 }
 
-TEST(StratifWriteFailureTest, ResidualReportsTheFailureAndAnswersFalse) {
-  CStratifResidual residual;
-  residual.m_time = 100;
-  UnopenedFile file;
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(residual.Write(file.get()));
-  EXPECT_EQ("Exception writing to file\n", testing::internal::GetCapturedStderr());
-}
-
-TEST(StratifWriteFailureTest, FailedCountStopsTheWriteButAnswersTrue) {
-  CStratifTaskResult result;
-  result.add(100, 3.0, 0.0, 3.0);
-  result.add(200, 4.0, 0.0, 4.0);
-  UnopenedFile file;
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(result.Write(file.get()));
-  EXPECT_EQ("Exception writing to file\n", testing::internal::GetCapturedStderr());
-}
-
-TEST(StratifWriteFailureTest, EachFailedResidualReportsAndTheSetGoesOn) {
-  CStratifTaskResult result;
-  result.add(100, 3.0, 0.0, 3.0);
-  result.add(200, 4.0, 0.0, 4.0);
-  FailingAfter stream(4);
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(result.Write(stream.get()));
-  EXPECT_EQ(Repeat("Exception writing to file\n", 2), testing::internal::GetCapturedStderr());
-  EXPECT_EQ(Hex("02 00 00 00"), stream.hex());
-}
-
-TEST(StratifWriteFailureTest, OtherExceptionsPassThrough) {
-  ThrowingBuffer buffer;
-  std::ostream stream(&buffer);
-  stream.exceptions(kFailMask);
-  CStratifResidual residual;
-  EXPECT_THROW(residual.Write(&stream), std::runtime_error);
-
-  std::ostream again(&buffer);
-  again.exceptions(kFailMask);
-  CStratifTaskResult result;
-  result.add(100, 3.0, 0.0, 3.0);
-  EXPECT_THROW(result.Write(&again), std::runtime_error);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Temperature residuals
 
 TEST(TemperatureTaskResultTest, ResidualBlock) {
   CTemperatureTaskResult result;
-  EXPECT_EQ(Hex("00 00 00 00"), Written(result));
+  EXPECT_EQ(hex("00 00 00 00"), Written(result));
 
   EXPECT_EQ(1, result.add(7, 36.5));
-  EXPECT_EQ(Hex("01 00 00 00  07 00 00 00  00 00 00 00 00 40 42 40"), Written(result));
+  EXPECT_EQ(hex("01 00 00 00  07 00 00 00  00 00 00 00 00 40 42 40"), Written(result));
   EXPECT_FALSE(result.Write(nullptr));
 
   CTemperatureTaskResult other;
   EXPECT_EQ(1, other.add(7, 36.6));
-  EXPECT_EQ(LittleEndian().i32(1).i32(7).f64(36.6).hex(), Written(other));
+  EXPECT_EQ(DayFileBytes().i32(1).i32(7).f64(36.6).hex(), Written(other));
   EXPECT_EQ("", other.get_Residuals()[0].m_text);
 }
 
@@ -538,7 +440,7 @@ TEST(TemperatureTaskResultTest, AddSortAndClear) {
   EXPECT_EQ(3u, result.size());
 
   result.sort();
-  EXPECT_EQ(LittleEndian().i32(3).i32(-30).f64(-3.0).i32(10).f64(1.0).i32(50).f64(5.0).hex(),
+  EXPECT_EQ(DayFileBytes().i32(3).i32(-30).f64(-3.0).i32(10).f64(1.0).i32(50).f64(5.0).hex(),
             Written(result));
 
   EXPECT_TRUE(batch[0] < batch[1]);
@@ -557,35 +459,7 @@ TEST(TemperatureTaskResultTest, AddSortAndClear) {
   EXPECT_EQ(0.0, residual.m_value);
   EXPECT_EQ("", residual.m_text);
   EXPECT_EQ("", residual.get_FormatString());
-  EXPECT_FALSE(residual.Write(nullptr));
-}
-
-TEST(TemperatureWriteFailureTest, FailureIsReportedAndAnswersFalse) {
-  const std::string line = "Exception writing to file temperature residual\n";
-  CTemperatureTaskResult result;
-  result.add(7, 36.5);
-  result.add(8, 37.0);
-
-  {
-    UnopenedFile file;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(result.Write(file.get()));
-    EXPECT_EQ(line, testing::internal::GetCapturedStderr());
-  }
-  {
-    UnopenedFile file;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(result.get_Residuals()[0].Write(file.get()));
-    EXPECT_EQ(line, testing::internal::GetCapturedStderr());
-  }
-  {
-    // The count fits, the first residual fails: the write stops there.
-    FailingAfter stream(4);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(result.Write(stream.get()));
-    EXPECT_EQ(line, testing::internal::GetCapturedStderr());
-    EXPECT_EQ(Hex("02 00 00 00"), stream.hex());
-  }
+  ExpectNullStreamRefused(residual);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -600,17 +474,17 @@ CNagrMCPResidual Residual(int time, std::vector<std::pair<int, double>> pairs) {
 
 TEST(NagrMCPTaskResultTest, RecordOfTwoPairsIs32Bytes) {
   const CNagrMCPResidual residual = Residual(100, {{0, 1.0}, {1, 2.0}});
-  EXPECT_EQ(Hex("64 00 00 00  02 00 00 00"
+  EXPECT_EQ(hex("64 00 00 00  02 00 00 00"
                 "00 00 00 00  00 00 00 00 00 00 f0 3f"
                 "01 00 00 00  00 00 00 00 00 00 00 40"),
             Written(residual));
   EXPECT_FALSE(residual.Write(nullptr));
 
   CNagrMCPTaskResult result;
-  EXPECT_EQ(Hex("00 00 00 00"), Written(result));
+  EXPECT_EQ(hex("00 00 00 00"), Written(result));
   EXPECT_FALSE(result.add(100, 0, 1.0));
   EXPECT_TRUE(result.add(100, 1, 2.0));
-  EXPECT_EQ(Hex("01 00 00 00"
+  EXPECT_EQ(hex("01 00 00 00"
                 "64 00 00 00  02 00 00 00"
                 "00 00 00 00  00 00 00 00 00 00 f0 3f"
                 "01 00 00 00  00 00 00 00 00 00 00 40"),
@@ -618,7 +492,7 @@ TEST(NagrMCPTaskResultTest, RecordOfTwoPairsIs32Bytes) {
   EXPECT_FALSE(result.Write(nullptr));
 
   // A residual without pairs is its second and a zero count.
-  EXPECT_EQ(Hex("0a 00 00 00  00 00 00 00"), Written(Residual(10, {})));
+  EXPECT_EQ(hex("0a 00 00 00  00 00 00 00"), Written(Residual(10, {})));
 }
 
 TEST(NagrMCPTaskResultTest, KeyedValueJoinsTheResidualOfItsSecond) {
@@ -722,25 +596,166 @@ TEST(NagrMCPTaskResultTest, CountSortAndClear) {
   EXPECT_EQ("", residual.get_FormatString());
 }
 
-TEST(NagrMCPWriteFailureTest, FailuresPassToTheCaller) {
+// ---------------------------------------------------------------------------------------------
+// Write failures
+
+const char kFailureLine[] = "Exception writing to file";
+const char kTemperatureFailureLine[] = "Exception writing to file temperature residual";
+
+// Each builds one entry or result set, hands it the diagnostics stream and writes it to `out`.
+using FailingWrite = bool (*)(std::ostream* out, std::ostream& diagnostics);
+
+bool WritePulsePoint(std::ostream* out, std::ostream& diagnostics) {
+  CPulseCyclePoint point;
+  point.m_type = Registered1;
+  point.m_second = 3600;
+  return point.Write(out, diagnostics);
+}
+
+// Three points at seconds 10, 20 and 30.
+bool WritePulsePoints(std::ostream* out, std::ostream& diagnostics) {
+  CPulseTaskResult result;
+  const tm time = calendar(2024, 3, 15);
+  result.add(Registered0, 10, time, 1.0, 0.0);
+  result.add(Registered1, 20, time, 2.0, 0.0);
+  result.add(Registered0, 30, time, 3.0, 0.0);
+  result.set_Diagnostics(diagnostics);
+  return result.Write(out);
+}
+
+bool WriteStratifResidual(std::ostream* out, std::ostream& diagnostics) {
+  CStratifResidual residual;
+  residual.m_time = 100;
+  return residual.Write(out, diagnostics);
+}
+
+bool WriteStratifResiduals(std::ostream* out, std::ostream& diagnostics) {
+  CStratifTaskResult result;
+  result.add(100, 3.0, 0.0, 3.0);
+  result.add(200, 4.0, 0.0, 4.0);
+  result.set_Diagnostics(diagnostics);
+  return result.Write(out);
+}
+
+bool WriteTemperatureResidual(std::ostream* out, std::ostream& diagnostics) {
+  CTemperatureResidual residual;
+  residual.m_time = 7;
+  residual.m_value = 36.5;
+  return residual.Write(out, diagnostics);
+}
+
+bool WriteTemperatureResiduals(std::ostream* out, std::ostream& diagnostics) {
+  CTemperatureTaskResult result;
+  result.add(7, 36.5);
+  result.add(8, 37.0);
+  result.set_Diagnostics(diagnostics);
+  return result.Write(out);
+}
+
+bool WriteMCPResidual(std::ostream* out, std::ostream& /*diagnostics*/) {
+  CNagrMCPResidual residual;
+  residual.m_time = 100;
+  residual.m_pairs = {{0, 1.0}};
+  return residual.Write(out);
+}
+
+bool WriteMCPResiduals(std::ostream* out, std::ostream& diagnostics) {
   CNagrMCPTaskResult result;
   result.add(100, 0, 1.0);
-  {
-    UnopenedFile file;
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(result.Write(file.get()), std::ios_base::failure);
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  result.set_Diagnostics(diagnostics);
+  return result.Write(out);
+}
+
+// A stratification task number 7 with one value per sample, one residual and one record.
+bool WriteStratifDayData(std::ostream* out, std::ostream& diagnostics) {
+  CTolmoTaskDayData data(TaskTypeStratification);
+  data.m_id = 7;
+  data.m_valueCount = 1;
+  data.set_Ustav();
+  static_cast<CStratifTaskResult*>(data.get_Result())->add(5, 1.5, 0.0, 1.5);
+  data.add(0, {1.0}, false);
+  data.get_Result()->set_Diagnostics(diagnostics);
+  return data.Write(out);
+}
+
+struct FailureCase {
+  const char* name;
+  FailingWrite write;
+  size_t accepted;      // bytes the stream takes before it fails: 0, the count fails; 4, an entry
+  const char* line;     // the one text every report is
+  int reports;          // how many times it is reported
+  const char* answer;   // "true", "false" or "throws"
+  std::string written;  // hex of the bytes that got through
+};
+
+// Pulsation points and stratification residuals report every failed entry and go on; a
+// stratification set whose count fails reports once, stops and still answers true; temperature
+// residuals report the first failure and answer false; MCP-load residuals report nothing and
+// pass the failure on, as does a pulsation list whose count fails. A day-data block lets its
+// result set report and passes its own failures on.
+TEST(WriteFailureTest, EachResultSetReportsAndAnswersAsItPromises) {
+  const std::string one_point = DayFileBytes().i32(3).i32(0).i32(10).f64(1.0).f64(0.0).hex();
+  const FailureCase cases[] = {
+      {"pulsation point, the point fails", WritePulsePoint, 0, kFailureLine, 1, "false", ""},
+      {"pulsation points, the count fails", WritePulsePoints, 0, kFailureLine, 0, "throws", ""},
+      // The count and the first point fit.
+      {"pulsation points, an entry fails", WritePulsePoints, 4 + 24, kFailureLine, 2, "true",
+       one_point},
+      {"stratification residual, the residual fails", WriteStratifResidual, 0, kFailureLine, 1,
+       "false", ""},
+      {"stratification residuals, the count fails", WriteStratifResiduals, 0, kFailureLine, 1,
+       "true", ""},
+      {"stratification residuals, an entry fails", WriteStratifResiduals, 4, kFailureLine, 2,
+       "true", hex("02 00 00 00")},
+      {"temperature residual, the residual fails", WriteTemperatureResidual, 0,
+       kTemperatureFailureLine, 1, "false", ""},
+      {"temperature residuals, the count fails", WriteTemperatureResiduals, 0,
+       kTemperatureFailureLine, 1, "false", ""},
+      {"temperature residuals, an entry fails", WriteTemperatureResiduals, 4,
+       kTemperatureFailureLine, 1, "false", hex("02 00 00 00")},
+      {"MCP-load residual, the residual fails", WriteMCPResidual, 0, kFailureLine, 0, "throws", ""},
+      {"MCP-load residuals, the count fails", WriteMCPResiduals, 0, kFailureLine, 0, "throws", ""},
+      {"MCP-load residuals, an entry fails", WriteMCPResiduals, 4, kFailureLine, 0, "throws",
+       hex("01 00 00 00")},
+      {"stratification day data, the head fails", WriteStratifDayData, 0, kFailureLine, 0, "throws",
+       ""},
+      // The head fits; the result set reports and absorbs its own failure, the record count
+      // after it fails again and passes through.
+      {"stratification day data, its result set fails", WriteStratifDayData, 12, kFailureLine, 1,
+       "throws", hex("02 00 00 00  07 00 00 00  01 00 00 00")},
+  };
+  for (const FailureCase& c : cases) {
+    FailingAfter stream(c.accepted);
+    std::ostringstream diagnostics;
+    std::string answer;
+    try {
+      answer = c.write(stream.get(), diagnostics) ? "true" : "false";
+    } catch (const std::ios_base::failure&) {
+      answer = "throws";
+    }
+    EXPECT_EQ(c.answer, answer) << c.name;
+    EXPECT_EQ(Repeat(std::string(c.line) + "\n", c.reports), diagnostics.str()) << c.name;
+    EXPECT_EQ(c.written, stream.hex()) << c.name;
   }
-  {
-    FailingAfter stream(4);
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(result.Write(stream.get()), std::ios_base::failure);
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
-  }
-  {
-    UnopenedFile file;
-    EXPECT_THROW(result.get_Residuals()[0].Write(file.get()), std::ios_base::failure);
-  }
+}
+
+// Only stream failures are caught: anything else the device throws reaches the caller and is
+// not reported.
+TEST(WriteFailureTest, OtherExceptionsPassThrough) {
+  std::ostringstream diagnostics;
+  ThrowingBuffer buffer;
+  std::ostream stream(&buffer);
+  stream.exceptions(kFailMask);
+  CStratifResidual residual;
+  EXPECT_THROW(residual.Write(&stream, diagnostics), std::runtime_error);
+
+  std::ostream again(&buffer);
+  again.exceptions(kFailMask);
+  CStratifTaskResult result;
+  result.add(100, 3.0, 0.0, 3.0);
+  result.set_Diagnostics(diagnostics);
+  EXPECT_THROW(result.Write(&again), std::runtime_error);
+  EXPECT_EQ("", diagnostics.str());
 }
 
 }  // namespace

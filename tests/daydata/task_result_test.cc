@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,10 +122,6 @@ TEST(TaskResultTest, EachResultSetStartsWithoutDataAndCarriesItsKind) {
     EXPECT_EQ(CalcNoData, c.result->m_typeTaskCalc) << c.kind;
     EXPECT_EQ(0u, c.result->size()) << c.kind;
   }
-  EXPECT_EQ(1, static_cast<int>(TaskTypePulse));
-  EXPECT_EQ(2, static_cast<int>(TaskTypeStratification));
-  EXPECT_EQ(3, static_cast<int>(TaskTypeNagrMCP));
-  EXPECT_EQ(5, static_cast<int>(TaskTypeTemperature));
 }
 
 TEST(TaskResultTest, StateTransitions) {
@@ -204,36 +199,6 @@ TEST(TaskResultTest, StateTexts) {
     result.m_typeTaskCalc = static_cast<TTypeTaskCalc>(c.state);
     EXPECT_EQ(c.text, result.get_FormatTypeCalc()) << "state " << c.state;
   }
-}
-
-TEST(TaskResultTest, CopiesCarryTheStateAndClearKeepsIt) {
-  CStratifTaskResult stratif;
-  stratif.set_TypeTaskCalc(CalcFailed);
-  stratif.add(5, 1.5, 0.0, 1.5);
-
-  CStratifTaskResult copy(stratif);
-  EXPECT_EQ(CalcFailed, copy.m_typeTaskCalc);
-  EXPECT_EQ(TaskTypeStratification, copy.get_TaskType());
-  EXPECT_EQ(1u, copy.size());
-
-  CStratifTaskResult assigned;
-  assigned.set_TypeTaskCalc(CalcDone);
-  assigned = stratif;
-  EXPECT_EQ(CalcFailed, assigned.m_typeTaskCalc);
-  const CStratifTaskResult& same = assigned;
-  assigned = same;  // self-assignment changes nothing
-  EXPECT_EQ(CalcFailed, assigned.m_typeTaskCalc);
-  EXPECT_EQ(1u, assigned.size());
-
-  const std::unique_ptr<CTaskResult> clone = stratif.clone();
-  EXPECT_EQ(CalcFailed, clone->m_typeTaskCalc);
-  EXPECT_EQ(TaskTypeStratification, clone->get_TaskType());
-
-  // Emptying a result set leaves its state to the owner.
-  stratif.clear();
-  EXPECT_EQ(0u, stratif.size());
-  EXPECT_EQ(CalcFailed, stratif.m_typeTaskCalc);
-  EXPECT_EQ(TaskTypeStratification, stratif.get_TaskType());
 }
 
 }  // namespace

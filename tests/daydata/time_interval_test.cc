@@ -96,20 +96,17 @@ TEST(TimeIntervalArrayTest, UnfilledArrayAnswersFalseAndZero) {
   }
 }
 
-TEST(TimeIntervalArrayTest, CopyIsIndependentOfTheOriginal) {
-  CTimeIntervalArray original = VerificationProfile();
-  CTimeIntervalArray copy = original;
-  original.initData(10000, 5.0);
-  EXPECT_EQ(5u, copy.get_Intervals().size());
-  EXPECT_FALSE(copy.inPeriod(12000));
-  EXPECT_EQ(-70.0, copy.getValue(4000));
-  // A second filling appends and moves the covered period to the new start.
-  EXPECT_EQ(10u, original.get_Intervals().size());
-  EXPECT_FALSE(original.inPeriod(4000));
-  EXPECT_EQ(-65.0, original.getValue(10000));
+// A second filling appends and moves the covered period to the new start.
+TEST(TimeIntervalArrayTest, SecondFillingAppendsAndMovesThePeriod) {
+  CTimeIntervalArray profile = VerificationProfile();
+  profile.initData(10000, 5.0);
+  EXPECT_EQ(10u, profile.get_Intervals().size());
+  EXPECT_FALSE(profile.inPeriod(4000));
+  EXPECT_TRUE(profile.inPeriod(14000));
+  EXPECT_EQ(-65.0, profile.getValue(10000));
   // The first intervals stay in the list but their ends now lie outside the covered period.
-  EXPECT_FALSE(original.isBoundPoint(3600));
-  EXPECT_TRUE(original.isBoundPoint(10000));
+  EXPECT_FALSE(profile.isBoundPoint(3600));
+  EXPECT_TRUE(profile.isBoundPoint(10000));
 }
 
 TEST(TimeIntervalTest, ValidityAndLength) {

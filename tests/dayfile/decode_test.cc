@@ -8,26 +8,21 @@
 #include <variant>
 #include <vector>
 
-#include "tests/dayfile/day_file_bytes.h"
 #include "tests/dayfile/sample_files.h"
+#include "tests/support/bytes.h"
+#include "tests/support/day_file_bytes.h"
 #include "tools/dayfile/day_file.h"
 
 namespace {
 
 using dayfile::Decoded;
 using dayfile::decodeDayFile;
-using dayfile_test::Bytes;
-using dayfile_test::cut;
-using dayfile_test::patched;
 using dayfile_test::twoBlocks;
+using tolmo::test::cut;
+using tolmo::test::DayFileBytes;
+using tolmo::test::patched;
 
-std::string fromHex(const std::string& hex) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 3) {
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return bytes;
-}
+using tolmo::test::fromHex;
 
 // Written out byte by byte: 12.5 is 0x4029000000000000, -30 is 0xffffffe2, 3600 is 0x0e10.
 TEST(DayFileDecode, ReadsEveryFieldLittleEndian) {
@@ -71,7 +66,7 @@ struct HeadCase {
 // The head is recognised by its first byte: an ASCII digit opens "DD.MM.YYYY"; a block opens
 // with its kind, whose low byte is 1, 2, 3 or 5.
 TEST(DayFileDecode, RecognisesTheDateHeadByItsFirstByte) {
-  const std::string block = Bytes().header(2, 1, 2).i32(0).u32(0).str();
+  const std::string block = DayFileBytes().header(2, 1, 2).i32(0).u32(0).str();
   const HeadCase cases[] = {
       {"empty file", "", false, 0},
       {"head only", "07.11.2023", true, 0},
@@ -89,7 +84,7 @@ TEST(DayFileDecode, RecognisesTheDateHeadByItsFirstByte) {
 // Without the pulsation module a restart on the same day appends the stratification blocks
 // again behind the first series; both series are read, in file order.
 TEST(DayFileDecode, ReadsTheSecondSeriesOfARestart) {
-  Bytes bytes;
+  DayFileBytes bytes;
   for (int second : {60, 7200}) {
     bytes.header(2, 7, 2).i32(0).u32(1).record(second, 1.0, 0.0);
     bytes.header(2, 8, 2).i32(0).u32(0);
@@ -111,7 +106,7 @@ struct DamageCase {
 
 std::vector<DamageCase> damageCases() {
   const std::string file = twoBlocks();  // offsets in sample_files.cc
-  Bytes mcp_bytes;  // MCP load task 1 without values: two residuals, no records
+  DayFileBytes mcp_bytes;  // MCP load task 1 without values: two residuals, no records
   mcp_bytes.header(3, 1, 0).i32(2);
   mcp_bytes.i32(100).i32(2).i32(0).f64(1.0).i32(1).f64(2.0);
   mcp_bytes.i32(200).i32(0).u32(0);

@@ -4,15 +4,15 @@
 #include <sstream>
 #include <string>
 
-#include "tests/dayfile/day_file_bytes.h"
 #include "tests/dayfile/sample_files.h"
+#include "tests/support/day_file_bytes.h"
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
 #include "tools/dayfile/json_writer.h"
 
 namespace {
 
-using dayfile_test::Bytes;
+using tolmo::test::DayFileBytes;
 
 std::string csvOf(const std::string& bytes) {
   const dayfile::Decoded decoded = dayfile::decodeDayFile(bytes);
@@ -43,7 +43,7 @@ TEST(DayFileOutput, JsonHasEveryBlockWithItsResultSetAndRecords) {
 
 // The pulsation module opened the file and no task had data by the end of the day.
 TEST(DayFileOutput, DateHeadAloneGivesNoRows) {
-  const std::string bytes = Bytes().text("31.12.2023").str();
+  const std::string bytes = DayFileBytes().text("31.12.2023").str();
   EXPECT_EQ(csvOf(bytes), "date,kind,task,title,second,time\n");
   EXPECT_EQ(jsonOf(bytes),
             "{\n  \"date\": \"31.12.2023\",\n  \"blocks\": [],\n  \"error\": null\n}\n");
@@ -58,7 +58,7 @@ TEST(DayFileOutput, EmptyFileGivesNoDateAndNoRows) {
 // first block only and names the fault. Block 2 of twoBlocks() has its record count at 118 and
 // 2 records of 20 bytes; cut at 150, 28 bytes follow the count.
 TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
-  const std::string json = jsonOf(dayfile_test::cut(dayfile_test::twoBlocks(), 150));
+  const std::string json = jsonOf(tolmo::test::cut(dayfile_test::twoBlocks(), 150));
   const std::string expected = R"({
   "date": "01.02.2024",
   "blocks": [
@@ -67,6 +67,11 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
       "kind": 1,
       "task": 5,
       "title": "Трубопровод питательной воды перед ПГ 1 низ",
+      "tag": "10LAB10EU903_XQ01",
+      "alarm_tag": "10LAB10EK903_XQ01",
+      "limit": null,
+      "permitted": 100,
+      "units": ["°C", "°C"],
       "value_count": 2,
       "points": [
         {"kind": 0, "second": 100, "time": "00:01:40", "value1": 1, "value2": 0}

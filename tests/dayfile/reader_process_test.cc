@@ -8,8 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "tests/dayfile/day_file_bytes.h"
 #include "tests/dayfile/sample_files.h"
+#include "tests/support/day_file_bytes.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ struct Outcome {
   std::string err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tolmo::test::readFile;
 
 class ReaderProgram : public testing::Test {
  protected:
@@ -41,7 +37,7 @@ class ReaderProgram : public testing::Test {
         std::string("'") + DAYFILE_READER_PATH + "' " + arguments + " >" + out + " 2>" + err;
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status)) << command;
-    return {WEXITSTATUS(status), slurp(out), slurp(err)};
+    return {WEXITSTATUS(status), readFile(out), readFile(err)};
   }
 
   const std::string folder_ = testing::TempDir();
@@ -64,7 +60,7 @@ TEST_F(ReaderProgram, PrintsAWholeFileAndExitsWithZero) {
 // error line names the file, the offset and the expectation.
 TEST_F(ReaderProgram, PrintsTheBlocksBeforeAFaultThenOneErrorLineAndExitsWithTwo) {
   const std::string path =
-      writeFile("cut_TolmoT.dat", dayfile_test::cut(dayfile_test::twoBlocks(), 150));
+      writeFile("cut_TolmoT.dat", tolmo::test::cut(dayfile_test::twoBlocks(), 150));
   const std::string error_line =
       "dayfile_reader: " + path +
       ": byte 118: expected the record count of block 2 (stratification task 7): records of 20 "

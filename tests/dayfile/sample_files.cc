@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "tests/dayfile/day_file_bytes.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace dayfile_test {
 
@@ -11,7 +11,7 @@ namespace dayfile_test {
 // 1 residual 4 + 28, 1 record 4 + 20 = 68; block 4 at 226: header 12, 4, 4 = 20; end at 246.
 std::string fullDay() {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  Bytes b;
+  tolmo::test::DayFileBytes b;
   b.text("15.03.2024");
   b.header(1, 1, 2).i32(2).point(0, -30, 12.5, 0.0).point(1, 3600, -3.25, 0.0);
   b.u32(2).record(0, 1.5, 0.0).record(3600, 2.0, 0.0);
@@ -39,6 +39,11 @@ const char kFullDayJson[] = R"({
       "kind": 1,
       "task": 1,
       "title": "Патрубок впрыска в КД в нижней точке сечения",
+      "tag": "10JEF10EU916_XQ01",
+      "alarm_tag": "10JEF10EK916_XQ01",
+      "limit": null,
+      "permitted": 100,
+      "units": ["°C", "°C"],
       "value_count": 2,
       "points": [
         {"kind": 0, "second": -30, "time": "-00:00:30", "value1": 12.5, "value2": 0},
@@ -54,6 +59,11 @@ const char kFullDayJson[] = R"({
       "kind": 1,
       "task": 17,
       "title": "Соединительный трубопровод СКД на горизонтальном участке, низ",
+      "tag": "10JEF10EU911_XQ01",
+      "alarm_tag": "10JEF10EK911_XQ01",
+      "limit": null,
+      "permitted": 200,
+      "units": ["°C", "°C"],
       "value_count": 2,
       "points": [],
       "records": [
@@ -65,6 +75,11 @@ const char kFullDayJson[] = R"({
       "kind": 2,
       "task": 7,
       "title": "Cтратификация горячей нитки ГЦT петли № 1",
+      "tag": "10JEC11FM902_XQ01",
+      "alarm_tag": "10JEC11EK902_XQ01",
+      "limit": 40,
+      "permitted": null,
+      "units": ["°C", ""],
       "value_count": 2,
       "residuals": [
         {"second": 5400, "time": "01:30:00", "value1": 45.5, "value2": 0, "value3": 45.5}
@@ -78,6 +93,11 @@ const char kFullDayJson[] = R"({
       "kind": 2,
       "task": 2,
       "title": "Соединительный трубопровод на горизонтальном участке у KД",
+      "tag": "10JEF10FM904_XQ01",
+      "alarm_tag": "10JEF10EK904_XQ01",
+      "limit": 60,
+      "permitted": null,
+      "units": ["°C", ""],
       "value_count": 2,
       "residuals": [],
       "records": []
@@ -91,7 +111,7 @@ const char kFullDayJson[] = R"({
 // (4 + 4 = 8), 1 record of three values 4 + 28 = 88 bytes; block 2 at 88: header 12,
 // 1 residual 4 + 12, 2 records 4 + 24 = 56 bytes; end at 144.
 std::string headlessOtherKinds() {
-  Bytes b;
+  tolmo::test::DayFileBytes b;
   b.header(3, 4, 3).i32(2);
   b.i32(100).i32(2).i32(0).f64(1.0).i32(1).f64(2.5);  // second, pair count, pairs
   b.i32(200).i32(0);
@@ -117,6 +137,11 @@ const char kHeadlessOtherKindsJson[] = R"({
       "kind": 3,
       "task": 4,
       "title": null,
+      "tag": null,
+      "alarm_tag": null,
+      "limit": null,
+      "permitted": null,
+      "units": null,
       "value_count": 3,
       "mcp_residuals": [
         {"second": 100, "time": "00:01:40", "pairs": [{"key": 0, "value": 1}, {"key": 1, "value": 2.5}]},
@@ -131,6 +156,11 @@ const char kHeadlessOtherKindsJson[] = R"({
       "kind": 5,
       "task": 9,
       "title": null,
+      "tag": null,
+      "alarm_tag": null,
+      "limit": null,
+      "permitted": null,
+      "units": null,
       "value_count": 1,
       "temperature_residuals": [
         {"second": 7, "time": "00:00:07", "value": 36.6}
@@ -150,7 +180,7 @@ const char kHeadlessOtherKindsJson[] = R"({
 // Block 2 (stratification task 7) at 74: kind 74, number 78, value count 82, residual count 86,
 // residual 90..117, record count 118, record 1 at 122, record 2 at 142, end at 162.
 std::string twoBlocks() {
-  Bytes b;
+  tolmo::test::DayFileBytes b;
   b.text("01.02.2024");
   b.header(1, 5, 2).i32(1).point(0, 100, 1.0, 0.0).u32(1).record(100, 1.0, 0.0);
   b.header(2, 7, 2).i32(1).residual(200, 45.5, 0.0, 45.5);

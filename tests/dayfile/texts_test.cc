@@ -4,14 +4,20 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
-#include "tools/dayfile/task_titles.h"
+#include "tools/dayfile/task_facts.h"
 #include "tools/dayfile/text_format.h"
 
 namespace {
 
-using dayfile::taskTitle;
+// The title the reader gives a block of the kind and number, or nothing.
+std::optional<std::string> taskTitle(int kind, int number) {
+  const std::optional<dayfile::TaskFacts> facts = dayfile::taskFacts(kind, number);
+  if (!facts) return std::nullopt;
+  return std::string(facts->title);
+}
 
 struct TitleCase {
   int kind;
@@ -41,11 +47,11 @@ TEST(TaskTitles, CarryTheEngineTitlesByteForByte) {
       {5, 1, nullptr},
   };
   for (const TitleCase& c : cases) {
-    const char* title = taskTitle(c.kind, c.number);
+    const std::optional<std::string> title = taskTitle(c.kind, c.number);
     if (c.title == nullptr) {
-      EXPECT_EQ(title, nullptr) << c.kind << "/" << c.number;
+      EXPECT_EQ(title, std::nullopt) << c.kind << "/" << c.number;
     } else {
-      EXPECT_STREQ(title, c.title) << c.kind << "/" << c.number;
+      EXPECT_EQ(title, std::optional<std::string>(c.title)) << c.kind << "/" << c.number;
     }
   }
 }
@@ -55,8 +61,8 @@ TEST(TaskTitles, CoverEveryTaskOfBothModules) {
   int pulsation = 0;
   int stratification = 0;
   for (int number = -1; number <= 30; ++number) {
-    pulsation += taskTitle(1, number) != nullptr;
-    stratification += taskTitle(2, number) != nullptr;
+    pulsation += taskTitle(1, number).has_value();
+    stratification += taskTitle(2, number).has_value();
   }
   EXPECT_EQ(pulsation, 23);
   EXPECT_EQ(stratification, 14);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/process/process_harness.h"
 
@@ -19,6 +20,7 @@ constexpr double kWait = 10.0;            // upper bound of every wait, seconds
 
 class EngineProcessTest : public ::testing::Test {
  protected:
+  // The engine's days are those of the process zone; the record times here are UTC.
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     removeEngineQueues();
@@ -111,7 +113,7 @@ TEST_F(EngineProcessTest, ShortMessageEndsTheEngineNormally) {
       << log;
   EXPECT_FALSE(queueExists("/vornakel_input_mq_t"));
   EXPECT_FALSE(queueExists("/vornakel_output_mq_t"));
-  EXPECT_EQ("_TolmoT.tol cycles 2 written at 2012.03.07_05:00:01\n",
+  EXPECT_EQ("report: cycles 2, last at 2012.03.07_05:00:01\n",
             readFile(dayFile("out", "_TolmoT.tol")));
 }
 
@@ -124,7 +126,7 @@ TEST_F(EngineProcessTest, ModuleStopValueIsTheExitStatus) {
   EXPECT_FALSE(queueExists("/vornakel_input_mq_t"));
 }
 
-// SIGTERM while the engine waits for input: the module writes its day once into every
+// SIGTERM while the engine waits for input: the running day is written once into every
 // output folder and the engine exits with status 1.
 TEST_F(EngineProcessTest, SigtermWhileWaitingWritesTheDayInEveryFolder) {
   QueuePeer peer;
@@ -136,12 +138,10 @@ TEST_F(EngineProcessTest, SigtermWhileWaitingWritesTheDayInEveryFolder) {
   EXPECT_TRUE(exitedWith(terminate(), 1));
   EXPECT_NE(std::string::npos, readFile(log_).find(kInterruptLines));
   for (const char* folder : {"first", "second"}) {
-    EXPECT_EQ("_TolmoT.tol cycles 3 written at 2012.03.07_05:00:02\n",
+    EXPECT_EQ("report: cycles 3, last at 2012.03.07_05:00:02\n",
               readFile(dayFile(folder, "_TolmoT.tol")))
         << folder;
-    EXPECT_EQ("_TolmoT.dat cycles 3 written at 2012.03.07_05:00:02\n",
-              readFile(dayFile(folder, "_TolmoT.dat")))
-        << folder;
+    EXPECT_EQ("07.03.2012data: cycles 3\n", readFile(dayFile(folder, "_TolmoT.dat"))) << folder;
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(EngineProcessTest, SigtermDuringACycleLetsItComplete) {
   CTolmoOutput output{};
   ASSERT_TRUE(peer.receive(output, 0.5)) << "the slow cycle's output";
   EXPECT_EQ(2, output.lab_eu903[0]);
-  EXPECT_EQ("_TolmoT.tol cycles 2 written at 2012.03.07_05:00:01\n",
+  EXPECT_EQ("report: cycles 2, last at 2012.03.07_05:00:01\n",
             readFile(dayFile("out", "_TolmoT.tol")));
 }
 
@@ -179,7 +179,7 @@ TEST_F(EngineProcessTest, SigtermWhileBlockedOnAFullOutputQueue) {
   ASSERT_EQ(10, peer.outputQueued());
   EXPECT_EQ(0, peer.inputQueued());
   EXPECT_TRUE(exitedWith(terminate(), 1));
-  EXPECT_EQ("_TolmoT.tol cycles 12 written at 2012.03.07_05:00:11\n",
+  EXPECT_EQ("report: cycles 12, last at 2012.03.07_05:00:11\n",
             readFile(dayFile("out", "_TolmoT.tol")));
 }
 
@@ -194,9 +194,10 @@ TEST_F(EngineProcessTest, ChangeOfDayWritesTheOldDayOnce) {
   ASSERT_TRUE(peer.receive(output, kWait));
   ASSERT_TRUE(peer.receive(output, kWait));
   EXPECT_TRUE(exitedWith(terminate(), 1));
-  EXPECT_EQ("_TolmoT.tol cycles 2 written at 2012.03.08_00:00:00\n",
+  EXPECT_EQ("report: cycles 2, last at 2012.03.07_23:59:59\n",
             readFile(dayFile("out", "_TolmoT.tol")));
-  EXPECT_EQ("_TolmoT.tol cycles 1 written at 2012.03.08_00:00:00\n",
+  EXPECT_EQ("07.03.2012data: cycles 2\n", readFile(dayFile("out", "_TolmoT.dat")));
+  EXPECT_EQ("report: cycles 1, last at 2012.03.08_00:00:00\n",
             readFile(work_ + "/out/brk1_2012_03/brk1_2012_03_08_TolmoT.tol"));
 }
 
@@ -212,25 +213,42 @@ std::size_t count(const std::string& text, const std::string& part) {
   return found;
 }
 
-// The kinds and task numbers of the blocks that follow the ten-character date head.
-std::vector<std::pair<int, int>> blockKinds(const std::string& data) {
+struct BlockSeen {
+  int kind;
+  int number;
+  std::vector<int> seconds;  // of the records
+};
+
+// The blocks that follow the ten-character date head: kind, task number and the seconds of
+// the records (pulsation points are 24 bytes, stratification residuals 28).
+std::vector<BlockSeen> readBlocks(const std::string& data) {
   auto int32At = [&data](std::size_t offset) {
     int32_t value = 0;
     std::memcpy(&value, data.data() + offset, sizeof value);
     return value;
   };
-  std::vector<std::pair<int, int>> blocks;
+  std::vector<BlockSeen> blocks;
   std::size_t at = 10;
   while (at + 12 <= data.size()) {
-    const int kind = int32At(at);
+    BlockSeen block{int32At(at), int32At(at + 4), {}};
     const int values = int32At(at + 8);
-    blocks.emplace_back(kind, int32At(at + 4));
     const int entries = int32At(at + 12);
-    at += 16 + static_cast<std::size_t>(entries) * (kind == 1 ? 24 : 28);
-    at += 4 + static_cast<std::size_t>(int32At(at)) * (4 + 8 * values);
+    at += 16 + static_cast<std::size_t>(entries) * (block.kind == 1 ? 24 : 28);
+    const int records = int32At(at);
+    at += 4;
+    for (int i = 0; i < records; ++i, at += 4 + 8 * static_cast<std::size_t>(values)) {
+      block.seconds.push_back(int32At(at));
+    }
+    blocks.push_back(block);
   }
   EXPECT_EQ(data.size(), at) << "blocks end with the file";
   return blocks;
+}
+
+std::vector<std::pair<int, int>> blockKinds(const std::string& data) {
+  std::vector<std::pair<int, int>> kinds;
+  for (const BlockSeen& block : readBlocks(data)) kinds.emplace_back(block.kind, block.number);
+  return kinds;
 }
 
 // The complete engine across a change of day: in each folder each day's report holds the
@@ -275,6 +293,41 @@ TEST_F(EngineProcessTest, EngineWritesBothDaysInBothFolders) {
       EXPECT_EQ(expected, blockKinds(data)) << folder << " " << day;
     }
   }
+}
+
+// The engine started with VerifyMode 1 sets up the verification profile (01:00:00 to
+// 02:06:40): with a steady plant the surge line's day data keeps the seconds 3598 and 3599
+// (one and two seconds before the profile) and 3600 (its first bound point) unthinned, each
+// stored twice as verification mode stores unthinned samples, then the first thinned sample;
+// the later steady ones are held back.
+TEST_F(EngineProcessTest, VerificationModeKeepsTheProfileSamplesUnthinned) {
+  std::ofstream(work_ + "/settings.xml")
+      << "<Settings><Common><StationPrefix>brk</StationPrefix><BlockNo>1</BlockNo>"
+         "<EmulationMode>0</EmulationMode><VerifyMode>1</VerifyMode><AddMode>0</AddMode>"
+         "</Common><Tolmo_T><Program><SecondAngle>0</SecondAngle><BaseFunc20>1</BaseFunc20>"
+         "</Program></Tolmo_T></Settings>";
+  QueuePeer peer;
+  start(ENGINE_PATH, {"out"});
+  constexpr long kMarch7At0059 = 1331081997;  // 2012-03-07 00:59:57 UTC, second 3597
+  CTolmoInput input = makeInput(kMarch7At0059, 0, 250.0);
+  for (double& value : input.values) value = 250.0;
+  for (long second = kMarch7At0059; second < kMarch7At0059 + 7; ++second) {
+    input.time.tv_sec = second;
+    peer.send(input);
+  }
+  CTolmoOutput output{};
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(peer.receive(output, kWait)) << "output " << i;
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+  EXPECT_EQ(std::string::npos, readFile(log_).find("settings.xml")) << readFile(log_);
+
+  const std::vector<int> expected = {3597, 3597, 3598, 3598, 3599, 3599, 3600, 3600, 3601};
+  bool found = false;
+  for (const BlockSeen& block : readBlocks(readFile(dayFile("out", "_TolmoT.dat")))) {
+    if (block.kind != 2 || block.number != 2) continue;
+    found = true;
+    EXPECT_EQ(expected, block.seconds);
+  }
+  EXPECT_TRUE(found) << "the surge line's block";
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "tests/process/process_harness.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,49 +49,7 @@ long queued(mqd_t queue) {
   return attributes.mq_curmsgs;
 }
 
-void listInto(const std::string& dir, const std::string& prefix, std::vector<std::string>& files) {
-  DIR* handle = opendir(dir.c_str());
-  if (handle == nullptr) return;
-  while (const dirent* entry = readdir(handle)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat info {};
-    if (stat((dir + "/" + name).c_str(), &info) != 0) continue;
-    if (S_ISDIR(info.st_mode)) {
-      listInto(dir + "/" + name, prefix + name + "/", files);
-    } else {
-      files.push_back(prefix + name);
-    }
-  }
-  closedir(handle);
-}
-
 }  // namespace
-
-std::string makeTempDir() {
-  char pattern[] = "/tmp/tolmo_test_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-  return pattern;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool fileExists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
-}
-
-std::vector<std::string> listFiles(const std::string& dir) {
-  std::vector<std::string> files;
-  listInto(dir, "", files);
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& workdir, const std::string& output_file) {

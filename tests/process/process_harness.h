@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "engine/runtime/tolmo_records.h"
+#include "tests/support/files.h"
 
 namespace tolmo {
 
-std::string makeTempDir();
-std::string readFile(const std::string& path);
-bool fileExists(const std::string& path);
-// The regular files below `dir`, as paths relative to it, sorted.
-std::vector<std::string> listFiles(const std::string& dir);
+// Temporary folders and files, as every test uses them.
+using test::fileExists;
+using test::listFiles;
+using test::makeTempDir;
+using test::readFile;
 
 // Starts `program` with `args` in `workdir`, its standard output and error going to
 // `output_file`.

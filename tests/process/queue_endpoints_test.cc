@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "engine/runtime/input_receiver.h"
@@ -19,6 +20,8 @@ class QueueEndpointsTest : public ::testing::Test {
  protected:
   void SetUp() override { removeEngineQueues(); }
   void TearDown() override { removeEngineQueues(); }
+
+  std::ostringstream out_;  // what the endpoints print
 };
 
 // Creates the input queue with a message size of its own, as a foreign party might.
@@ -30,10 +33,10 @@ mqd_t createInputQueue(long message_size) {
 }
 
 TEST_F(QueueEndpointsTest, RecordCrossesTheQueueBitForBit) {
-  Input_receiver receiver;
-  testing::internal::CaptureStdout();
+  Input_receiver receiver(out_);
+  out_.str("");
   ASSERT_EQ(0, receiver.prepare());
-  EXPECT_EQ("Input_receiver: mq_open success\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("Input_receiver: mq_open success\n", out_.str());
   QueuePeer peer;
   CTolmoInput sent = makeInput(1331096400, 999999999, -0.0);
   sent.values[77] = 1e-300;
@@ -49,12 +52,11 @@ TEST_F(QueueEndpointsTest, RecordCrossesTheQueueBitForBit) {
 
 TEST_F(QueueEndpointsTest, QueuesAreCreatedForOwnerAndGroupOnly) {
   const mode_t previous = umask(0);
-  Input_receiver receiver;
-  Output_provider provider;
-  testing::internal::CaptureStdout();
+  Input_receiver receiver(out_);
+  Output_provider provider(out_);
+  out_.str("");
   ASSERT_EQ(0, receiver.prepare());
   ASSERT_EQ(0, provider.prepare());
-  testing::internal::GetCapturedStdout();
   umask(previous);
   for (const char* name : {"/vornakel_input_mq_t", "/vornakel_output_mq_t"}) {
     const mqd_t queue = mq_open(name, O_RDONLY);
@@ -84,13 +86,12 @@ TEST_F(QueueEndpointsTest, ForeignMessageSizeFailsTheFirstReceive) {
     ASSERT_NE(-1, foreign);
     const CTolmoInput input = makeInput(0, 0, 0);
     ASSERT_EQ(0, mq_send(foreign, reinterpret_cast<const char*>(&input), c.message_size, 0));
-    Input_receiver receiver;
-    testing::internal::CaptureStdout();
+    Input_receiver receiver(out_);
+    out_.str("");
     ASSERT_EQ(0, receiver.prepare());
     CTolmoInput received{};
     EXPECT_EQ(1, receiver.read_input(received));
-    EXPECT_EQ(std::string("Input_receiver: mq_open success\n") + c.line,
-              testing::internal::GetCapturedStdout())
+    EXPECT_EQ(std::string("Input_receiver: mq_open success\n") + c.line, out_.str())
         << "queue message size " << c.queue_size;
     mq_close(foreign);
   }
@@ -98,10 +99,9 @@ TEST_F(QueueEndpointsTest, ForeignMessageSizeFailsTheFirstReceive) {
 
 // Ten records fill the output queue; the eleventh send waits until a record is taken.
 TEST_F(QueueEndpointsTest, EleventhSendWaitsForTheConsumer) {
-  Output_provider provider;
-  testing::internal::CaptureStdout();
+  Output_provider provider(out_);
+  out_.str("");
   ASSERT_EQ(0, provider.prepare());
-  testing::internal::GetCapturedStdout();
   CTolmoOutput output{};
   for (int i = 0; i < 10; ++i) {
     output.lab_eu903[0] = i;
@@ -126,9 +126,9 @@ TEST_F(QueueEndpointsTest, EleventhSendWaitsForTheConsumer) {
 }
 
 TEST_F(QueueEndpointsTest, ClearReportsCloseAndUnlink) {
-  Output_provider opened;
-  Input_receiver never_opened;
-  testing::internal::CaptureStdout();
+  Output_provider opened(out_);
+  Input_receiver never_opened(out_);
+  out_.str("");
   ASSERT_EQ(0, opened.prepare());
   opened.clear_mq();
   never_opened.clear_mq();
@@ -137,7 +137,7 @@ TEST_F(QueueEndpointsTest, ClearReportsCloseAndUnlink) {
       "Output_provider: mq_close success\n"
       "Output_provider: mq_unlink success\n"
       "Input_receiver: mq_unlink failed, error: No such file or directory\n",
-      testing::internal::GetCapturedStdout());
+      out_.str());
   EXPECT_FALSE(queueExists("/vornakel_output_mq_t"));
 }
 

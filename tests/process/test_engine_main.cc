@@ -1,11 +1,13 @@
 // The engine with one small test module in place of the calculation modules, so that whole-
 // program tests can see day files, module results and a slow cycle. The module acts on the
 // marker in values[0]: 1 asks for no output, 2 stops the engine with 7, 3 makes the cycle slow
-// (it prints "slow cycle started" and then takes half a second).
+// (it prints "slow cycle started" and then takes half a second). Its day report says how many
+// cycles the day saw and the time of the last one; its day data, how many cycles.
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "engine/runtime/engine_main.h"
 #include "engine/runtime/report_manager.h"
@@ -13,27 +15,13 @@
 
 namespace {
 
-const char kReport[] = "_TolmoT.tol";
-const char kData[] = "_TolmoT.dat";
-
-class DayFileModule : public CTolmoModule {
+class CountingModule : public CTolmoModule {
  public:
-  DayFileModule(const std::vector<std::string>& folders, CReportManager* clock)
-      : CTolmoModule(folders, clock), clock_(clock) {}
-  ~DayFileModule() override {
-    if (!registered_) return;
-    beforeCloseFile(kReport);
-    beforeCloseFile(kData);
-  }
+  explicit CountingModule(CReportManager* clock) : clock_(clock) {}
 
   int run(const CTolmoInput& input, CTolmoOutput* output) override {
-    if (!registered_) {
-      addOutputStream(kReport, false);
-      addOutputStream(kData, false);
-      registered_ = true;
-    }
-    checkAndUpdateOutputPath();
     ++cycles_;
+    last_ = clock_->getTime4Report();
     output->lab_eu903[0] = cycles_;
     const double marker = input.values[0];
     if (marker == 1) return 0xFFFF;
@@ -44,28 +32,29 @@ class DayFileModule : public CTolmoModule {
     }
     return 0;
   }
-
-  // Writes how many cycles the day saw and when the last one ran.
-  void beforeCloseFile(const std::string& suffix) override {
-    for (std::ofstream* stream : getOutputStreams(suffix)) {
-      *stream << suffix << " cycles " << cycles_ << " written at " << clock_->getTime4Report()
-              << "\n";
-    }
+  std::string dayData(const tm&) const override {
+    return "data: cycles " + std::to_string(cycles_) + "\n";
+  }
+  std::string dayReport() const override {
+    return "report: cycles " + std::to_string(cycles_) + ", last at " + last_ + "\n";
   }
   void clearDayData() override { cycles_ = 0; }
 
  private:
   CReportManager* clock_;
-  bool registered_ = false;
   int cycles_ = 0;
+  std::string last_;
 };
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  return tolmo::engineMain(argc, argv,
-                           [](tolmo::ModuleList& modules, const std::vector<std::string>& folders,
-                              CReportManager* clock) {
-                             modules.push_back(std::make_unique<DayFileModule>(folders, clock));
-                           });
+  return tolmo::engineMain(
+      argc, argv,
+      [](CReportManager* clock, const CSettings&) {
+        tolmo::ModuleList modules;
+        modules.push_back(std::make_unique<CountingModule>(clock));
+        return modules;
+      },
+      std::cout);
 }

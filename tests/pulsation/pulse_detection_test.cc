@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/daydata/PulseCycle.h"
-#include "tests/pulsation/pulse_test_support.h"
+#include "tests/support/calendar.h"
 
 namespace tolmo {
 
@@ -23,12 +23,11 @@ class PulseDetectionTest : public ::testing::Test {
     task_.m_dayData.m_valueCount = 2;
     task_.m_dayData.set_Ustav();
   }
-  void SetUp() override { g_Settings.VerifyMode = 0; }
 
   // The sample at `second` with its own time text; the chart values stay constant so that the
   // day data stores a sample only where the thin flag asks for it.
   void Feed(double value, int second, const std::string& text = "") {
-    const tm time = pulse_test::Calendar(2012, 3, 7, second / 3600, second / 60 % 60, second % 60);
+    const tm time = test::calendar(2012, 3, 7, second / 3600, second / 60 % 60, second % 60);
     calcPulse2(&task_, value, text.empty() ? "t" + std::to_string(second) : text, second, time, 0.0,
                0.0);
   }
@@ -42,7 +41,6 @@ class PulseDetectionTest : public ::testing::Test {
   }
   std::size_t Records() const { return task_.m_dayData.get_Records().size(); }
 
-  pulse_test::SettingsGuard settings_;
   CPulseStored task_;
 };
 

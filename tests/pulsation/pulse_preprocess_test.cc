@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pulsation/pulse_test_support.h"
+#include "engine/runtime/channel_table.h"
 
 namespace tolmo {
 
@@ -74,20 +74,20 @@ TEST(ReferenceTemperatureTest, FallbackTakesTheMeanLastComputedForAnyLoop) {
 }
 
 // A fresh Duhamel set and catalogue per test: every pulsation window is still filling, so a
-// Duhamel value is the direct term c3 * t alone.
+// Duhamel value is the direct term c3 * t alone. The options are the engine's defaults
+// (VerifyMode 0, BaseFunc20 1) unless a test changes them.
 class PreprocessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_Settings.VerifyMode = 0;
-    g_Settings.BaseFunc20 = 1;
     initTaskList(tasks_);
     for (double& value : input_.values) value = kNaN;
   }
 
   CPulsePreprocessed Run(long second = 100) {
-    CDuhamelIntegralPulse duhamel;
+    CDuhamelIntegralPulse duhamel(options_.base_func20);
     CPulsePreprocessed result;
-    EXPECT_EQ(18, preprocessPulseInput(input_, second, tasks_, duhamel, &remembered_, result));
+    EXPECT_EQ(
+        18, preprocessPulseInput(input_, second, tasks_, duhamel, &remembered_, options_, result));
     return result;
   }
   static double ValueOf(const CPulsePreprocessed& result, const std::string& tag) {
@@ -98,7 +98,7 @@ class PreprocessTest : public ::testing::Test {
     return 0.0;
   }
 
-  pulse_test::SettingsGuard settings_;
+  PulseOptions options_{false, true};
   PulseTasks tasks_;
   CTolmoInput input_{};
   MeanLoopTemperature remembered_;
@@ -145,52 +145,60 @@ TEST_F(PreprocessTest, FormsTheValuesInLoopOrderThenTheSingleTasks) {
 }
 
 TEST_F(PreprocessTest, DirectTermsAndLoopFourCorrections) {
-  for (int channel = 18; channel < 24; ++channel) input_.values[channel] = 300.0;
-  input_.values[60] = 100.0;  // type 6, c3 -1.05
-  input_.values[61] = 310.0;  // type 11, c3 -2.55, corrected by T4
-  input_.values[62] = 250.0;  // type 9, c3 0
-  input_.values[69] = 280.0;  // type 14, c3 0, corrected by T4
+  for (int i = 0; i < kLegChannels; ++i) input_.values[hotLegChannel(4, i)] = 300.0;
+  input_.values[kConnectingUnderPressurizerChannel] = 100.0;  // type 6, c3 -1.05
+  input_.values[kConnectingAtLoopChannel] = 310.0;            // type 11, c3 -2.55, corrected by T4
+  input_.values[kSprayTopChannel] = 250.0;                    // type 9, c3 0
+  input_.values[kSurgeLineTopChannel] = 280.0;                // type 14, c3 0, corrected by T4
   const CPulsePreprocessed result = Run();
 
-  EXPECT_DOUBLE_EQ(-105.0, ValueOf(result, "10JEF10EU926_XQ01"));
-  EXPECT_NEAR(-25.5, ValueOf(result, "10JEF10EU927_XQ01"), 1e-9);  // -2.55 * (310 - 300)
-  EXPECT_EQ(0.0, ValueOf(result, "10JEF10EU915_XQ01"));
-  EXPECT_EQ(0.0, ValueOf(result, "10JEF10EU910_XQ01"));
-  EXPECT_TRUE(std::isnan(ValueOf(result, "10JEF10EU916_XQ01"))) << "NaN channel";
-  EXPECT_TRUE(std::isnan(ValueOf(result, "10JEF10EU911_XQ01"))) << "NaN channel";
+  EXPECT_DOUBLE_EQ(-105.0, ValueOf(result, kConnectingUnderPressurizerTag));
+  EXPECT_NEAR(-25.5, ValueOf(result, kConnectingAtLoopTag), 1e-9);  // -2.55 * (310 - 300)
+  EXPECT_EQ(0.0, ValueOf(result, kSprayTopTag));
+  EXPECT_EQ(0.0, ValueOf(result, kConnectingTopTag));
+  EXPECT_TRUE(std::isnan(ValueOf(result, kSprayBottomTag))) << "NaN channel";
+  EXPECT_TRUE(std::isnan(ValueOf(result, kConnectingBottomTag))) << "NaN channel";
 }
 
 TEST_F(PreprocessTest, NaNLoopFourMeanMakesTheCorrectedValuesNaN) {
-  for (int channel : {60, 61, 62, 63, 68, 69}) input_.values[channel] = 300.0;
+  for (int channel :
+       {kConnectingUnderPressurizerChannel, kConnectingAtLoopChannel, kSprayTopChannel,
+        kSprayBottomChannel, kSurgeLineBottomChannel, kSurgeLineTopChannel}) {
+    input_.values[channel] = 300.0;
+  }
   const CPulsePreprocessed result = Run();
-  for (const char* corrected : {"10JEF10EU927_XQ01", "10JEF10EU910_XQ01", "10JEF10EU911_XQ01"}) {
+  for (const char* corrected : {kConnectingAtLoopTag, kConnectingTopTag, kConnectingBottomTag}) {
     EXPECT_TRUE(std::isnan(ValueOf(result, corrected))) << corrected;
   }
-  for (const char* plain : {"10JEF10EU926_XQ01", "10JEF10EU915_XQ01", "10JEF10EU916_XQ01"}) {
+  for (const char* plain : {kConnectingUnderPressurizerTag, kSprayTopTag, kSprayBottomTag}) {
     EXPECT_FALSE(std::isnan(ValueOf(result, plain))) << plain;
   }
 }
 
-// Loop 4's hot leg reads channels 18 to 23; verification mode leaves 20 and 23 out of its mean
-// and so out of T4.
+// Loop 4's hot leg reads channels 18 to 23; verification mode leaves its third and sixth
+// thermocouples (channels 20 and 23) out of its mean and so out of T4.
 TEST_F(PreprocessTest, VerifyModeLeavesChannelsTwentyAndTwentyThreeOut) {
+  ASSERT_EQ(20, hotLegChannel(4, 2));
+  ASSERT_EQ(23, hotLegChannel(4, 5));
   const struct {
-    unsigned verify_mode;
+    bool verify_mode;
     double mean;
-  } cases[] = {{1, 300.0}, {0, 3200.0 / 6.0}};
+  } cases[] = {{true, 300.0}, {false, 3200.0 / 6.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.verify_mode);
-    g_Settings.VerifyMode = c.verify_mode;
-    for (int channel : {0, 1, 2, 3, 4, 5, 18, 19, 20, 21, 22, 23}) input_.values[channel] = 300.0;
-    input_.values[20] = 1000.0;
-    input_.values[23] = 1000.0;
-    input_.values[2] = 1000.0;  // loop 1 keeps all six channels in any mode
-    input_.values[5] = 1000.0;
-    input_.values[61] = 310.0;
+    options_.verify = c.verify_mode;
+    // Both hot legs read 1000 on their third and sixth thermocouples and 300 on the others;
+    // loop 1 keeps all six channels in any mode.
+    for (int loop : {1, 4}) {
+      for (int i = 0; i < kLegChannels; ++i) input_.values[hotLegChannel(loop, i)] = 300.0;
+      input_.values[hotLegChannel(loop, 2)] = 1000.0;
+      input_.values[hotLegChannel(loop, 5)] = 1000.0;
+    }
+    input_.values[kConnectingAtLoopChannel] = 310.0;
     const CPulsePreprocessed result = Run();
     EXPECT_NEAR(c.mean, result.loops[3].meanHotLeg, 1e-9);
     EXPECT_NEAR(3200.0 / 6.0, result.loops[0].meanHotLeg, 1e-9);
-    EXPECT_NEAR(-2.55 * (310.0 - c.mean), ValueOf(result, "10JEF10EU927_XQ01"), 1e-9);
+    EXPECT_NEAR(-2.55 * (310.0 - c.mean), ValueOf(result, kConnectingAtLoopTag), 1e-9);
   }
 }
 
@@ -205,35 +213,33 @@ double StepResponse(double c1, double c2, double tau1, double tau2) {
 
 TEST_F(PreprocessTest, BaseFunc20ChoosesTheMakeUpConstants) {
   const struct {
-    unsigned base_func;
+    bool base_func;
     double expected;
-  } cases[] = {{0, StepResponse(-3.81, 3.81, 169.7, 0.07)},
-               {1, StepResponse(-4.1, 4.1, 187.07, 0.07)}};
+  } cases[] = {{false, StepResponse(-3.81, 3.81, 169.7, 0.07)},
+               {true, StepResponse(-4.1, 4.1, 187.07, 0.07)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base_func);
-    g_Settings.BaseFunc20 = c.base_func;
-    CDuhamelIntegralPulse duhamel;  // takes its constants from the setting
+    options_.base_func20 = c.base_func;
+    CDuhamelIntegralPulse duhamel(c.base_func);
     CPulsePreprocessed result;
     for (long second = 1; second <= 600; ++second) {
-      input_.values[64] = second < 600 ? 0.0 : 10.0;
+      input_.values[makeUpChannel(1)] = second < 600 ? 0.0 : 10.0;
       result = CPulsePreprocessed();
-      preprocessPulseInput(input_, second, tasks_, duhamel, &remembered_, result);
+      preprocessPulseInput(input_, second, tasks_, duhamel, &remembered_, options_, result);
     }
-    EXPECT_NEAR(c.expected, ValueOf(result, "10KBA10EU905_XQ01"), 1e-9);
+    EXPECT_NEAR(c.expected, ValueOf(result, makeUpTag(1)), 1e-9);
   }
   EXPECT_NEAR(-35.32, cases[0].expected, 0.01);
   EXPECT_NEAR(-38.02, cases[1].expected, 0.01);
 }
 
 TEST(StageTwoValueTest, NozzleAndLineWhileTheirWindowsFill) {
-  pulse_test::SettingsGuard settings;
-  g_Settings.BaseFunc20 = 0;
-  CDuhamelIntegralPulse duhamel;
+  CDuhamelIntegralPulse duhamel(false);
   // Nozzle: -2.05 * t from the direct term plus Ts * -2.05.
   EXPECT_NEAR(-2.05 * (200.0 + 350.0), nozzleValue(duhamel, "n", 7, 10, 200.0, 350.0), 1e-9);
   EXPECT_EQ(1u, duhamel.get_Integral(DuhamelType12, 7)->get_History().size());
   // Line: no direct term; (Ts - t) * 1.34.
-  EXPECT_NEAR(1.34 * 200.0, lineValue(duhamel, "l", 2, 10, 150.0, 350.0), 1e-9);
+  EXPECT_NEAR(1.34 * 200.0, lineValue(duhamel, "l", 2, 10, 150.0, 350.0, false), 1e-9);
   EXPECT_EQ(1u, duhamel.get_Integral(DuhamelType20, 2)->get_History().size());
 }
 

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "engine/daydata/PulseCycle.h"
-#include "tests/pulsation/pulse_test_support.h"
+#include "engine/runtime/time_zone.h"
+#include "tests/support/calendar.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace tolmo {
 
@@ -118,7 +119,6 @@ TEST_F(PulseReportTest, WholeReportOfTwoTasks) {
 // Blocks of tasks that were calculated today, in key order; points of the previous day carry
 // their distance to the start of the reported day as a negative second.
 TEST_F(PulseReportTest, DayBlocksOfCalculatedTasksOnly) {
-  pulse_test::UseUtc();
   PulseTasks tasks;
   const struct {
     const char* tag;
@@ -137,19 +137,20 @@ TEST_F(PulseReportTest, DayBlocksOfCalculatedTasksOnly) {
   CTolmoTaskDayData& spray = tasks.at("10JEF10EU916_XQ01").m_dayData;
   spray.add(10, {20.5, -3.0}, false);
   auto* points = static_cast<CPulseTaskResult*>(spray.get_Result());
-  points->add(Registered0, 86370, pulse_test::Calendar(2012, 3, 6, 23, 59, 30), 7.5, 0.0);
-  points->add(Registered1, 100, pulse_test::Calendar(2012, 3, 7, 0, 1, 40), 12.5, 0.0);
+  points->add(Registered0, 86370, test::calendar(2012, 3, 6, 23, 59, 30), 7.5, 0.0);
+  points->add(Registered1, 100, test::calendar(2012, 3, 7, 0, 1, 40), 12.5, 0.0);
   tasks.at("10JEF10EU927_XQ01").m_dayData.add(10, {1.0, 1.0}, false);
 
-  std::ostringstream out;
-  tm opened = pulse_test::Calendar(2012, 3, 7, 5, 0, 0);
-  writePulseDayBlocks(&out, tasks, opened);
+  const tm opened = test::calendar(2012, 3, 7, 5, 0, 0);
+  const std::string blocks = pulseDayBlocks(tasks, opened, utcTimeZone());
 
-  pulse_test::Bytes expected;
-  expected.head(1).count(2).point(0, -30, 7.5).point(1, 100, 12.5);
-  expected.count(1).record(10, 20.5, -3.0);
-  expected.head(3).count(0).count(0);
-  EXPECT_EQ(expected.str(), out.str());
+  test::DayFileBytes expected;
+  expected.header(1, 1, 2).i32(2).point(0, -30, 7.5, 0.0).point(1, 100, 12.5, 0.0);
+  expected.i32(1).record(10, 20.5, -3.0);
+  expected.header(1, 3, 2).i32(0).i32(0);
+  EXPECT_EQ(expected.str(), blocks);
+  // Only the written copy is re-based: the task's own point keeps its second.
+  EXPECT_EQ(86370, points->get_Points()[0].m_second);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
+#include "tests/support/string_day_sink.h"
 
 namespace tolmo {
 
@@ -17,10 +18,11 @@ namespace {
 
 class FakeSource : public RecordSource {
  public:
-  explicit FakeSource(int count) {
+  // `count` records, one a second from `first` (default 2012-03-07 05:00:00 UTC).
+  explicit FakeSource(int count, time_t first = 1331096400) {
     for (int i = 0; i < count; ++i) {
       CTolmoInput input{};
-      input.time = {1331096400 + i, 1000 * i + 7};  // 2012-03-07 05:00:00 UTC onwards
+      input.time = {first + i, 1000 * i + 7};
       input.values[0] = i;
       records_.push_back(input);
     }
@@ -52,15 +54,23 @@ class FakeSink : public RecordSink {
 class ScriptedModule : public CTolmoModule {
  public:
   ScriptedModule(CReportManager* clock, std::string name, std::vector<std::string>* log)
-      : CTolmoModule({}, clock), clock_(clock), name_(std::move(name)), log_(log) {}
+      : clock_(clock), name_(std::move(name)), log_(log) {}
   int run(const CTolmoInput& input, CTolmoOutput* output) override {
     const int record = static_cast<int>(input.values[0]);
     log_->push_back(name_ + std::to_string(record));
+    ++cycles_;
     seconds.push_back(clock_->getSecondFromStartDay());
     if (silent.count(record) == 0) output->lab_eu903[0] = record;
     auto it = results.find(record);
     return it == results.end() ? 0 : it->second;
   }
+  // The day content names the module and the cycles it has seen since its day was cleared.
+  std::string dayData(const tm&) const override {
+    log_->push_back(name_ + " data");
+    return name_ + " data " + std::to_string(cycles_) + ";";
+  }
+  std::string dayReport() const override { return name_ + " report;"; }
+  void clearDayData() override { cycles_ = 0; }
   std::map<int, int> results;
   std::set<int> silent;  // records whose output the module leaves alone
   std::vector<int> seconds;
@@ -69,25 +79,24 @@ class ScriptedModule : public CTolmoModule {
   CReportManager* clock_;
   std::string name_;
   std::vector<std::string>* log_;
+  int cycles_ = 0;
 };
 
 class EngineLoopTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
   ScriptedModule& addModule(const std::string& name) {
     modules_.push_back(std::make_unique<ScriptedModule>(&clock_, name, &log_));
     return static_cast<ScriptedModule&>(*modules_.back());
   }
-  CycleOutcome run(int records, bool interrupt = false) {
-    FakeSource source(records);
-    return runCycles(source, sink_, clock_, modules_, input_, output_,
+  CycleOutcome run(int records, bool interrupt = false, time_t first = 1331096400) {
+    FakeSource source(records, first);
+    return runCycles(Engine{source, sink_, clock_, modules_, days_}, input_, output_,
                      [interrupt] { return interrupt; });
   }
 
-  CReportManager clock_;
+  CReportManager clock_{utcTimeZone()};
+  test::StringDaySink files_;
+  DayWriter days_{files_, clock_};
   ModuleList modules_;
   std::vector<std::string> log_;
   FakeSink sink_;
@@ -181,6 +190,39 @@ TEST_F(EngineLoopTest, OutputRecordIsNeverCleared) {
   ASSERT_EQ(2u, sink_.sent.size());
   EXPECT_EQ(1, sink_.sent[1].lab_eu903[0]);
   EXPECT_EQ(1331096402, sink_.sent[1].time.tv_sec);
+}
+
+// The first record opens its day; the first record of the next day has the old day written,
+// in module order, before any module sees it, and the new day starts empty but for its date.
+TEST_F(EngineLoopTest, DayIsWrittenBeforeTheModulesRunOnTheNextDaysFirstRecord) {
+  addModule("a");
+  addModule("b");
+  run(3, false, 1331164799);  // 2012-03-07 23:59:59, then 00:00:00 and 00:00:01 of the 8th
+  EXPECT_EQ((std::vector<std::string>{"a0", "b0", "a data", "b data", "a1", "b1", "a2", "b2"}),
+            log_);
+  ASSERT_EQ(2u, files_.days().size());
+  const test::StringDaySink::Day& first = files_.days()[0];
+  EXPECT_EQ("2012-03-07", first.date);
+  EXPECT_EQ("07.03.2012a data 1;b data 1;", first.data);
+  EXPECT_EQ("a report;b report;", first.report);
+  EXPECT_TRUE(first.closed);
+  const test::StringDaySink::Day& second = files_.days()[1];
+  EXPECT_EQ("2012-03-08", second.date);
+  EXPECT_EQ("08.03.2012", second.data);
+  EXPECT_EQ("", second.report);
+  days_.finish(modules_);
+  EXPECT_EQ("08.03.2012a data 2;b data 2;", second.data) << "each day counts its own cycles";
+}
+
+// A module that skips the rest of the cycle does not keep the later modules from their day:
+// the day changes for all of them before the first runs.
+TEST_F(EngineLoopTest, DayChangesForEveryModuleEvenWhenACycleIsCutShort) {
+  ScriptedModule& a = addModule("a");
+  addModule("b");
+  a.results = {{1, kNoOutput}};
+  run(2, false, 1331164799);
+  ASSERT_EQ(2u, files_.days().size());
+  EXPECT_EQ("07.03.2012a data 1;b data 1;", files_.days()[0].data);
 }
 
 TEST_F(EngineLoopTest, InterruptIsReportedWhenTheReadEnds) {

@@ -7,61 +7,44 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/calendar.h"
+
 namespace tolmo {
 
 namespace {
 
-tm makeTm(int year, int month, int day, int hour, int minute, int second) {
-  tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  t.tm_isdst = -1;
+using test::calendar;
+
+// The calendar time with its seconds field set as given, out of range included.
+tm withSeconds(tm t, int seconds) {
+  t.tm_sec = seconds;
   return t;
 }
 
-// A record time stamp given as a UTC calendar time; timegm does not depend on the zone in use.
-timespec utcRecord(int year, int month, int day, int hour, int minute, int second,
-                   long nanoseconds = 0) {
-  tm t = makeTm(year, month, day, hour, minute, second);
-  return timespec{timegm(&t), nanoseconds};
-}
+using test::utcStamp;
 
-// Every test runs with an explicit local time zone (UTC unless it sets another) and puts the
-// process's zone back afterwards.
-class ReportManagerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (const char* tz = getenv("TZ")) saved_tz_ = tz;
-    setZone("UTC");
+// A zone a fixed number of seconds east of UTC, without daylight-saving changes.
+class FixedOffsetZone : public TimeZone {
+ public:
+  explicit FixedOffsetZone(long offset) : offset_(offset) {}
+  tm toCalendar(time_t seconds) const override {
+    return utcTimeZone().toCalendar(seconds + offset_);
   }
-
-  void TearDown() override {
-    if (saved_tz_) {
-      setenv("TZ", saved_tz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
-  static void setZone(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-
-  CReportManager clock_;
+  time_t toSeconds(tm& t) const override { return utcTimeZone().toSeconds(t) - offset_; }
 
  private:
-  std::optional<std::string> saved_tz_;
+  long offset_;
+};
+
+// Every test runs its clock in UTC unless it gives it another zone.
+class ReportManagerTest : public testing::Test {
+ protected:
+  CReportManager clock_{utcTimeZone()};
 };
 
 TEST_F(ReportManagerTest, StartsAtTheWallClock) {
   const time_t before = time(nullptr);
-  CReportManager clock;
+  CReportManager clock(utcTimeZone());
   const time_t after = time(nullptr);
   EXPECT_GE(clock.getCurrentTimeT(), before);
   EXPECT_LE(clock.getCurrentTimeT(), after);
@@ -70,21 +53,21 @@ TEST_F(ReportManagerTest, StartsAtTheWallClock) {
 // The clock starts at the wall clock, but a replayed record of another day is the first
 // record, not a change of day: it must not switch the day files at once.
 TEST_F(ReportManagerTest, FirstRecordIsNoChangeOfDay) {
-  clock_.updateCurrentTime(utcRecord(2012, 3, 7, 5, 0, 0));
+  clock_.updateCurrentTime(utcStamp(2012, 3, 7, 5, 0, 0));
   EXPECT_FALSE(clock_.isTime2ChangeReport());
-  clock_.updateCurrentTime(utcRecord(2012, 3, 8, 5, 0, 0));
+  clock_.updateCurrentTime(utcStamp(2012, 3, 8, 5, 0, 0));
   EXPECT_TRUE(clock_.isTime2ChangeReport());
 }
 
 TEST_F(ReportManagerTest, MidnightChangesTheDayOnce) {
-  clock_.updateCurrentTime(utcRecord(2012, 3, 7, 23, 59, 59));
+  clock_.updateCurrentTime(utcStamp(2012, 3, 7, 23, 59, 59));
   EXPECT_EQ(clock_.getSecondFromStartDay(), 86399);
 
-  clock_.updateCurrentTime(utcRecord(2012, 3, 8, 0, 0, 0));
+  clock_.updateCurrentTime(utcStamp(2012, 3, 8, 0, 0, 0));
   EXPECT_TRUE(clock_.isTime2ChangeReport());
   EXPECT_EQ(clock_.getSecondFromStartDay(), 0);
 
-  clock_.updateCurrentTime(utcRecord(2012, 3, 8, 0, 0, 1));
+  clock_.updateCurrentTime(utcStamp(2012, 3, 8, 0, 0, 1));
   EXPECT_FALSE(clock_.isTime2ChangeReport());
   EXPECT_EQ(clock_.getSecondFromStartDay(), 1);
 }
@@ -97,18 +80,17 @@ TEST_F(ReportManagerTest, DayChangeComparesOnlyTheDayOfTheMonth) {
     timespec current;
     bool changed;
   } cases[] = {
-      {"31 Jan -> 31 Mar", utcRecord(2012, 1, 31, 12, 0, 0), utcRecord(2012, 3, 31, 12, 0, 0),
+      {"31 Jan -> 31 Mar", utcStamp(2012, 1, 31, 12, 0, 0), utcStamp(2012, 3, 31, 12, 0, 0), false},
+      {"31 Jan -> 1 Feb", utcStamp(2012, 1, 31, 12, 0, 0), utcStamp(2012, 2, 1, 12, 0, 0), true},
+      {"7 Mar 2012 -> 7 Mar 2013", utcStamp(2012, 3, 7, 8, 0, 0), utcStamp(2013, 3, 7, 8, 0, 0),
        false},
-      {"31 Jan -> 1 Feb", utcRecord(2012, 1, 31, 12, 0, 0), utcRecord(2012, 2, 1, 12, 0, 0), true},
-      {"7 Mar 2012 -> 7 Mar 2013", utcRecord(2012, 3, 7, 8, 0, 0), utcRecord(2013, 3, 7, 8, 0, 0),
-       false},
-      {"backwards 8 Mar -> 7 Mar", utcRecord(2012, 3, 8, 0, 0, 0),
-       utcRecord(2012, 3, 7, 23, 59, 59), true},
-      {"00:00:00 -> 23:59:59 same day", utcRecord(2012, 3, 7, 0, 0, 0),
-       utcRecord(2012, 3, 7, 23, 59, 59), false},
+      {"backwards 8 Mar -> 7 Mar", utcStamp(2012, 3, 8, 0, 0, 0), utcStamp(2012, 3, 7, 23, 59, 59),
+       true},
+      {"00:00:00 -> 23:59:59 same day", utcStamp(2012, 3, 7, 0, 0, 0),
+       utcStamp(2012, 3, 7, 23, 59, 59), false},
   };
   for (const Case& c : cases) {
-    CReportManager clock;
+    CReportManager clock(utcTimeZone());
     clock.updateCurrentTime(c.previous);
     clock.updateCurrentTime(c.current);
     EXPECT_EQ(clock.isTime2ChangeReport(), c.changed) << c.name;
@@ -116,7 +98,7 @@ TEST_F(ReportManagerTest, DayChangeComparesOnlyTheDayOfTheMonth) {
 }
 
 TEST_F(ReportManagerTest, FormatsTheCurrentRecordTime) {
-  const timespec record = utcRecord(2012, 3, 7, 5, 4, 9, 500000000);
+  const timespec record = utcStamp(2012, 3, 7, 5, 4, 9, 500000000);
   clock_.updateCurrentTime(record);
 
   EXPECT_EQ(clock_.getTime4Report(), "2012.03.07_05:04:09");
@@ -145,30 +127,52 @@ TEST_F(ReportManagerTest, PlotTimeHasNineSignificantDigits) {
       {23, 59, 59, 999999999, "86400"},
   };
   for (const Case& c : cases) {
-    clock_.updateCurrentTime(utcRecord(2012, 3, 7, c.hour, c.minute, c.second, c.nanoseconds));
+    clock_.updateCurrentTime(utcStamp(2012, 3, 7, c.hour, c.minute, c.second, c.nanoseconds));
     EXPECT_EQ(clock_.getTime4Plot(), c.expected) << c.expected;
   }
 }
 
 // 21:00:00 UTC is midnight in a zone three hours east: the day changes there, not at UTC
-// midnight, and every format shows the local time.
-TEST_F(ReportManagerTest, UsesTheLocalTimeZone) {
-  setZone("MSK-3");
-  clock_.updateCurrentTime(utcRecord(2012, 3, 7, 20, 59, 59));
-  EXPECT_EQ(clock_.getTime4Report(), "2012.03.07_23:59:59");
+// midnight, and every format shows the time of the clock's zone.
+TEST_F(ReportManagerTest, UsesItsTimeZone) {
+  const FixedOffsetZone three_hours_east(3 * 3600);
+  CReportManager clock(three_hours_east);
+  clock.updateCurrentTime(utcStamp(2012, 3, 7, 20, 59, 59));
+  EXPECT_EQ(clock.getTime4Report(), "2012.03.07_23:59:59");
 
-  const timespec local_midnight = utcRecord(2012, 3, 7, 21, 0, 0, 250000000);
-  clock_.updateCurrentTime(local_midnight);
-  EXPECT_TRUE(clock_.isTime2ChangeReport());
-  EXPECT_EQ(clock_.getSecondFromStartDay(), 0);
-  EXPECT_EQ(clock_.getTime4Report(), "2012.03.08_00:00:00");
-  EXPECT_EQ(clock_.getTime4PlotFile(), "08.03.2012");
-  EXPECT_EQ(clock_.getTime4Plot(), "0.25");
-  EXPECT_EQ(clock_.getCurrentTimeT(), local_midnight.tv_sec);
+  const timespec local_midnight = utcStamp(2012, 3, 7, 21, 0, 0, 250000000);
+  clock.updateCurrentTime(local_midnight);
+  EXPECT_TRUE(clock.isTime2ChangeReport());
+  EXPECT_EQ(clock.getSecondFromStartDay(), 0);
+  EXPECT_EQ(clock.getTime4Report(), "2012.03.08_00:00:00");
+  EXPECT_EQ(clock.getTime4PlotFile(), "08.03.2012");
+  EXPECT_EQ(clock.getTime4Plot(), "0.25");
+  EXPECT_EQ(clock.getCurrentTimeT(), local_midnight.tv_sec);
 
-  clock_.updateCurrentTime(utcRecord(2012, 3, 7, 23, 59, 59));  // 02:59:59 local
-  EXPECT_FALSE(clock_.isTime2ChangeReport());
-  EXPECT_EQ(clock_.getSecondFromStartDay(), 2 * 3600 + 59 * 60 + 59);
+  clock.updateCurrentTime(utcStamp(2012, 3, 7, 23, 59, 59));  // 02:59:59 three hours east
+  EXPECT_FALSE(clock.isTime2ChangeReport());
+  EXPECT_EQ(clock.getSecondFromStartDay(), 2 * 3600 + 59 * 60 + 59);
+}
+
+// The engine's zone is the process's: the only test that sets the process zone, and it puts
+// it back.
+TEST(LocalTimeZone, FollowsTheProcessZone) {
+  std::optional<std::string> saved;
+  if (const char* tz = getenv("TZ")) saved = tz;
+  setenv("TZ", "MSK-3", 1);
+  tzset();
+  const tm local = localTimeZone().toCalendar(utcStamp(2012, 3, 7, 21, 0, 0).tv_sec);
+  tm copy = local;
+  const time_t back = localTimeZone().toSeconds(copy);
+  if (saved) {
+    setenv("TZ", saved->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  EXPECT_EQ(8, local.tm_mday);
+  EXPECT_EQ(0, local.tm_hour);
+  EXPECT_EQ(utcStamp(2012, 3, 7, 21, 0, 0).tv_sec, back);
 }
 
 TEST(Sec2FormatDate, WritesHoursMinutesSecondsInWidthTwo) {
@@ -189,10 +193,10 @@ TEST(GetTime4Report, PadsEachFieldAndWritesWiderYearsWhole) {
     tm time;
     const char* expected;
   } cases[] = {
-      {makeTm(2012, 3, 7, 5, 4, 9), "2012.03.07_05:04:09"},
-      {makeTm(2013, 12, 31, 23, 59, 59), "2013.12.31_23:59:59"},
-      {makeTm(900, 1, 2, 3, 4, 5), "0900.01.02_03:04:05"},
-      {makeTm(10000, 1, 1, 0, 0, 0), "10000.01.01_00:00:00"},
+      {calendar(2012, 3, 7, 5, 4, 9), "2012.03.07_05:04:09"},
+      {calendar(2013, 12, 31, 23, 59, 59), "2013.12.31_23:59:59"},
+      {calendar(900, 1, 2, 3, 4, 5), "0900.01.02_03:04:05"},
+      {calendar(10000, 1, 1, 0, 0, 0), "10000.01.01_00:00:00"},
   };
   for (Case& c : cases) {
     EXPECT_EQ(GetTime4Report(c.time), c.expected) << c.expected;
@@ -206,15 +210,16 @@ TEST_F(ReportManagerTest, DiffTimeIsLaterMinusEarlierInSeconds) {
     tm earlier;
     double seconds;
   } cases[] = {
-      {"one second over midnight", makeTm(2012, 3, 8, 0, 0, 0), makeTm(2012, 3, 7, 23, 59, 59), 1},
-      {"earlier first is negative", makeTm(2012, 3, 7, 23, 59, 59), makeTm(2012, 3, 8, 0, 0, 0),
+      {"one second over midnight", calendar(2012, 3, 8, 0, 0, 0), calendar(2012, 3, 7, 23, 59, 59),
+       1},
+      {"earlier first is negative", calendar(2012, 3, 7, 23, 59, 59), calendar(2012, 3, 8, 0, 0, 0),
        -1},
-      {"over 29 February", makeTm(2012, 3, 1, 0, 0, 0), makeTm(2012, 2, 28, 0, 0, 0), 172800},
-      {"fields out of range are normalised", makeTm(2012, 3, 7, 0, 0, 90),
-       makeTm(2012, 3, 7, 0, 0, 0), 90},
+      {"over 29 February", calendar(2012, 3, 1, 0, 0, 0), calendar(2012, 2, 28, 0, 0, 0), 172800},
+      {"fields out of range are normalised", withSeconds(calendar(2012, 3, 7), 90),
+       calendar(2012, 3, 7, 0, 0, 0), 90},
   };
   for (Case& c : cases) {
-    EXPECT_EQ(DiffTime(c.later, c.earlier), c.seconds) << c.name;
+    EXPECT_EQ(DiffTime(c.later, c.earlier, utcTimeZone()), c.seconds) << c.name;
   }
 }
 

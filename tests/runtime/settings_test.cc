@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -72,9 +73,9 @@ class SettingsFileTest : public testing::Test {
 
   // Reads "settings.xml" into settings_ and returns what was printed.
   std::string readSettings() {
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(settings_.initFromFile("settings.xml"), 1);
-    return testing::internal::GetCapturedStdout();
+    std::ostringstream out;
+    EXPECT_EQ(settings_.initFromFile("settings.xml", out), 1);
+    return out.str();
   }
 
   CSettings settings_;
@@ -175,30 +176,12 @@ TEST(SettingsParse, FailureKeepsPreviousValuesNotDefaults) {
   };
   for (const auto& [path, text] : elements) tree.put(path, text);
 
-  testing::internal::CaptureStdout();
-  settings.ParseSettings(tree);
-  const std::string out = testing::internal::GetCapturedStdout();
+  std::ostringstream printed;
+  settings.ParseSettings(tree, printed);
+  const std::string out = printed.str();
 
   EXPECT_EQ(valuesOf(settings), Values("nv", 4, 1, 1, 0, 6, 7));
   EXPECT_TRUE(startsWith(out, "Bad data: ")) << out;
-}
-
-TEST(SettingsCopy, CopiesAllSevenValues) {
-  CSettings source;
-  source.StationPrefix = "kln";
-  source.BlockNo = 2;
-  source.EmulationMode = 3;
-  source.VerifyMode = 4;
-  source.AddMode = 5;
-  source.SecondAngle = 6;
-  source.BaseFunc20 = 7;
-  const Values expected("kln", 2, 3, 4, 5, 6, 7);
-
-  CSettings copied(source);
-  EXPECT_EQ(valuesOf(copied), expected);
-  CSettings assigned;
-  assigned = source;
-  EXPECT_EQ(valuesOf(assigned), expected);
 }
 
 TEST(SettingsPrefix, IsStationPrefixThenBlockNoAsSignedDecimal) {

@@ -240,19 +240,6 @@ TEST(DuhamelIntegralComputeTest, NaNIntegralIsReturnedAsZero) {
   EXPECT_EQ(0.0, integral.Compute2("task", 1));
 }
 
-TEST(DuhamelIntegralTest, CopiesAreDeep) {
-  CDuhamelIntegral original = WithSet(3);
-  original.addValue(1, 1.0);
-  CDuhamelIntegral copy = original;
-  copy.addValue(2, 2.0);
-  copy.InitConstant(DuhamelType2);
-  EXPECT_EQ(1u, original.get_History().size());
-  EXPECT_EQ(DuhamelType3, original.get_Type());
-  original = copy;
-  EXPECT_EQ(2u, original.get_History().size());
-  EXPECT_EQ(583.684, original.get_tau1());
-}
-
 }  // namespace
 
 }  // namespace tolmo

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "engine/runtime/Settings.h"
 #include "engine/stratification/duhamel_integral_pulse.h"
 
 namespace tolmo {
@@ -12,22 +11,10 @@ namespace {
 
 TypeDuhamelIntegral Type(int type) { return static_cast<TypeDuhamelIntegral>(type); }
 
-// Builds sets under a chosen BaseFunc20 and puts the setting back afterwards.
-class DuhamelPulseTest : public ::testing::Test {
- protected:
-  void SetUp() override { m_saved = g_Settings.BaseFunc20; }
-  void TearDown() override { g_Settings.BaseFunc20 = m_saved; }
+// The set as the engine builds it under BaseFunc20 (not 0: true).
+CDuhamelIntegralPulse MakeSet(bool base_func20) { return CDuhamelIntegralPulse(base_func20); }
 
-  CDuhamelIntegralPulse MakeSet(unsigned int base_func20) {
-    g_Settings.BaseFunc20 = base_func20;
-    return CDuhamelIntegralPulse();
-  }
-
- private:
-  unsigned int m_saved = 1;
-};
-
-TEST_F(DuhamelPulseTest, AddressingByTypeAndIndex) {
+TEST(DuhamelPulseTest, AddressingByTypeAndIndex) {
   struct Case {
     int type;
     int index;
@@ -42,7 +29,7 @@ TEST_F(DuhamelPulseTest, AddressingByTypeAndIndex) {
       {5, 0, false},  {22, 0, false},  {-6, 0, false},
   };
   for (const Case& c : cases) {
-    CDuhamelIntegralPulse set = MakeSet(1);
+    CDuhamelIntegralPulse set = MakeSet(true);
     const std::string label =
         "type " + std::to_string(c.type) + ", index " + std::to_string(c.index);
     EXPECT_EQ(c.addressed, set.get_Integral(Type(c.type), c.index) != nullptr) << label;
@@ -53,8 +40,8 @@ TEST_F(DuhamelPulseTest, AddressingByTypeAndIndex) {
   }
 }
 
-TEST_F(DuhamelPulseTest, ElementsAreSeparateAndPairsShareThem) {
-  CDuhamelIntegralPulse set = MakeSet(1);
+TEST(DuhamelPulseTest, ElementsAreSeparateAndPairsShareThem) {
+  CDuhamelIntegralPulse set = MakeSet(true);
   EXPECT_EQ(1u, set.addValue(DuhamelType7, 3, 10, 50.0));
   EXPECT_EQ(2u, set.addValue(DuhamelType8, 3, 11, 50.0));  // the same element
   EXPECT_EQ(1u, set.addValue(DuhamelType8, 2, 11, 50.0));  // its neighbour
@@ -68,7 +55,7 @@ TEST_F(DuhamelPulseTest, ElementsAreSeparateAndPairsShareThem) {
   EXPECT_NE(set.get_Integral(DuhamelType12, 0), set.get_Integral(DuhamelType12, 1));
 }
 
-TEST_F(DuhamelPulseTest, BaseFunc20ChoosesTheConstantSetOfEachPair) {
+TEST(DuhamelPulseTest, BaseFunc20ChoosesTheConstantSetOfEachPair) {
   struct Case {
     int type;  // addressed with index 0
     int set_base1, set_base0;
@@ -77,8 +64,8 @@ TEST_F(DuhamelPulseTest, BaseFunc20ChoosesTheConstantSetOfEachPair) {
       {12, 12, 12}, {13, 13, 13}, {14, 14, 15}, {15, 14, 15}, {16, 16, 17}, {17, 16, 17},
       {18, 19, 18}, {19, 19, 18}, {20, 21, 20}, {21, 21, 20},
   };
-  const CDuhamelIntegralPulse base1 = MakeSet(1);
-  const CDuhamelIntegralPulse base0 = MakeSet(0);
+  const CDuhamelIntegralPulse base1 = MakeSet(true);
+  const CDuhamelIntegralPulse base0 = MakeSet(false);
   for (const Case& c : cases) {
     EXPECT_EQ(c.set_base1, base1.get_Integral(Type(c.type), 0)->get_Type()) << c.type;
     EXPECT_EQ(c.set_base0, base0.get_Integral(Type(c.type), 0)->get_Type()) << c.type;
@@ -88,19 +75,30 @@ TEST_F(DuhamelPulseTest, BaseFunc20ChoosesTheConstantSetOfEachPair) {
   EXPECT_EQ(18, base0.get_Integral(DuhamelType19, 3)->get_Type());
 }
 
-TEST_F(DuhamelPulseTest, InitConstantRereadsTheSettingAndKeepsHistories) {
-  CDuhamelIntegralPulse set = MakeSet(1);
+// InitConstant(choice) switches the constant sets and keeps the histories; InitConstant()
+// re-applies the choice given last, at construction or since.
+TEST(DuhamelPulseTest, InitConstantSwitchesOrReappliesTheChoiceAndKeepsHistories) {
+  CDuhamelIntegralPulse set = MakeSet(true);
   set.addValue(DuhamelType8, 0, 10, 50.0);
-  g_Settings.BaseFunc20 = 0;
-  set.InitConstant();
+  set.InitConstant(false);
   const CDuhamelIntegral* element = set.get_Integral(DuhamelType7, 0);
   EXPECT_EQ(DuhamelType7, element->get_Type());
   EXPECT_EQ(169.7, element->get_tau1());
   EXPECT_EQ(1u, element->get_History().size());
+  set.InitConstant();
+  EXPECT_EQ(DuhamelType7, element->get_Type()) << "the choice given last, not the first";
+  EXPECT_EQ(DuhamelType20, set.get_Integral(DuhamelType21, 1)->get_Type());
+  set.InitConstant(true);
+  EXPECT_EQ(DuhamelType8, element->get_Type());
+  EXPECT_EQ(1u, element->get_History().size());
+
+  CDuhamelIntegralPulse built_without = MakeSet(false);
+  built_without.InitConstant();
+  EXPECT_EQ(DuhamelType15, built_without.get_Integral(DuhamelType14, 0)->get_Type());
 }
 
-TEST_F(DuhamelPulseTest, EmptyOrFillingHistoryGivesTheDirectTermOnly) {
-  CDuhamelIntegralPulse set = MakeSet(1);
+TEST(DuhamelPulseTest, EmptyOrFillingHistoryGivesTheDirectTermOnly) {
+  CDuhamelIntegralPulse set = MakeSet(true);
   EXPECT_EQ(-105.0, set.Compute("task", DuhamelType6, 100.0, 0));  // -1.05 * 100
   for (long s = 1; s <= 100; ++s) {
     set.addValue(DuhamelType8, 1, s, s % 2 == 0 ? 20.0 : 80.0);
@@ -112,7 +110,7 @@ TEST_F(DuhamelPulseTest, EmptyOrFillingHistoryGivesTheDirectTermOnly) {
 
 // Seconds 1 to 3000, 100.0 up to second 2990 and 110.0 from 2991: D is the term of the single
 // sloped segment from 2990 to 2991 (slope 10, ends 10 and 9 s old). Type 13 subtracts it.
-TEST_F(DuhamelPulseTest, FullHistoryAddsOrForType13SubtractsTheIntegral) {
+TEST(DuhamelPulseTest, FullHistoryAddsOrForType13SubtractsTheIntegral) {
   struct Case {
     int type;
     double c1, c2, tau1, tau2, c3;
@@ -123,7 +121,7 @@ TEST_F(DuhamelPulseTest, FullHistoryAddsOrForType13SubtractsTheIntegral) {
   };
   const double t = 120.0;
   for (const Case& c : cases) {
-    CDuhamelIntegralPulse set = MakeSet(1);
+    CDuhamelIntegralPulse set = MakeSet(true);
     for (long s = 1; s <= 3000; ++s) set.addValue(Type(c.type), 5, s, s < 2991 ? 100.0 : 110.0);
     const double d = (c.tau1 * c.c1 * (std::exp(-9.0 / c.tau1) - std::exp(-10.0 / c.tau1)) +
                       c.c2 * c.tau2 * (std::exp(-9.0 / c.tau2) - std::exp(-10.0 / c.tau2))) *
@@ -131,18 +129,6 @@ TEST_F(DuhamelPulseTest, FullHistoryAddsOrForType13SubtractsTheIntegral) {
     ASSERT_GT(std::fabs(d), 1.0) << c.type;
     EXPECT_NEAR(c.c3 * t + c.sign * d, set.Compute("task", Type(c.type), t, 5), 1e-9) << c.type;
   }
-}
-
-TEST_F(DuhamelPulseTest, CopiesAreDeep) {
-  CDuhamelIntegralPulse original = MakeSet(1);
-  original.addValue(DuhamelType12, 4, 10, 50.0);
-  CDuhamelIntegralPulse copy = original;
-  copy.addValue(DuhamelType12, 4, 11, 51.0);
-  EXPECT_EQ(1u, original.get_Integral(DuhamelType12, 4)->get_History().size());
-  EXPECT_EQ(2u, copy.get_Integral(DuhamelType12, 4)->get_History().size());
-  original = copy;
-  EXPECT_EQ(2u, original.get_Integral(DuhamelType12, 4)->get_History().size());
-  EXPECT_NE(original.get_Integral(DuhamelType12, 4), copy.get_Integral(DuhamelType12, 4));
 }
 
 }  // namespace

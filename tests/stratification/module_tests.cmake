@@ -1,7 +1,8 @@
-# The stratification tasks, their catalogue and the module.
+# The stratification tasks, their facts, their catalogue and the module.
 tolmo_test_executable(stratification_module_tests
   ${CMAKE_CURRENT_LIST_DIR}/stratification_info_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/stratification_module_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stratification_task_facts_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/stratification_values_test.cc
 )
 target_link_libraries(stratification_module_tests PRIVATE tolmo_stratification)

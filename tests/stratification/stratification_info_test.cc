@@ -8,38 +8,33 @@
 #include <limits>
 
 #include "engine/daydata/StratifResidual.h"
-#include "engine/runtime/Settings.h"
 #include "engine/runtime/report_manager.h"
+#include "engine/runtime/time_zone.h"
+#include "tests/support/calendar.h"
 
 namespace tolmo {
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr long kMarch7 = 1331078400;  // 2012-03-07 00:00:00 UTC
+const time_t kMarch7 = test::utcSeconds(2012, 3, 7);
 
 class StratificationInfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    saved_ = g_Settings;
-  }
-  void TearDown() override { g_Settings = saved_; }
-
-  // A task of the given layout with one integrator per sector of constant set `set`.
+  // A task of the given layout with one integrator per sector of constant set `set`; the
+  // sensor angles by the SecondAngle setting (`second_angle`: it is not 0).
   static CStratificationInfo makeTask(TypeStratificationTask layout, int set, int sectors,
-                                      double limit = 40.0) {
+                                      double limit = 40.0, bool second_angle = false) {
     CStratificationInfo task("TAG_FM", "value text", "TAG_EK", "alarm text", limit);
     task.InitDuhamel(static_cast<TypeDuhamelIntegral>(set), sectors);
-    task.InitAngleOfSensors(layout);
+    task.InitAngleOfSensors(layout, second_angle);
     task.m_dayData.m_name = "task";
     task.m_dayData.m_valueCount = 2;
     task.m_dayData.set_Ustav();
     return task;
   }
 
-  // One cycle with the given sector temperatures at second `second` of 7 March 2012.
+  // One cycle with the given sector temperatures at second `second` of 7 March 2012 (UTC).
   void cycle(CStratificationInfo& task, int second, std::vector<double> values) {
     clock_.updateCurrentTime({kMarch7 + second, 0});
     task.m_values = std::move(values);
@@ -53,30 +48,28 @@ class StratificationInfoTest : public ::testing::Test {
     for (int second = last - window + 1; second <= last; ++second) cycle(task, second, values);
   }
 
-  CReportManager clock_;
-  CSettings saved_;
+  CReportManager clock_{utcTimeZone()};
 };
 
 TEST_F(StratificationInfoTest, AngleTablesFollowTheSetting) {
   const struct {
     TypeStratificationTask layout;
-    unsigned second_angle;
+    bool second_angle;
     std::vector<double> angles;
   } cases[] = {
       {StratTaskHotLeg,
-       0,
+       false,
        {-1.5707963267948966, -1.0471975511965976, 1.0471975511965976, 1.5707963267948966}},
       {StratTaskColdLeg,
-       1,
+       true,
        {-1.5707963267948966, -0.5235987755982988, 0.5235987755982988, 1.5707963267948966}},
-      {StratTaskFeedwater, 0, {-1.5707963267948966, 0.0, 1.5707963267948966}},
-      {StratTaskSurgeLine, 2, {-1.5707963267948966, 0.5235987755982988, 1.5707963267948966}},
-      {StratTaskSprayNozzle, 0, {-1.5707963267948966, 0.0, 1.5707963267948966}},
-      {static_cast<TypeStratificationTask>(7), 0, {}},
+      {StratTaskFeedwater, false, {-1.5707963267948966, 0.0, 1.5707963267948966}},
+      {StratTaskSurgeLine, true, {-1.5707963267948966, 0.5235987755982988, 1.5707963267948966}},
+      {StratTaskSprayNozzle, false, {-1.5707963267948966, 0.0, 1.5707963267948966}},
+      {static_cast<TypeStratificationTask>(7), false, {}},
   };
   for (const auto& c : cases) {
-    g_Settings.SecondAngle = c.second_angle;
-    CStratificationInfo task = makeTask(c.layout, 2, 3);
+    CStratificationInfo task = makeTask(c.layout, 2, 3, 40.0, c.second_angle);
     EXPECT_EQ(c.angles, task.m_angles)
         << "layout " << c.layout << " SecondAngle " << c.second_angle;
   }
@@ -84,10 +77,9 @@ TEST_F(StratificationInfoTest, AngleTablesFollowTheSetting) {
 
 TEST_F(StratificationInfoTest, SameLayoutKeepsTheTableAnotherRebuildsIt) {
   CStratificationInfo task = makeTask(StratTaskHotLeg, 2, 3);
-  g_Settings.SecondAngle = 1;
-  task.InitAngleOfSensors(StratTaskHotLeg);
+  task.InitAngleOfSensors(StratTaskHotLeg, true);
   EXPECT_DOUBLE_EQ(-1.0471975511965976, task.m_angles[1]) << "kept the layout built before";
-  task.InitAngleOfSensors(StratTaskFeedwater);
+  task.InitAngleOfSensors(StratTaskFeedwater, true);
   EXPECT_EQ(3u, task.m_angles.size());
   EXPECT_DOUBLE_EQ(0.5235987755982988, task.m_angles[1]);
 }
@@ -96,12 +88,11 @@ TEST_F(StratificationInfoTest, SameLayoutKeepsTheTableAnotherRebuildsIt) {
 // = 10 and the value is 40/π; with the 30° layout S = 20 cos 30° and the value 80 cos 30°/π.
 TEST_F(StratificationInfoTest, SteadyLegGivesTheWorkedValues) {
   const struct {
-    unsigned second_angle;
+    bool second_angle;
     double expected;
-  } cases[] = {{0, 40.0 / M_PI}, {1, 80.0 * std::cos(M_PI / 6) / M_PI}};
+  } cases[] = {{false, 40.0 / M_PI}, {true, 80.0 * std::cos(M_PI / 6) / M_PI}};
   for (const auto& c : cases) {
-    g_Settings.SecondAngle = c.second_angle;
-    CStratificationInfo task = makeTask(StratTaskHotLeg, 2, 3);
+    CStratificationInfo task = makeTask(StratTaskHotLeg, 2, 3, 40.0, c.second_angle);
     settle(task, 3500, {280.0, 290.0, 300.0});
     EXPECT_NEAR(c.expected, task.m_lastValue, 1e-9) << "SecondAngle " << c.second_angle;
     EXPECT_EQ(3500, task.m_lastTime);
@@ -120,10 +111,9 @@ TEST_F(StratificationInfoTest, EqualSectorsGiveZeroForEveryLayout) {
                {StratTaskFeedwater, 3, 2},
                {StratTaskSurgeLine, 4, 2},
                {StratTaskSprayNozzle, 5, 2}};
-  for (unsigned second_angle : {0u, 1u}) {
-    g_Settings.SecondAngle = second_angle;
+  for (bool second_angle : {false, true}) {
     for (const auto& c : cases) {
-      CStratificationInfo task = makeTask(c.layout, c.set, c.sectors);
+      CStratificationInfo task = makeTask(c.layout, c.set, c.sectors, 40.0, second_angle);
       settle(task, 4000, std::vector<double>(c.sectors, 285.5));
       EXPECT_NEAR(0.0, task.m_lastValue, 1e-12) << "layout " << c.layout;
     }

@@ -1,30 +1,31 @@
-// The stratification module: its day report, its day-data blocks, the output record and the
-// day files across a change of day and a restart.
+// The stratification module: its day report, its day-data blocks, the output record, and what
+// it hands to the day files across a change of day.
 #include "engine/stratification/stratification_module.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <memory>
+#include <string>
 
 #include "engine/daydata/StratifResidual.h"
+#include "engine/runtime/day_writer.h"
+#include "engine/runtime/time_zone.h"
 #include "engine/stratification/stratification_report.h"
+#include "tests/support/calendar.h"
+#include "tests/support/files.h"
+#include "tests/support/string_day_sink.h"
 
 namespace tolmo {
 
 namespace {
 
-constexpr long kMarch7At5 = 1331096400;  // 2012-03-07 05:00:00 UTC
+const time_t kMarch7At5 = test::utcSeconds(2012, 3, 7, 5);
 
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+std::string quietDayReport() {
+  return test::readFile(std::string(FIXTURE_DIR) + "/quiet_day_report.txt");
 }
 
 int32_t int32At(const std::string& bytes, std::size_t offset) {
@@ -33,24 +34,33 @@ int32_t int32At(const std::string& bytes, std::size_t offset) {
   return value;
 }
 
-CTolmoInput steadyInput(long seconds) {
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+CTolmoInput steadyInput(time_t seconds) {
   CTolmoInput input{};
   input.time = {seconds, 0};
   for (double& value : input.values) value = 250.0;
   return input;
 }
 
+// A new module's report is the quiet day: no alarm, every maximum 0 at "нет данных" and every
+// task without data.
 TEST(StratificationReport, QuietDayMatchesTheWorkedFixture) {
-  CStratificationValues tasks;
-  tasks.initTaskList();
-  EXPECT_EQ(readFile(std::string(FIXTURE_DIR) + "/quiet_day_report.txt"),
-            stratificationReport(tasks));
+  CReportManager clock(utcTimeZone());
+  const CStratificationModule module(&clock, CSettings(), nullptr);
+  EXPECT_EQ(quietDayReport(), module.dayReport());
 }
 
 // The alarm table compares the signed maximum with the limit: -45.5 had exceeded the limit
 // by magnitude during the day, yet only +45.5 has an alarm line.
 TEST(StratificationReport, AlarmLineOnlyForAPositiveMaximumAboveTheLimit) {
-  CStratificationValues tasks;
+  CStratificationValues tasks(false);
   tasks.initTaskList();
   CStratificationInfo& task = tasks.m_feedwater[1];
   const struct {
@@ -78,36 +88,33 @@ TEST(StratificationReport, AlarmLineOnlyForAPositiveMaximumAboveTheLimit) {
   }
 }
 
+// The module in the engine's order of a cycle: the clock takes the record's time, the day
+// writer switches the day if it changed, then the module runs.
 class StratificationModuleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    char pattern[] = "/tmp/strat_module_XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::unique_ptr<CStratificationModule> makeModule() {
-    return std::make_unique<CStratificationModule>(std::vector<std::string>{folder_}, &clock_);
-  }
-  void runAt(CStratificationModule& module, long seconds) {
-    clock_.updateCurrentTime({seconds, 0});
-    module.run(steadyInput(seconds), &output_);
-  }
-  std::string dayFile(const char* day, const char* suffix) {
-    return folder_ + "/brk1_2012_03/brk1_2012_03_" + day + suffix;
+  StratificationModuleTest() {
+    modules_.push_back(std::make_unique<CStratificationModule>(&clock_, settings_, nullptr));
   }
 
-  std::string folder_;
-  CReportManager clock_;
+  CStratificationModule& module() { return static_cast<CStratificationModule&>(*modules_[0]); }
+  void run(const CTolmoInput& input) {
+    clock_.updateCurrentTime(input.time);
+    writer_.onRecord(modules_);
+    EXPECT_EQ(0, module().run(input, &output_));
+  }
+  void runAt(time_t seconds) { run(steadyInput(seconds)); }
+
+  CReportManager clock_{utcTimeZone()};
+  CSettings settings_;
+  ModuleList modules_;
+  test::StringDaySink sink_;
+  DayWriter writer_{sink_, clock_};
   CTolmoOutput output_{};
 };
 
 // Each field of the output record carries its own task's maximum or last value.
 TEST_F(StratificationModuleTest, OutputRecordFields) {
-  auto module = makeModule();
-  CStratificationValues& tasks = module->get_Values();
+  CStratificationValues& tasks = module().get_Values();
   for (int i = 0; i < 4; ++i) {
     tasks.m_hotLegs[i].m_maxValue = 10 + i;
     tasks.m_coldLegs[i].m_maxValue = 20 + i;
@@ -118,7 +125,7 @@ TEST_F(StratificationModuleTest, OutputRecordFields) {
   tasks.m_surgeLine.m_maxValue = 60;
   tasks.m_surgeLine.m_lastValue = 61;
   tasks.m_sprayNozzle.m_maxValue = 70;
-  module->fillOutputData(&output_);
+  module().fillOutputData(&output_);
   const struct {
     std::size_t offset;
     double value;
@@ -135,29 +142,23 @@ TEST_F(StratificationModuleTest, OutputRecordFields) {
 }
 
 // The change of day comes before the computation: the first cycle of a day shows that
-// day's first value, not the old day's maximum.
+// day's first value, not the old day's maximum, which the old day's report keeps.
 TEST_F(StratificationModuleTest, FirstCycleOfANewDayShowsTheNewDay) {
-  auto module = makeModule();
-  runAt(*module, kMarch7At5);
-  module->get_Values().m_hotLegs[0].m_maxValue = 55.0;
-  runAt(*module, kMarch7At5 + 86400);
+  runAt(kMarch7At5);
+  module().get_Values().m_hotLegs[0].m_maxValue = 55.0;
+  runAt(kMarch7At5 + 86400);
   EXPECT_EQ(0.0, output_.max_hot_leg[0]);
   EXPECT_NE(std::string::npos,
-            readFile(dayFile("07", "_TolmoT.tol")).find("55" + std::string(28, ' ') + "40"));
-}
-
-TEST_F(StratificationModuleTest, ModuleThatNeverRanWritesNothing) {
-  makeModule().reset();
-  EXPECT_FALSE(std::filesystem::exists(folder_ + "/brk1_2012_03"));
+            sink_.day("2012-03-07").report.find("55" + std::string(28, ' ') + "40"));
 }
 
 // Block of one task after one cycle: kind 2, number, 2 values, no residual, one record of
-// 4 + 2 x 8 bytes: 40 bytes. Tasks follow the list order.
+// 4 + 2 x 8 bytes: 40 bytes. Tasks follow the list order; a task never calculated has none.
 TEST_F(StratificationModuleTest, DayDataHoldsOneBlockPerCalculatedTaskInListOrder) {
-  auto module = makeModule();
-  runAt(*module, kMarch7At5);
-  module.reset();
-  const std::string data = readFile(dayFile("07", "_TolmoT.dat"));
+  const tm day_start = test::calendar(2012, 3, 7, 5);
+  EXPECT_EQ("", module().dayData(day_start)) << "nothing calculated yet";
+  runAt(kMarch7At5);
+  const std::string data = module().dayData(day_start);
   ASSERT_EQ(14u * 40u, data.size());
   const int numbers[] = {7, 9, 11, 13, 8, 10, 12, 14, 3, 4, 5, 6, 2, 1};
   for (int i = 0; i < 14; ++i) {
@@ -176,37 +177,46 @@ TEST_F(StratificationModuleTest, DayDataHoldsOneBlockPerCalculatedTaskInListOrde
 }
 
 // The old day's files get the old day only: after the change of day the day data starts
-// afresh, so the new day's blocks hold one record each.
+// afresh, so the new day's blocks hold one record each, and the day summary starts again, so
+// the old day's alarm is not repeated.
 TEST_F(StratificationModuleTest, ChangeOfDayWritesEachDayIntoItsOwnFiles) {
-  auto module = makeModule();
-  runAt(*module, kMarch7At5);
-  runAt(*module, kMarch7At5 + 1);
-  runAt(*module, kMarch7At5 + 86400);
-  module.reset();
-  const std::string old_day = readFile(dayFile("07", "_TolmoT.dat"));
-  const std::string new_day = readFile(dayFile("08", "_TolmoT.dat"));
-  ASSERT_EQ(14u * 60u, old_day.size()) << "two records per task";
-  EXPECT_EQ(2, int32At(old_day, 16));
-  ASSERT_EQ(14u * 40u, new_day.size()) << "one record per task";
-  for (const char* day : {"07", "08"}) {
-    const std::string report = readFile(dayFile(day, "_TolmoT.tol"));
+  runAt(kMarch7At5);
+  runAt(kMarch7At5 + 1);
+  module().get_Values().m_surgeLine.m_maxValue = 61.0;
+  runAt(kMarch7At5 + 86400);
+  writer_.finish(modules_);
+
+  ASSERT_EQ(2u, sink_.days().size());
+  const std::string old_day = sink_.day("2012-03-07").data;
+  const std::string new_day = sink_.day("2012-03-08").data;
+  ASSERT_EQ(10u + 14u * 60u, old_day.size()) << "the date, then two records per task";
+  EXPECT_EQ("07.03.2012", old_day.substr(0, 10));
+  EXPECT_EQ(2, int32At(old_day, 10 + 16));
+  ASSERT_EQ(10u + 14u * 40u, new_day.size()) << "the date, then one record per task";
+  EXPECT_EQ("08.03.2012", new_day.substr(0, 10));
+  EXPECT_EQ(1, int32At(new_day, 10 + 16));
+
+  const std::string alarm =
+      "10JEF10EK904_XQ01             Сигнализация превышения максимального значения "
+      "стратификации соединительного трубопровода на горизонтальном участке\n";
+  for (const char* day : {"2012-03-07", "2012-03-08"}) {
+    const std::string& report = sink_.day(day).report;
     EXPECT_EQ(0u, report.find("Отчет по задачам стратификация теплоносителя:")) << day;
-    EXPECT_EQ(report.rfind("Отчет"), 0u) << "one report in the file of day " << day;
+    EXPECT_EQ(1u, countOf(report, "Отчет")) << "one report in the file of day " << day;
+    EXPECT_EQ(std::string(day) == "2012-03-07" ? 1u : 0u, countOf(report, alarm)) << day;
   }
 }
 
 // A cycle on an all-NaN record still runs every task: the NaN value is stored as a sample,
 // while the day maximum and the last value keep what they were.
 TEST_F(StratificationModuleTest, AllChannelsNaNStillRunsAndKeepsTheDaySummary) {
-  auto module = makeModule();
-  runAt(*module, kMarch7At5);
-  CStratificationInfo& hot1 = module->get_Values().m_hotLegs[0];
+  runAt(kMarch7At5);
+  CStratificationInfo& hot1 = module().get_Values().m_hotLegs[0];
   hot1.m_maxValue = 30.0;
   hot1.m_lastValue = 12.5;
   CTolmoInput nan_input = steadyInput(kMarch7At5 + 3600);
   for (double& value : nan_input.values) value = std::numeric_limits<double>::quiet_NaN();
-  clock_.updateCurrentTime(nan_input.time);
-  EXPECT_EQ(0, module->run(nan_input, &output_));
+  run(nan_input);
   EXPECT_EQ(30.0, output_.max_hot_leg[0]);
   EXPECT_EQ(12.5, output_.value_hot_leg[0]);
   EXPECT_EQ(0.0, output_.value_surge);
@@ -218,64 +228,68 @@ TEST_F(StratificationModuleTest, AllChannelsNaNStillRunsAndKeepsTheDaySummary) {
   EXPECT_EQ(CalcDone, hot1.m_dayData.get_Result()->m_typeTaskCalc);
 }
 
-// clearDayData empties the day data and resets the calculation state, but leaves the day
-// summary: a task back in the state "no data" writes no block, and the summary of the report
-// shows the "no data" text for all fourteen tasks.
-TEST_F(StratificationModuleTest, ClearedDayDataWritesNoBlocks) {
-  auto module = makeModule();
-  runAt(*module, kMarch7At5);
-  CStratificationInfo& surge = module->get_Values().m_surgeLine;
+// clearDayData empties the day data, resets the calculation state and the day summary: the
+// module writes no block and reports the quiet day again.
+TEST_F(StratificationModuleTest, ClearedDayIsTheQuietDayAgain) {
+  runAt(kMarch7At5);
+  CStratificationInfo& surge = module().get_Values().m_surgeLine;
   surge.m_maxValue = 61.0;
+  surge.m_maxTime = "2012.03.07_05:00:00";
+  surge.m_lastValue = 12.5;
   static_cast<CStratifTaskResult*>(surge.m_dayData.get_Result())->add(18000, 61.0, 0.0, 61.0);
-  module->clearDayData();
-  module->get_Values().forEachInListOrder([](const CStratificationInfo& task) {
+  module().clearDayData();
+  module().get_Values().forEachInListOrder([](const CStratificationInfo& task) {
+    SCOPED_TRACE(task.m_valueTag);
     EXPECT_EQ(CalcNoData, task.m_dayData.get_Result()->m_typeTaskCalc);
     EXPECT_EQ(0u, task.m_dayData.get_Result()->size());
     EXPECT_TRUE(task.m_dayData.get_Records().empty());
+    EXPECT_EQ(0.0, task.m_maxValue);
+    EXPECT_EQ("нет данных", task.m_maxTime);
+    EXPECT_EQ(0.0, task.m_lastValue);
+    EXPECT_EQ(0, task.m_lastTime);
   });
-  EXPECT_EQ(61.0, surge.m_maxValue);
-  module.reset();
-  EXPECT_EQ(0u, readFile(dayFile("07", "_TolmoT.dat")).size());
-  const std::string report = readFile(dayFile("07", "_TolmoT.tol"));
-  const std::string no_data = "\nнет данных о расчете задачи\n";
-  std::size_t count = 0;
-  for (std::size_t at = report.find(no_data); at != std::string::npos;
-       at = report.find(no_data, at + 1)) {
-    ++count;
-  }
-  EXPECT_EQ(14u, count);
-  EXPECT_NE(std::string::npos,
-            report.find("10JEF10EK904_XQ01             Сигнализация превышения"));
+  EXPECT_EQ("", module().dayData(test::calendar(2012, 3, 7, 5)));
+  EXPECT_EQ(quietDayReport(), module().dayReport());
 }
 
-// Every output folder receives the same report and the same blocks.
-TEST_F(StratificationModuleTest, EveryOutputFolderGetsTheSameDay) {
-  char pattern[] = "/tmp/strat_module_XXXXXX";
-  const std::string second_folder = mkdtemp(pattern);
-  {
-    CStratificationModule module({folder_, second_folder}, &clock_);
-    runAt(module, kMarch7At5);
-    runAt(module, kMarch7At5 + 1);
+// The SecondAngle setting, read when the module is built, places the leg sensors 60° apart
+// when it is 0 and 30° apart otherwise: the boundary after the bottom sector is at -60° or -30°.
+TEST(StratificationModuleSettings, SecondAngleChoosesTheSensorAngles) {
+  const struct {
+    unsigned second_angle;
+    double boundary;
+  } cases[] = {{0, -M_PI / 3}, {1, -M_PI / 6}, {2, -M_PI / 6}};
+  for (const auto& c : cases) {
+    CReportManager clock(utcTimeZone());
+    CSettings settings;
+    settings.SecondAngle = c.second_angle;
+    CStratificationModule module(&clock, settings, nullptr);
+    module.get_Values().forEachInListOrder([&c](const CStratificationInfo& task) {
+      if (task.m_angleType != StratTaskHotLeg && task.m_angleType != StratTaskColdLeg) return;
+      EXPECT_DOUBLE_EQ(c.boundary, task.m_angles.at(1))
+          << task.m_valueTag << ", SecondAngle " << c.second_angle;
+    });
   }
-  for (const char* suffix : {"_TolmoT.tol", "_TolmoT.dat"}) {
-    const std::string first = readFile(dayFile("07", suffix));
-    EXPECT_FALSE(first.empty()) << suffix;
-    EXPECT_EQ(first, readFile(second_folder + "/brk1_2012_03/brk1_2012_03_07" + suffix)) << suffix;
-  }
-  std::filesystem::remove_all(second_folder);
 }
 
-// Both day files are opened for appending: a restart on the same day continues them.
-TEST_F(StratificationModuleTest, RestartOnTheSameDayAppends) {
-  for (int start = 0; start < 2; ++start) {
-    auto module = makeModule();
-    runAt(*module, kMarch7At5 + start * 60);
+// In verification mode every task stores an unthinned sample twice, the first one included.
+TEST(StratificationModuleSettings, VerificationProfileReachesEveryTask) {
+  CTimeIntervalArray profile;
+  profile.initData(3600, 0.0);
+  for (const CTimeIntervalArray* verification :
+       {static_cast<const CTimeIntervalArray*>(nullptr),
+        static_cast<const CTimeIntervalArray*>(&profile)}) {
+    CReportManager clock(utcTimeZone());
+    CStratificationModule module(&clock, CSettings(), verification);
+    const CTolmoInput input = steadyInput(kMarch7At5);
+    clock.updateCurrentTime(input.time);
+    CTolmoOutput output{};
+    module.run(input, &output);
+    const std::size_t expected = verification == nullptr ? 1u : 2u;
+    module.get_Values().forEachInListOrder([expected](const CStratificationInfo& task) {
+      EXPECT_EQ(expected, task.m_dayData.get_Records().size()) << task.m_valueTag;
+    });
   }
-  EXPECT_EQ(2u * 14u * 40u, readFile(dayFile("07", "_TolmoT.dat")).size());
-  const std::string report = readFile(dayFile("07", "_TolmoT.tol"));
-  const std::string title = "Отчет по задачам стратификация теплоносителя:";
-  EXPECT_EQ(0u, report.find(title));
-  EXPECT_NE(std::string::npos, report.find(title, title.size()));
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <limits>
-#include <set>
+#include <string>
+#include <vector>
 
-#include "engine/runtime/Settings.h"
+#include "engine/runtime/channel_table.h"
+#include "engine/stratification/stratification_task_facts.h"
 
 namespace tolmo {
 
@@ -16,8 +18,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-CStratificationValues makeCatalogue() {
-  CStratificationValues tasks;
+// The catalogue as the module builds it; the sensor angles by the SecondAngle setting.
+CStratificationValues makeCatalogue(bool second_angle = false) {
+  CStratificationValues tasks(second_angle);
   tasks.initTaskList();
   return tasks;
 }
@@ -29,67 +32,40 @@ CTolmoInput numberedInput() {
   return input;
 }
 
-TEST(StratificationCatalogue, NumbersTitlesTagsAndLimits) {
+// Every task of the catalogue, in list order, is its row of the task facts: number, title,
+// texts, tags, limit, layout and integrators, with two values per sample of setpoint 1.0.
+TEST(StratificationCatalogue, EachTaskIsItsFactsRow) {
   const CStratificationValues tasks = makeCatalogue();
-  const struct {
-    const CStratificationInfo* task;
-    int number;
-    const char* title;
-    const char* value_tag;
-    const char* alarm_tag;
-    double limit;
-  } cases[] = {
-      {&tasks.m_surgeLine, 2, "Соединительный трубопровод на горизонтальном участке у KД",
-       "10JEF10FM904_XQ01", "10JEF10EK904_XQ01", 60.0},
-      {&tasks.m_sprayNozzle, 1, "Патрубок впрыска в КД", "10JEF10FM903_XQ01", "10JEF10EK903_XQ01",
-       40.0},
-      {&tasks.m_feedwater[0], 3, "Трубопровод питательной воды перед ПГ-1", "10LAB10FM902_XQ01",
-       "10LAB10EK902_XQ01", 40.0},
-      {&tasks.m_feedwater[3], 6, "Трубопровод питательной воды перед ПГ-4", "10LAB40FM902_XQ01",
-       "10LAB40EK902_XQ01", 40.0},
-      {&tasks.m_hotLegs[0], 7, "Cтратификация горячей нитки ГЦT петли № 1", "10JEC11FM902_XQ01",
-       "10JEC11EK902_XQ01", 40.0},
-      {&tasks.m_hotLegs[3], 13, "Cтратификация горячей нитки ГЦT петли № 4", "10JEC41FM902_XQ01",
-       "10JEC41EK902_XQ01", 40.0},
-      {&tasks.m_coldLegs[0], 8, "Cтратификация холодной нитки ГЦT петли № 1", "10JEC13FM902_XQ01",
-       "10JEC13EK902_XQ01", 40.0},
-      {&tasks.m_coldLegs[2], 12, "Cтратификация холодной нитки ГЦT петли № 3", "10JEC33FM902_XQ01",
-       "10JEC33EK902_XQ01", 40.0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.number, c.task->m_dayData.m_id) << c.title;
-    EXPECT_EQ(c.title, c.task->m_dayData.m_name);
-    EXPECT_EQ(c.value_tag, c.task->m_valueTag);
-    EXPECT_EQ(c.alarm_tag, c.task->m_alarmTag);
-    EXPECT_EQ(c.limit, c.task->m_limit);
-    EXPECT_EQ(2, c.task->m_dayData.m_valueCount);
-    EXPECT_EQ((std::vector<double>{1.0, 1.0}), c.task->m_dayData.get_Ustav());
-  }
-}
-
-// The leg titles begin with the Latin C and spell "ГЦT" with a Latin T; the surge line's
-// "KД" has a Latin K. The value and alarm texts are all Cyrillic.
-TEST(StratificationCatalogue, TitlesKeepTheirLatinLetters) {
-  const CStratificationValues tasks = makeCatalogue();
-  const std::string& hot4 = tasks.m_hotLegs[3].m_dayData.m_name;
-  EXPECT_EQ('C', hot4[0]);
-  EXPECT_EQ('4', hot4.back());
-  const std::size_t loop_word = hot4.find(" петли");
-  ASSERT_NE(std::string::npos, loop_word);
-  EXPECT_EQ('T', hot4[loop_word - 1]);
-  EXPECT_NE(std::string::npos, tasks.m_surgeLine.m_dayData.m_name.find(" K\xD0\x94"));
-  EXPECT_EQ("Максимальное значение стратификации для горячей нитки петли #4 ГЦТ, °C",
-            tasks.m_hotLegs[3].m_valueText);
-  EXPECT_EQ(
-      "Сигнализация превышения максимального значения стратификации для холодной нитки петли "
-      "#2 ГЦТ",
-      tasks.m_coldLegs[1].m_alarmText);
-  EXPECT_EQ("Максимальное значение стратификации патрубка впрыска в КД, °C",
-            tasks.m_sprayNozzle.m_valueText);
-  EXPECT_EQ(
-      "Сигнализация превышения максимального значения стратификации патрубка питательной "
-      "воды ПГ 3",
-      tasks.m_feedwater[2].m_alarmText);
+  const std::vector<StratificationTaskFacts>& facts = stratificationTaskFacts();
+  std::size_t i = 0;
+  tasks.forEachInListOrder([&](const CStratificationInfo& task) {
+    ASSERT_LT(i, facts.size());
+    const StratificationTaskFacts& row = facts[i++];
+    SCOPED_TRACE(row.value_tag);
+    EXPECT_EQ(TaskTypeStratification, task.m_dayData.m_taskType);
+    EXPECT_EQ(row.number, task.m_dayData.m_id);
+    EXPECT_EQ(row.title, task.m_dayData.m_name);
+    EXPECT_EQ(row.value_tag, task.m_valueTag);
+    EXPECT_EQ(row.value_text, task.m_valueText);
+    EXPECT_EQ(row.alarm_tag, task.m_alarmTag);
+    EXPECT_EQ(row.alarm_text, task.m_alarmText);
+    EXPECT_EQ(row.limit, task.m_limit);
+    EXPECT_EQ(row.layout, task.m_angleType);
+    ASSERT_EQ(static_cast<std::size_t>(row.sectors), task.m_duhamel.size());
+    for (const CDuhamelIntegral& integrator : task.m_duhamel) {
+      EXPECT_EQ(row.duhamel, integrator.get_Type());
+    }
+    EXPECT_EQ(static_cast<std::size_t>(row.sectors) + 1, task.m_angles.size());
+    EXPECT_EQ(kStratificationValueCount, task.m_dayData.m_valueCount);
+    EXPECT_EQ((std::vector<double>{1.0, 1.0}), task.m_dayData.get_Ustav());
+  });
+  EXPECT_EQ(facts.size(), i);
+  // The named members hold the tasks of their section and loop.
+  EXPECT_EQ(StratTaskHotLeg, tasks.m_hotLegs[2].m_angleType);
+  EXPECT_EQ(findStratificationTask(11)->value_tag, tasks.m_hotLegs[2].m_valueTag);
+  EXPECT_EQ(findStratificationTask(6)->value_tag, tasks.m_feedwater[3].m_valueTag);
+  EXPECT_EQ(findStratificationTask(2)->value_tag, tasks.m_surgeLine.m_valueTag);
+  EXPECT_EQ(findStratificationTask(1)->value_tag, tasks.m_sprayNozzle.m_valueTag);
 }
 
 TEST(StratificationCatalogue, EveryNumberFromOneToFourteenOnce) {
@@ -104,35 +80,8 @@ TEST(StratificationCatalogue, EveryNumberFromOneToFourteenOnce) {
   EXPECT_EQ((std::vector<int>{7, 8, 3, 9, 10, 4, 11, 12, 5, 13, 14, 6, 2, 1}), cycle);
 }
 
-TEST(StratificationCatalogue, IntegratorsAndLayouts) {
-  const CStratificationValues tasks = makeCatalogue();
-  const struct {
-    const CStratificationInfo* task;
-    int set;
-    std::size_t count;
-    TypeStratificationTask layout;
-  } cases[] = {
-      {&tasks.m_hotLegs[1], 2, 3, StratTaskHotLeg},
-      {&tasks.m_coldLegs[3], 2, 3, StratTaskColdLeg},
-      {&tasks.m_feedwater[0], 3, 2, StratTaskFeedwater},
-      {&tasks.m_surgeLine, 4, 2, StratTaskSurgeLine},
-      {&tasks.m_sprayNozzle, 5, 2, StratTaskSprayNozzle},
-  };
-  for (const auto& c : cases) {
-    ASSERT_EQ(c.count, c.task->m_duhamel.size()) << c.task->m_valueTag;
-    for (const CDuhamelIntegral& integrator : c.task->m_duhamel) {
-      EXPECT_EQ(c.set, integrator.get_Type()) << c.task->m_valueTag;
-    }
-    EXPECT_EQ(c.layout, c.task->m_angleType);
-    EXPECT_EQ(c.count + 1, c.task->m_angles.size());
-  }
-}
-
-TEST(StratificationCatalogue, SecondAngleIsReadWhenTheCatalogueIsBuilt) {
-  const CSettings saved = g_Settings;
-  g_Settings.SecondAngle = 1;
-  const CStratificationValues tasks = makeCatalogue();
-  g_Settings = saved;
+TEST(StratificationCatalogue, SecondAngleChoosesTheAnglesOfEveryTask) {
+  const CStratificationValues tasks = makeCatalogue(true);
   EXPECT_DOUBLE_EQ(-0.5235987755982988, tasks.m_hotLegs[0].m_angles[1]);
   EXPECT_DOUBLE_EQ(0.5235987755982988, tasks.m_feedwater[0].m_angles[1]);
 }
@@ -161,12 +110,13 @@ TEST(StratificationValues, SectorsComeFromTheirChannels) {
   for (const auto& c : cases) EXPECT_EQ(c.sectors, c.task->m_values) << c.name;
 }
 
-// Cold leg 1 sector 2 is the pair (24, 28): they must not be swapped with sector 3 (25, 27).
-TEST(StratificationValues, ColdLegSectorTwoPairsChannels24And28) {
+// Cold leg 1 sector 2 is the pair of its first and fifth thermocouples (channels 24, 28): they
+// must not be swapped with sector 3, the second and fourth (25, 27).
+TEST(StratificationValues, ColdLegSectorTwoPairsTheFirstAndFifthThermocouples) {
   CStratificationValues tasks = makeCatalogue();
   CTolmoInput input = numberedInput();
-  input.values[24] = 10.0;
-  input.values[28] = 20.0;
+  input.values[coldLegChannel(1, 0)] = 10.0;
+  input.values[coldLegChannel(1, 4)] = 20.0;
   tasks.fillStratificationValues(input, 0);
   EXPECT_EQ(15.0, tasks.m_coldLegs[0].m_values[1]);
   EXPECT_EQ(126.0, tasks.m_coldLegs[0].m_values[2]);
@@ -175,11 +125,11 @@ TEST(StratificationValues, ColdLegSectorTwoPairsChannels24And28) {
 TEST(StratificationValues, PairMeansBridgeAMissingChannel) {
   CStratificationValues tasks = makeCatalogue();
   CTolmoInput input = numberedInput();
-  input.values[2] = 10.0;
-  input.values[5] = kNaN;
-  input.values[0] = kNaN;
-  input.values[4] = kNaN;
-  input.values[68] = kNaN;
+  input.values[hotLegChannel(1, 2)] = 10.0;
+  input.values[hotLegChannel(1, 5)] = kNaN;
+  input.values[hotLegChannel(1, 0)] = kNaN;
+  input.values[hotLegChannel(1, 4)] = kNaN;
+  input.values[kSurgeLineBottomChannel] = kNaN;
   tasks.fillStratificationValues(input, 0);
   EXPECT_EQ(10.0, tasks.m_hotLegs[0].m_values[0]);
   EXPECT_TRUE(std::isnan(tasks.m_hotLegs[0].m_values[2]));

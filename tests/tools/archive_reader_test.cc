@@ -12,11 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/channel_table.h"
+
 namespace tolmo {
 
 namespace {
 
 constexpr time_t kDayStart = 1331078400;  // 2012-03-07 00:00:00
+
+// The channels the cases fill, with their tags.
+constexpr int kHot701 = hotLegChannel(1, 0);        // "11JEC11CT701"
+constexpr int kHot702 = hotLegChannel(1, 1);        // "11JEC11CT702"
+constexpr int kHot706 = hotLegChannel(1, 5);        // "12JEC11CT706"
+constexpr int kPressure2 = loopPressureChannel(2);  // "10JEA20CP001"
+constexpr int kBoron22 = boronLineChannel(4);       // "10JND22CT001"
 
 struct ExpectedRecord {
   long seconds;                  // since the day start
@@ -40,7 +49,7 @@ std::uint64_t bitsOf(double value) {
 std::string readAll(const ReaderCase& c) {
   std::istringstream lines(c.archive);
   std::ostringstream log;
-  CArchiveReader reader;
+  ArchiveReader reader;
   for (std::size_t i = 0;; ++i) {
     CTolmoInput record{};
     record.time = {kDayStart, 0};
@@ -56,7 +65,7 @@ std::string readAll(const ReaderCase& c) {
     }
     const ExpectedRecord& expected = c.records[i];
     EXPECT_EQ(kDayStart + expected.seconds, record.time.tv_sec) << c.name << " record " << i;
-    for (int channel = 0; channel < 78; ++channel) {
+    for (int channel = 0; channel < kInputChannels; ++channel) {
       const auto value = expected.values.find(channel);
       if (value == expected.values.end()) {
         EXPECT_EQ(0x7FF8000000000000u, bitsOf(record.values[channel]))
@@ -98,46 +107,46 @@ std::string missingLines(std::initializer_list<const char*> present) {
 }
 
 TEST(ArchiveReader, BlockConsequencesOfTheLineFormat) {
-  const std::string end_without_0 = missingLines({"11JEC11CT701"});
-  const std::string end_without_0_49 = missingLines({"11JEC11CT701", "10JEA20CP001"});
-  const std::string end_without_0_1_49 =
+  const std::string end_without_701 = missingLines({"11JEC11CT701"});
+  const std::string end_without_701_pressure = missingLines({"11JEC11CT701", "10JEA20CP001"});
+  const std::string end_without_701_702_pressure =
       missingLines({"11JEC11CT701", "11JEC11CT702", "10JEA20CP001"});
-  const std::string end_without_0_5_49_77 =
+  const std::string end_without_701_706_pressure_boron =
       missingLines({"11JEC11CT701", "12JEC11CT706", "10JEA20CP001", "10JND22CT001"});
   const ReaderCase cases[] = {
       {"header read by the call that ends the block before",
        "5\n11JEC11CT701;1.5\n6\n11JEC11CT701;2.5\n",
-       {{5, {{0, 1.5}}}, {6, {{0, 2.5}}}},
-       end_without_0.c_str()},
+       {{5, {{kHot701, 1.5}}}, {6, {{kHot701, 2.5}}}},
+       end_without_701.c_str()},
       {"data lines before the first header join the first block",
        "11JEC11CT701;1\n7\n10JEA20CP001;2\n",
-       {{7, {{0, 1}, {49, 2}}}},
-       end_without_0_49.c_str()},
+       {{7, {{kHot701, 1}, {kPressure2, 2}}}},
+       end_without_701_pressure.c_str()},
       {"an empty line is a header of 0 seconds",
        "9\n11JEC11CT701;1\n\n11JEC11CT701;2\n",
-       {{9, {{0, 1}}}, {0, {{0, 2}}}},
-       end_without_0.c_str()},
+       {{9, {{kHot701, 1}}}, {0, {{kHot701, 2}}}},
+       end_without_701.c_str()},
       {"the header's leading integer, after blanks and with its sign",
        "3600 s\n11JEC11CT701;1\n  -5\n11JEC11CT701;2\nnone\n11JEC11CT701;3\n",
-       {{3600, {{0, 1}}}, {-5, {{0, 2}}}, {0, {{0, 3}}}},
-       end_without_0.c_str()},
+       {{3600, {{kHot701, 1}}}, {-5, {{kHot701, 2}}}, {0, {{kHot701, 3}}}},
+       end_without_701.c_str()},
       {"a repeated tag goes to the next unfilled channel that the line contains",
        "0\n11JEC11CT701 11JEC11CT702;1\n11JEC11CT701 11JEC11CT702;2\n"
        "11JEC11CT701 11JEC11CT702;3\n10JEA20CP001;4\n10JEA20CP001;5\n",
-       {{0, {{0, 1}, {1, 2}, {49, 4}}}},
-       end_without_0_1_49.c_str()},
+       {{0, {{kHot701, 1}, {kHot702, 2}, {kPressure2, 4}}}},
+       end_without_701_702_pressure.c_str()},
       {"the tag may stand anywhere, the value follows the first ';'",
        "0\nchannel 10JEA20CP001 pressure; -1.5e2 MPa\nx;11JEC11CT701;3\n12JEC11CT706;;7\n"
        "10JND22CT001;\n",
-       {{0, {{49, -150}, {0, 11}, {5, 0}, {77, 0}}}},
-       end_without_0_5_49_77.c_str()},
+       {{0, {{kPressure2, -150}, {kHot701, 11}, {kHot706, 0}, {kBoron22, 0}}}},
+       end_without_701_706_pressure_boron.c_str()},
       {"a line with no channel's tag changes nothing",
        "0\n10JEF10EK904_XQ01;5\n10JEA50CP001;6\n11JEC11CT701;7\n",
-       {{0, {{0, 7}}}},
-       end_without_0.c_str()},
+       {{0, {{kHot701, 7}}}},
+       end_without_701.c_str()},
       {"a header with nothing after it at the end of the file gives no record",
        "1\n11JEC11CT701;1\n2\n",
-       {{1, {{0, 1}}}},
+       {{1, {{kHot701, 1}}}},
        ""},
       {"an empty file gives no record", "", {}, ""},
   };

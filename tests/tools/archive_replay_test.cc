@@ -21,7 +21,7 @@ constexpr time_t kMarch8 = 1331164800;  // 2012-03-08 00:00:00
 
 // Archive files as strings; a missing name opens as a failed stream, a name in `broken` as a
 // stream with a hard error.
-class StringArchives : public CArchiveOpener {
+class StringArchives : public ArchiveOpener {
  public:
   std::map<std::string, std::string> files;
   std::vector<std::string> broken;
@@ -41,7 +41,7 @@ class StringArchives : public CArchiveOpener {
 };
 
 // Keeps what it is sent; fails the sends whose numbers (from 0) are in `failing`.
-class RecordList : public CRecordSender {
+class RecordList : public RecordSender {
  public:
   std::vector<CTolmoInput> records;
   std::vector<int> failing;
@@ -63,7 +63,7 @@ class RecordList : public CRecordSender {
 // A block of all 78 data lines, channel i with the value base + i, except `skip` (if any).
 std::string fullBlock(const std::string& header, int base, int skip = -1) {
   std::string block = header + "\n";
-  for (int i = 0; i < 78; ++i) {
+  for (int i = 0; i < kInputChannels; ++i) {
     if (i != skip) block += std::string(kChannelTags[i]) + ";" + std::to_string(base + i) + "\n";
   }
   return block;
@@ -96,13 +96,17 @@ TEST_F(ArchiveReplayTest, ThreeBlocksGiveThreeRecordsThenTheFileEnds) {
     const CTolmoInput& record = sent_.records[block];
     EXPECT_EQ(kMarch7 + block, record.time.tv_sec);
     EXPECT_EQ(0, record.time.tv_nsec);
-    for (int i = 0; i < 78; ++i) EXPECT_EQ(1000 * (block + 1) + i, record.values[i]) << i;
+    for (int i = 0; i < kInputChannels; ++i) {
+      EXPECT_EQ(1000 * (block + 1) + i, record.values[i]) << i;
+    }
   }
 }
 
-// A block without "10JEA20CP001" sends index 49 as NaN; only the last block of the file says so.
+// A block without "10JEA20CP001" (the pressure of loop 2, index 49) sends that channel as NaN;
+// only the last block of the file says so.
 TEST_F(ArchiveReplayTest, MissingChannelIsSentAsNaNAndNamedAtTheEndOfTheFile) {
-  archives_.files["brk1_2012_03_07"] = fullBlock("10", 0, 49) + fullBlock("11", 0, 49);
+  constexpr int kMissing = loopPressureChannel(2);
+  archives_.files["brk1_2012_03_07"] = fullBlock("10", 0, kMissing) + fullBlock("11", 0, kMissing);
   EXPECT_EQ(
       "Process file brk1_2012_03_07\n"
       "lCurDate =  1331078400\n"
@@ -111,9 +115,9 @@ TEST_F(ArchiveReplayTest, MissingChannelIsSentAsNaNAndNamedAtTheEndOfTheFile) {
       replay({"brk1_2012_03_07"}));
   ASSERT_EQ(2u, sent_.records.size());
   for (const auto& record : sent_.records) {
-    EXPECT_TRUE(std::isnan(record.values[49]));
-    EXPECT_EQ(48, record.values[48]);
-    EXPECT_EQ(50, record.values[50]);
+    EXPECT_TRUE(std::isnan(record.values[kMissing]));
+    EXPECT_EQ(48, record.values[loopPressureChannel(1)]);  // base 0 + index 48
+    EXPECT_EQ(50, record.values[loopPressureChannel(3)]);
   }
 }
 

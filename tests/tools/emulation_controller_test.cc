@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const Signal& s) {
 
 // Processes on a fake clock: each ends at its time; SIGTERM ends it after `term_delay` seconds
 // unless it ignores SIGTERM; SIGKILL ends it at once. Sleeping advances the clock.
-class FakeProcesses : public CProcessControl {
+class FakeProcesses : public ProcessControl {
  public:
   struct Process {
     double ends = kNever;
@@ -69,7 +69,7 @@ class FakeProcesses : public CProcessControl {
 };
 
 // An input queue that the engine empties at `rate` records a second while `engine` runs.
-class FakeQueue : public CInputQueueWatch {
+class FakeQueue : public InputQueueWatch {
  public:
   explicit FakeQueue(FakeProcesses& processes) : processes_(processes) {}
   double records = 0;
@@ -97,8 +97,8 @@ class EmulationControllerTest : public ::testing::Test {
  protected:
   std::string run(const std::vector<pid_t>& pids) {
     std::ostringstream out;
-    CEmulationController controller(pids, processes_, queue_, out,
-                                    [this] { return processes_.interrupted(); });
+    EmulationController controller(pids, processes_, queue_, out,
+                                   [this] { return processes_.interrupted(); });
     EXPECT_EQ(0, controller.run());
     return out.str();
   }

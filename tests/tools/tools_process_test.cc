@@ -33,7 +33,7 @@ bool killedBy(int status, int signal) { return WIFSIGNALED(status) && WTERMSIG(s
 CTolmoInput blockRecord(time_t day_start, long seconds, int base) {
   CTolmoInput record{};
   record.time = {day_start + seconds, 0};
-  for (int i = 0; i < 78; ++i) record.values[i] = base + i;
+  for (int i = 0; i < kInputChannels; ++i) record.values[i] = base + i;
   return record;
 }
 
@@ -234,12 +234,9 @@ TEST_F(ToolsProcessTest, ReplayScriptCarriesEveryRecordIntoTheDayFiles) {
                              "replay.log");
   EXPECT_TRUE(exitedWith(waitForExit(replay, 60), 0)) << log("replay.log");
   const std::string day = out + "/brk1_2012_03/brk1_2012_03_0";
-  EXPECT_EQ("_TolmoT.tol cycles 15 written at 2012.03.08_00:00:00\n",
-            readFile(day + "7_TolmoT.tol"));
-  EXPECT_EQ("_TolmoT.dat cycles 15 written at 2012.03.08_00:00:00\n",
-            readFile(day + "7_TolmoT.dat"));
-  EXPECT_EQ("_TolmoT.tol cycles 15 written at 2012.03.08_00:00:14\n",
-            readFile(day + "8_TolmoT.tol"));
+  EXPECT_EQ("report: cycles 15, last at 2012.03.07_23:59:59\n", readFile(day + "7_TolmoT.tol"));
+  EXPECT_EQ("07.03.2012data: cycles 15\n", readFile(day + "7_TolmoT.dat"));
+  EXPECT_EQ("report: cycles 15, last at 2012.03.08_00:00:14\n", readFile(day + "8_TolmoT.tol"));
   const std::string said = log("replay.log");
   EXPECT_NE(std::string::npos,
             said.find("replay: day files are in " + out + ":\n  " + day + "7_TolmoT.dat\n  " + day +
@@ -250,8 +247,16 @@ TEST_F(ToolsProcessTest, ReplayScriptCarriesEveryRecordIntoTheDayFiles) {
 
 // The demo's sample archive through the real engine: its first day shows the cold layer in
 // feedwater line 1 as an alarm line of the stratification report, and the cold make-up
-// injections as counted cycles of the loop 1 make-up nozzle (eight injections an hour, each a
-// drop and a rise well beyond the swing threshold).
+// injections as counted cycles of the loop 1 make-up nozzle. Channel 64 is cooled by 60 °C for
+// 5 of every 15 minutes, eight injections from 23:00 to 00:59. The set-8 Duhamel value of the
+// nozzle jumps to about +240 when an injection starts and falls to about -190 when it ends:
+// one maximum and one minimum per injection (swing threshold 160). Its history is full only at
+// 23:09:59, so the first injection gives a maximum registered at 23:10:00 and a minimum at
+// 23:14:47; by 23:59:08 eight half-cycles are registered (the 7th's report: 4 full cycles),
+// by 00:59:08 sixteen (the 8th's report: 8). The surge line, whose top is 13.9 to
+// 16.5 °C warmer than its bottom all the time, shows a positive stratification on both days:
+// with one sensor at the bottom and one at the top of the section, 4/π times the difference,
+// 17.7 to 21.0 °C, give or take the small wall correction, and below its limit of 60.
 TEST_F(ToolsProcessTest, SampleArchiveShowsAnExceedanceAndPulsations) {
   const pid_t maker = start(MAKE_SAMPLE_ARCHIVE_PATH, {path("archive")}, "maker.log");
   ASSERT_TRUE(exitedWith(waitForExit(maker, kWait), 0)) << log("maker.log");
@@ -259,16 +264,39 @@ TEST_F(ToolsProcessTest, SampleArchiveShowsAnExceedanceAndPulsations) {
                              {REPLAY_SCRIPT_PATH, "--bin", TOOLS_BIN_DIR, "--engine", ENGINE_PATH,
                               "--settings", SETTINGS_PATH, "archive", "out"},
                              "replay.log");
-  ASSERT_TRUE(exitedWith(waitForExit(replay, 120), 0)) << log("replay.log");
+  // Two hours of records take about 100 s in the sanitizer build.
+  ASSERT_TRUE(exitedWith(waitForExit(replay, 400), 0)) << log("replay.log");
   const std::string report = readFile(path("out/brk1_2012_03/brk1_2012_03_07_TolmoT.tol"));
   EXPECT_NE(std::string::npos,
             report.find("\n10LAB10EK902_XQ01             Сигнализация превышения максимального "
                         "значения стратификации патрубка питательной воды ПГ 1\n"))
       << report;
-  const std::size_t row = report.find("\n10KBA10EU905_XQ01             2012.03.07_");
-  ASSERT_NE(std::string::npos, row) << report;
-  const int full_cycles = std::stoi(report.substr(row + 1 + 30 + 25, 30));
-  EXPECT_GE(full_cycles, 2);
+  struct MakeUpRow {
+    const char* day;
+    const char* row;
+  } const make_up_rows[] = {
+      {"07",
+       "\n10KBA10EU905_XQ01             2012.03.07_23:59:08      4                   "
+       "          100                           "},
+      {"08",
+       "\n10KBA10EU905_XQ01             2012.03.08_00:59:08      8                   "
+       "          100                           "},
+  };
+  for (const MakeUpRow& make_up : make_up_rows) {
+    const std::string day_report =
+        readFile(path("out/brk1_2012_03/brk1_2012_03_") + make_up.day + "_TolmoT.tol");
+    EXPECT_NE(std::string::npos, day_report.find(make_up.row)) << "day " << make_up.day << "\n"
+                                                               << day_report;
+  }
+  for (const char* day : {"07", "08"}) {
+    const std::string day_report =
+        readFile(path("out/brk1_2012_03/brk1_2012_03_") + day + "_TolmoT.tol");
+    const std::size_t surge = day_report.find("\n10JEF10FM904_XQ01             2012.03.");
+    ASSERT_NE(std::string::npos, surge) << day_report;
+    const double maximum = std::stod(day_report.substr(surge + 1 + 30 + 25, 30));
+    EXPECT_GT(maximum, 15.0) << "day " << day;
+    EXPECT_LT(maximum, 25.0) << "day " << day;
+  }
 }
 
 // The real engine in a replay, the test taking its results in place of the output receiver:

@@ -1,8 +1,6 @@
 #include "tools/dayfile/binary_reader.h"
 
-#include <cstring>
-
-#include "tools/dayfile/day_file_layout.h"
+#include "engine/daydata/day_file_format.h"
 
 namespace dayfile {
 
@@ -12,37 +10,24 @@ bool BinaryReader::skip(size_t n) {
   return true;
 }
 
-// Precondition: at least n (at most 8) bytes remain.
-uint64_t BinaryReader::takeLittleEndian(size_t n) {
-  uint64_t bits = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes_[position_ + i]);
-    bits |= static_cast<uint64_t>(byte) << (8 * i);
-  }
-  position_ += n;
-  return bits;
-}
-
 bool BinaryReader::readUInt32(uint32_t* value) {
-  if (remaining() < kInt32Size) return false;
-  *value = static_cast<uint32_t>(takeLittleEndian(kInt32Size));
+  if (remaining() < tolmo::kInt32Size) return false;
+  *value = tolmo::getUInt32(bytes_, position_);
+  position_ += tolmo::kInt32Size;
   return true;
 }
 
 bool BinaryReader::readInt32(int32_t* value) {
-  uint32_t bits = 0;
-  if (!readUInt32(&bits)) return false;
-  // Two's complement: the conversion of a value above INT32_MAX is defined from C++20 and is
-  // what every C++17 compiler does; spelled out here so no implementation choice is involved.
-  *value = bits <= 0x7fffffffu ? static_cast<int32_t>(bits) : -static_cast<int32_t>(~bits) - 1;
+  if (remaining() < tolmo::kInt32Size) return false;
+  *value = tolmo::getInt32(bytes_, position_);
+  position_ += tolmo::kInt32Size;
   return true;
 }
 
 bool BinaryReader::readDouble(double* value) {
-  if (remaining() < kDoubleSize) return false;
-  const uint64_t bits = takeLittleEndian(kDoubleSize);
-  static_assert(sizeof(double) == kDoubleSize, "binary64");
-  std::memcpy(value, &bits, sizeof bits);
+  if (remaining() < tolmo::kDoubleSize) return false;
+  *value = tolmo::getDouble(bytes_, position_);
+  position_ += tolmo::kDoubleSize;
   return true;
 }
 

@@ -1,6 +1,7 @@
-// A forward cursor over the bytes of a day-data file that decodes little-endian int32, uint32
-// and binary64 byte by byte, whatever the host's layout. It borrows the bytes (they must outlive
-// it). A read past the end returns false and leaves the position where it was.
+// A forward cursor over the bytes of a day-data file that decodes its int32, uint32 and binary64
+// numbers with the day-file format's get helpers (little-endian, whatever the host's layout). It
+// borrows the bytes (they must outlive it). A read past the end returns false and leaves the
+// position where it was.
 #ifndef TOLMO_TOOLS_DAYFILE_BINARY_READER_H_
 #define TOLMO_TOOLS_DAYFILE_BINARY_READER_H_
 
@@ -27,8 +28,6 @@ class BinaryReader {
   bool readDouble(double* value);
 
  private:
-  uint64_t takeLittleEndian(size_t n);
-
   std::string_view bytes_;
   size_t position_ = 0;
 };

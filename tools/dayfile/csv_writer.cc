@@ -1,9 +1,10 @@
 #include "tools/dayfile/csv_writer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
-#include "tools/dayfile/task_titles.h"
+#include "tools/dayfile/task_facts.h"
 #include "tools/dayfile/text_format.h"
 
 namespace dayfile {
@@ -23,9 +24,9 @@ void writeHeader(int32_t value_columns, std::ostream& out) {
 
 // The fields every row of the block begins with: "15.03.2024,2,7,<title>,".
 std::string blockPrefix(const DayFile& file, const Block& block) {
-  const char* title = taskTitle(block.kind, block.number);
+  const std::optional<TaskFacts> facts = taskFacts(block.kind, block.number);
   return file.date.value_or("") + "," + std::to_string(block.kind) + "," +
-         std::to_string(block.number) + "," + csvField(title != nullptr ? title : "") + ",";
+         std::to_string(block.number) + "," + csvField(facts ? facts->title : "") + ",";
 }
 
 void writeBlock(const DayFile& file, const Block& block, int32_t value_columns, std::ostream& out) {

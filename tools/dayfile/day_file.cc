@@ -3,11 +3,15 @@
 #include <limits>
 #include <utility>
 
-#include "tools/dayfile/day_file_layout.h"
+#include "engine/daydata/day_file_format.h"
 #include "tools/dayfile/field_reader.h"
 
 namespace dayfile {
 namespace {
+
+using tolmo::kDateHeadSize;
+using tolmo::kLastSecondOfDay;
+using tolmo::kMaxValueCount;
 
 std::string number(int64_t value) { return std::to_string(value); }
 
@@ -106,7 +110,7 @@ bool Decoder::readHeader(size_t index, Block& block) {
   block_ = "block " + number(static_cast<int64_t>(index));
   const size_t kind_at = in_.position();
   if (!in_.readInt32([&] { return "the task kind" + of(); }, &block.kind)) return false;
-  if (kindName(block.kind) == nullptr) {
+  if (!tolmo::isDayBlockKind(block.kind)) {
     return in_.fail(kind_at, "the task kind" + of() + ": 1, 2, 3 or 5", number(block.kind));
   }
   block_ += std::string(" (") + kindName(block.kind) + ")";
@@ -119,28 +123,28 @@ bool Decoder::readHeader(size_t index, Block& block) {
 
 bool Decoder::readResultSet(Block& block) {
   switch (block.kind) {
-    case kPulsation:
+    case tolmo::kPulsationBlock:
       return readPoints(block.result.emplace<std::vector<PulsePoint>>());
-    case kStratification:
+    case tolmo::kStratificationBlock:
       return readStratifResiduals(block.result.emplace<std::vector<StratifResidual>>());
-    case kMcpLoad:
+    case tolmo::kMcpLoadBlock:
       return readMcpResiduals(block.result.emplace<std::vector<McpResidual>>());
-    default:  // kTemperature: readHeader lets no other kind through
+    default:  // the temperature kind: readHeader lets no other kind through
       return readTemperatureResiduals(block.result.emplace<std::vector<TemperatureResidual>>());
   }
 }
 
 bool Decoder::readPoints(std::vector<PulsePoint>& points) {
   uint32_t count = 0;
-  if (!in_.readCount([&] { return "the point count" + of(); }, false, kPointSize,
+  if (!in_.readCount([&] { return "the point count" + of(); }, false, tolmo::kPointSize,
                      "points of 24 bytes", &count)) {
     return false;
   }
   for (uint32_t i = 1; i <= count; ++i) {
     const auto name = [&] { return " of point " + number(i) + of(); };
     PulsePoint p{};
-    if (!in_.readBounded([&] { return "the kind" + name(); }, kPointKindNone, kPointKindLast,
-                         ": -1, 0 or 1", &p.kind) ||
+    if (!in_.readBounded([&] { return "the kind" + name(); }, tolmo::kPointKindNone,
+                         tolmo::kPointKindLast, ": -1, 0 or 1", &p.kind) ||
         !in_.readBounded([&] { return "the second" + name(); }, kAnySecond, kLastSecondOfDay,
                          kPointSecondRange, &p.second) ||
         !in_.readDouble([&] { return "value 1" + name(); }, &p.value1) ||
@@ -154,8 +158,8 @@ bool Decoder::readPoints(std::vector<PulsePoint>& points) {
 
 bool Decoder::readStratifResiduals(std::vector<StratifResidual>& residuals) {
   uint32_t count = 0;
-  if (!in_.readCount([&] { return "the residual count" + of(); }, false, kStratifResidualSize,
-                     "residuals of 28 bytes", &count)) {
+  if (!in_.readCount([&] { return "the residual count" + of(); }, false,
+                     tolmo::kStratifResidualSize, "residuals of 28 bytes", &count)) {
     return false;
   }
   for (uint32_t i = 1; i <= count; ++i) {
@@ -175,8 +179,8 @@ bool Decoder::readStratifResiduals(std::vector<StratifResidual>& residuals) {
 
 bool Decoder::readMcpResiduals(std::vector<McpResidual>& residuals) {
   uint32_t count = 0;
-  if (!in_.readCount([&] { return "the residual count" + of(); }, false, kMcpResidualHeadSize,
-                     "residuals of 8 bytes or more", &count)) {
+  if (!in_.readCount([&] { return "the residual count" + of(); }, false,
+                     tolmo::kMcpResidualHeadSize, "residuals of 8 bytes or more", &count)) {
     return false;
   }
   for (uint32_t i = 1; i <= count; ++i) {
@@ -192,7 +196,7 @@ bool Decoder::readMcpResidual(uint32_t index, McpResidual& residual) {
   uint32_t count = 0;
   if (!in_.readBounded([&] { return "the second" + name(); }, 0, kLastSecondOfDay, kDayRange,
                        &residual.second) ||
-      !in_.readCount([&] { return "the pair count" + name(); }, false, kMcpPairSize,
+      !in_.readCount([&] { return "the pair count" + name(); }, false, tolmo::kMcpPairSize,
                      "pairs of 12 bytes", &count)) {
     return false;
   }
@@ -209,8 +213,8 @@ bool Decoder::readMcpResidual(uint32_t index, McpResidual& residual) {
 
 bool Decoder::readTemperatureResiduals(std::vector<TemperatureResidual>& residuals) {
   uint32_t count = 0;
-  if (!in_.readCount([&] { return "the residual count" + of(); }, false, kTemperatureResidualSize,
-                     "residuals of 12 bytes", &count)) {
+  if (!in_.readCount([&] { return "the residual count" + of(); }, false,
+                     tolmo::kTemperatureResidualSize, "residuals of 12 bytes", &count)) {
     return false;
   }
   for (uint32_t i = 1; i <= count; ++i) {
@@ -227,7 +231,7 @@ bool Decoder::readTemperatureResiduals(std::vector<TemperatureResidual>& residua
 }
 
 bool Decoder::readRecords(Block& block) {
-  const size_t size = recordSize(block.value_count);
+  const size_t size = tolmo::recordSize(block.value_count);
   uint32_t count = 0;
   if (!in_.readCount([&] { return "the record count" + of(); }, true, size,
                      "records of " + number(static_cast<int64_t>(size)) + " bytes", &count)) {
@@ -266,13 +270,13 @@ Decoded decodeDayFile(std::string_view bytes) { return Decoder(bytes).run(); }
 
 const char* kindName(int32_t kind) {
   switch (kind) {
-    case kPulsation:
+    case tolmo::kPulsationBlock:
       return "pulsation";
-    case kStratification:
+    case tolmo::kStratificationBlock:
       return "stratification";
-    case kMcpLoad:
+    case tolmo::kMcpLoadBlock:
       return "MCP load";
-    case kTemperature:
+    case tolmo::kTemperatureBlock:
       return "temperature";
     default:
       return nullptr;

@@ -5,74 +5,63 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "engine/daydata/day_file_format.h"
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
 #include "tools/dayfile/json_writer.h"
 
 namespace {
 
-void putInt32(int32_t value, std::string& out) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xff);
-}
-
-void putDouble(double value, std::string& out) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xff);
-}
-
 struct EntryWriter {
   std::string& out;
   void operator()(const dayfile::PulsePoint& p) const {
-    putInt32(p.kind, out);
-    putInt32(p.second, out);
-    putDouble(p.value1, out);
-    putDouble(p.value2, out);
+    tolmo::putInt32(out, p.kind);
+    tolmo::putInt32(out, p.second);
+    tolmo::putDouble(out, p.value1);
+    tolmo::putDouble(out, p.value2);
   }
   void operator()(const dayfile::StratifResidual& r) const {
-    putInt32(r.second, out);
-    putDouble(r.value1, out);
-    putDouble(r.value2, out);
-    putDouble(r.value3, out);
+    tolmo::putInt32(out, r.second);
+    tolmo::putDouble(out, r.value1);
+    tolmo::putDouble(out, r.value2);
+    tolmo::putDouble(out, r.value3);
   }
   void operator()(const dayfile::McpResidual& r) const {
-    putInt32(r.second, out);
-    putInt32(static_cast<int32_t>(r.pairs.size()), out);
+    tolmo::putInt32(out, r.second);
+    tolmo::putInt32(out, static_cast<int32_t>(r.pairs.size()));
     for (const dayfile::McpPair& pair : r.pairs) {
-      putInt32(pair.key, out);
-      putDouble(pair.value, out);
+      tolmo::putInt32(out, pair.key);
+      tolmo::putDouble(out, pair.value);
     }
   }
   void operator()(const dayfile::TemperatureResidual& r) const {
-    putInt32(r.second, out);
-    putDouble(r.value, out);
+    tolmo::putInt32(out, r.second);
+    tolmo::putDouble(out, r.value);
   }
   template <typename Entry>
   void operator()(const std::vector<Entry>& entries) const {
-    putInt32(static_cast<int32_t>(entries.size()), out);
+    tolmo::putInt32(out, static_cast<int32_t>(entries.size()));
     for (const Entry& e : entries) (*this)(e);
   }
 };
 
 void putBlock(const dayfile::Block& block, std::string& out) {
-  putInt32(block.kind, out);
-  putInt32(block.number, out);
-  putInt32(block.value_count, out);
+  tolmo::putInt32(out, block.kind);
+  tolmo::putInt32(out, block.number);
+  tolmo::putInt32(out, block.value_count);
   std::visit(EntryWriter{out}, block.result);
-  putInt32(static_cast<int32_t>(block.record_seconds.size()), out);
+  tolmo::putUInt32(out, static_cast<uint32_t>(block.record_seconds.size()));
   const auto n = static_cast<size_t>(block.value_count);
   if (block.record_values.size() != block.record_seconds.size() * n) std::abort();
   for (size_t i = 0; i < block.record_seconds.size(); ++i) {
-    putInt32(block.record_seconds[i], out);
-    for (size_t v = 0; v < n; ++v) putDouble(block.record_values[i * n + v], out);
+    tolmo::putInt32(out, block.record_seconds[i]);
+    for (size_t v = 0; v < n; ++v) tolmo::putDouble(out, block.record_values[i * n + v]);
   }
 }
 

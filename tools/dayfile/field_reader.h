@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/daydata/day_file_format.h"
 #include "tools/dayfile/binary_reader.h"
-#include "tools/dayfile/day_file_layout.h"
 #include "tools/dayfile/decode_error.h"
 
 namespace dayfile {
@@ -28,12 +28,12 @@ class FieldReader {
 
   template <typename What>
   bool readInt32(const What& what, int32_t* value) {
-    return in_.readInt32(value) || truncated(what(), kInt32Size);
+    return in_.readInt32(value) || truncated(what(), tolmo::kInt32Size);
   }
 
   template <typename What>
   bool readDouble(const What& what, double* value) {
-    return in_.readDouble(value) || truncated(what(), kDoubleSize);
+    return in_.readDouble(value) || truncated(what(), tolmo::kDoubleSize);
   }
 
   // An int32 within [low, high]; `range` words the bounds for the message (": from 0 to 64").
@@ -52,7 +52,7 @@ class FieldReader {
                  uint32_t* count) {
     const size_t at = in_.position();
     uint32_t bits = 0;
-    if (!in_.readUInt32(&bits)) return truncated(what(), kInt32Size);
+    if (!in_.readUInt32(&bits)) return truncated(what(), tolmo::kInt32Size);
     const int64_t value = countValue(bits, is_unsigned);
     if (value >= 0 && static_cast<uint64_t>(value) <= in_.remaining() / item_size) {
       *count = static_cast<uint32_t>(value);

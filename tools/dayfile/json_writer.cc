@@ -1,10 +1,12 @@
 #include "tools/dayfile/json_writer.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
-#include "tools/dayfile/task_titles.h"
+#include "tools/dayfile/task_facts.h"
 #include "tools/dayfile/text_format.h"
 
 namespace dayfile {
@@ -75,13 +77,35 @@ void writeRecords(const Block& block, std::ostream& out) {
   out << (block.record_seconds.empty() ? "]\n" : "\n      ]\n");
 }
 
+// A text member of the task's facts as a JSON string, or null for an unknown task.
+std::string textOrNull(const std::optional<TaskFacts>& facts, std::string_view TaskFacts::*text) {
+  return facts ? jsonString((*facts).*text) : "null";
+}
+
+// ["°C", "°C"]: one unit per value, or null when the task is unknown or the block's values are
+// not the task's.
+std::string unitsValue(const std::optional<TaskFacts>& facts, int32_t value_count) {
+  if (!facts || facts->units.size() != static_cast<size_t>(value_count)) return "null";
+  std::string list;
+  for (std::string_view unit : facts->units) list += (list.empty() ? "" : ", ") + jsonString(unit);
+  return "[" + list + "]";
+}
+
 void writeBlock(const Block& block, std::ostream& out) {
-  const char* title = taskTitle(block.kind, block.number);
+  const std::optional<TaskFacts> facts = taskFacts(block.kind, block.number);
+  const bool has_limit = facts && facts->limit;
+  const bool has_permitted = facts && facts->permitted;
   out << "    {\n"
       << "      \"offset\": " << block.offset << ",\n"
       << "      \"kind\": " << block.kind << ",\n"
       << "      \"task\": " << block.number << ",\n"
-      << "      \"title\": " << (title != nullptr ? jsonString(title) : "null") << ",\n"
+      << "      \"title\": " << textOrNull(facts, &TaskFacts::title) << ",\n"
+      << "      \"tag\": " << textOrNull(facts, &TaskFacts::tag) << ",\n"
+      << "      \"alarm_tag\": " << textOrNull(facts, &TaskFacts::alarm_tag) << ",\n"
+      << "      \"limit\": " << (has_limit ? jsonNumber(*facts->limit) : "null") << ",\n"
+      << "      \"permitted\": " << (has_permitted ? std::to_string(*facts->permitted) : "null")
+      << ",\n"
+      << "      \"units\": " << unitsValue(facts, block.value_count) << ",\n"
       << "      \"value_count\": " << block.value_count << ",\n";
   std::visit([&](const auto& entries) { writeList(resultName(block.result), entries, out); },
              block.result);

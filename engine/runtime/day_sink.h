@@ -1,0 +1,28 @@
+// Where the engine's day files go: the day report (text) and the day-data file (binary) of one
+// day at a time. The engine's sink writes files into every output folder; tests keep strings.
+// A sink reports nothing back: a file that cannot be written is the sink's own concern.
+#ifndef TOLMO_ENGINE_RUNTIME_DAY_SINK_H_
+#define TOLMO_ENGINE_RUNTIME_DAY_SINK_H_
+
+#include <ctime>
+#include <string_view>
+
+namespace tolmo {
+
+enum class DayFile { kReport, kData };
+
+class DaySink {
+ public:
+  virtual ~DaySink() = default;
+  // Starts the files of the day of `date` (its calendar date counts, not its time of day),
+  // empty; a day still open is closed first.
+  virtual void openDay(const tm& date) = 0;
+  // Appends to a file of the open day; without an open day nothing happens.
+  virtual void append(DayFile file, std::string_view bytes) = 0;
+  // Ends the open day; its files are complete.
+  virtual void closeDay() = 0;
+};
+
+}  // namespace tolmo
+
+#endif  // TOLMO_ENGINE_RUNTIME_DAY_SINK_H_

@@ -1,0 +1,48 @@
+// Writes the engine's running day into a day sink. The day's files are opened at its first
+// record, and the day-data file starts at once with the date "DD.MM.YYYY"; when the day ends (a
+// record of another day, or shutdown) the modules' content is appended in module order, then
+// at a change of day every module clears its day and the new day's files are opened.
+#ifndef TOLMO_ENGINE_RUNTIME_DAY_WRITER_H_
+#define TOLMO_ENGINE_RUNTIME_DAY_WRITER_H_
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "engine/runtime/day_sink.h"
+#include "engine/runtime/tolmo_module.h"
+
+class CReportManager;
+
+namespace tolmo {
+
+using ModuleList = std::vector<std::unique_ptr<CTolmoModule>>;
+
+class DayWriter {
+ public:
+  // The sink and the clock are not owned and must outlive the writer.
+  DayWriter(DaySink& sink, const CReportManager& clock);
+  DayWriter(const DayWriter&) = delete;
+  DayWriter& operator=(const DayWriter&) = delete;
+
+  // Once per record, after the clock has advanced to it and before the modules run: opens the
+  // first day, or at a change of day writes the day that ended and opens the new one.
+  void onRecord(ModuleList& modules);
+  // Writes the running day, if a record has opened one, and closes it.
+  void finish(const ModuleList& modules);
+
+ private:
+  void openDay();
+  // The day's files, assembled: the day-data file is the date head (written at opening)
+  // followed by every module's blocks, the report every module's report, both in module order.
+  void writeDay(const ModuleList& modules);
+
+  DaySink& sink_;
+  const CReportManager& clock_;
+  bool day_open_ = false;
+  tm day_start_{};  // clock time of the open day's first record
+};
+
+}  // namespace tolmo
+
+#endif  // TOLMO_ENGINE_RUNTIME_DAY_WRITER_H_

@@ -1,0 +1,35 @@
+#include "tools/dayfile/task_facts.h"
+
+#include <iterator>
+
+#include "engine/daydata/day_file_format.h"
+#include "engine/pulsation/pulse_task_facts.h"
+#include "engine/stratification/stratification_task_facts.h"
+
+namespace dayfile {
+namespace {
+
+template <std::size_t N>
+std::vector<std::string_view> units(const char* const (&list)[N]) {
+  return std::vector<std::string_view>(std::begin(list), std::end(list));
+}
+
+}  // namespace
+
+std::optional<TaskFacts> taskFacts(int32_t kind, int32_t number) {
+  if (kind == tolmo::kPulsationBlock) {
+    const tolmo::PulseTaskFacts* task = tolmo::findPulseTask(number);
+    if (task == nullptr) return std::nullopt;
+    return TaskFacts{task->title,  task->count_tag, task->alarm_tag,
+                     std::nullopt, task->setpoint,  units(tolmo::kPulseValueUnits)};
+  }
+  if (kind == tolmo::kStratificationBlock) {
+    const tolmo::StratificationTaskFacts* task = tolmo::findStratificationTask(number);
+    if (task == nullptr) return std::nullopt;
+    return TaskFacts{task->title, task->value_tag, task->alarm_tag,
+                     task->limit, std::nullopt,    units(tolmo::kStratificationValueUnits)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace dayfile
