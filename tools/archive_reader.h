@@ -1,7 +1,22 @@
-// Turns the lines of one archive file into input records. A block (a header line without ";"
-// whose leading integer is the snapshot's seconds since the day start, and data lines
-// "...tag...;value") becomes one CTolmoInput; channels the block does not fill are NaN. The
-// reader keeps the header state between the blocks of a file; it never fails, it only stops.
+// Turns the lines of one archive file into input records. A block (a header line, the
+// snapshot's seconds since the day start, and data lines "...tag...;value") becomes one
+// CTolmoInput; channels the block does not fill are NaN. The reader keeps the header state
+// between the blocks of a file; it never fails, it only stops.
+//
+// How each line is taken (blanks are spaces and tabs):
+// - A line holding ";" is a data line. Its value is the text after the first ";": it is a
+//   number when strtod reads at least one character of it and nothing but blanks and CR follow
+//   (so "inf", "nan(...)", hexadecimal numbers and "1e999", which gives inf, are numbers, read
+//   exactly as strtod reads them); anything else ("", "--5", "1.5abc", "5 MPa") is sent as the
+//   quiet NaN, like a channel without a line.
+// - A line without ";" is a header when, after trimming blanks and CR at both ends (and a UTF-8
+//   byte order mark at the start of the file's first line), it is a whole number of seconds
+//   from 0 to 86399 in decimal digits, without a sign.
+// - Every other line is skipped and counted: empty (nothing, or only blanks, CR and NUL bytes),
+//   a tag without ";" (a line holding a channel's tag but no ";"), or a bad header (anything
+//   else). A skipped line neither starts nor ends a block.
+// - Data lines of a file that has no header at all give no record; they are counted as skipped
+//   too. Data lines before the first header of a file join the first block.
 #ifndef TOLMO_TOOLS_ARCHIVE_READER_H_
 #define TOLMO_TOOLS_ARCHIVE_READER_H_
 
@@ -14,18 +29,50 @@
 
 namespace tolmo {
 
+// How many lines of a file were of one kind, and the first of them (counted from 1).
+struct LineTally {
+  long count = 0;
+  long first_line = 0;
+  void add(long line);
+};
+
+// What reading a file passed over.
+struct FileTallies {
+  LineTally empty;
+  LineTally bad_header;
+  LineTally tag_without_separator;
+  LineTally data_without_header;
+  LineTally not_a_number;  // values sent as NaN; these lines are not skipped
+  long skipped() const;
+};
+
 class ArchiveReader {
  public:
   ArchiveReader();
 
   // Reads the next block of `lines` into `record`: adds the block's seconds to
   // record.time.tv_sec and sets all 78 values. A block's header is read by the call that ends
-  // the block before it. Returns the number of values set: 78, or 0 when no line was left. At
-  // the end of the file prints "<tag> is NaN" to `log` for every channel the block lacks.
+  // the block before it. Returns the number of values set: 78, or 0 when the file holds no
+  // further block. At the end of the file prints "<tag> is NaN" to `log` for every channel the
+  // last block lacks.
   int read_input_chunk(std::istream& lines, CTolmoInput& record, std::ostream& log);
 
-  // Forgets a block header read before: no record spans two files.
-  void startFile() { bNewBlock = false; }
+  // Starts a new file: forgets a block header read before (no record spans two files), the
+  // line count and the tallies.
+  void startFile();
+
+  // The lines of the current file read so far.
+  long linesRead() const { return line_number_; }
+  const FileTallies& tallies() const { return tallies_; }
+
+  // Prints what reading the file `path` passed over, one line for the skipped lines and one for
+  // the values that are not numbers; nothing when there was none:
+  //   Archive file <path>: skipped 4 lines: empty 2 (first line 17), bad header 1 (first line
+  //   99), tag without ';' 1 (first line 40)
+  //   Archive file <path>: 3 values are not numbers, sent as NaN (first line 42)
+  // The skipped kinds come in the order of FileTallies, each only when it occurred; the last
+  // kind is "data without a header".
+  void reportFile(const std::string& path, std::ostream& out) const;
 
  private:
   struct ValueDesc {
@@ -38,10 +85,16 @@ class ArchiveReader {
   int fillFromDataLine(const std::string& line, CTolmoInput& record);
   // Ends the block: adds the header seconds and sets every unfilled channel to NaN.
   int finishBlock(CTolmoInput& record, std::ostream* missing_log);
+  // Counts a line that is neither a header nor a data line under its kind.
+  void skipLine(const std::string& line, std::size_t start);
 
   std::array<ValueDesc, kInputChannels> value_desc;
   long lSec = 0;           // seconds of the block header most recently read
   bool bNewBlock = false;  // a block header has been read in the current file
+  long line_number_ = 0;
+  long headless_data_lines_ = 0;  // data lines read before the file's first header
+  long first_headless_line_ = 0;
+  FileTallies tallies_;
 };
 
 // The quiet NaN that stands for a missing channel (bits 0x7FF8000000000000).

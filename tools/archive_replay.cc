@@ -1,6 +1,8 @@
 #include "tools/archive_replay.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 #include "tools/archive_files.h"
@@ -12,21 +14,21 @@ namespace {
 
 constexpr long kSecondsPerHour = 3600;
 
-// The record's seconds since the day start; the header seconds were added with wrap-around.
+// The record's seconds since the day start.
 long secondsSinceDayStart(const CTolmoInput& record, time_t day_start) {
   return static_cast<long>(static_cast<std::uint64_t>(record.time.tv_sec) -
                            static_cast<std::uint64_t>(day_start));
 }
 
-// Sends the blocks of one open file until it ends or a send fails.
-void replayBlocks(std::istream& lines, time_t day_start, ArchiveReader& reader,
+// Sends the blocks of one open file until it ends or a send fails; false after a failed send.
+bool replayBlocks(std::istream& lines, time_t day_start, ArchiveReader& reader,
                   RecordSender& sender, std::ostream& out) {
   CTolmoInput emulation_input{};
   for (;;) {
     emulation_input.time = {day_start, 0};
     if (reader.read_input_chunk(lines, emulation_input, out) != kInputChannels) {
       out << "Input file ended prematurely" << std::endl;
-      return;
+      return true;
     }
     const long since = secondsSinceDayStart(emulation_input, day_start);
     if (since % kSecondsPerHour == 0) {
@@ -34,29 +36,46 @@ void replayBlocks(std::istream& lines, time_t day_start, ArchiveReader& reader,
     }
     if (!sender.write_to_mq(emulation_input)) {
       out << "Failed to write data to mq" << std::endl;
-      return;
+      return false;
     }
   }
 }
 
 }  // namespace
 
-std::unique_ptr<std::istream> FileArchiveOpener::open(const std::string& path) {
-  return std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
+std::unique_ptr<std::istream> FileArchiveOpener::open(const std::string& path,
+                                                      std::string& reason) {
+  errno = 0;
+  auto file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
+  if (!file->is_open()) reason = errno != 0 ? std::strerror(errno) : "unknown error";
+  return file;
 }
 
-void replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& opener,
+bool replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& opener,
                         RecordSender& sender, std::ostream& out) {
   ArchiveReader reader;
+  bool all_replayed = true;
   for (const auto& path : files) {
-    const std::unique_ptr<std::istream> lines = opener.open(path);
-    if (lines->bad()) return;
+    std::string reason;
+    const std::unique_ptr<std::istream> lines = opener.open(path, reason);
+    if (!*lines) {
+      out << "Cannot open archive file " << path << ": " << reason << std::endl;
+      all_replayed = false;
+      continue;
+    }
     out << "Process file " << path << std::endl;
     const time_t day_start = get_DateFromFileName(path);
     out << "lCurDate =  " << day_start << std::endl;
     reader.startFile();
-    replayBlocks(*lines, day_start, reader, sender, out);
+    if (!replayBlocks(*lines, day_start, reader, sender, out)) all_replayed = false;
+    if (lines->bad()) {
+      out << "Cannot read archive file " << path << " after line " << reader.linesRead()
+          << ": the rest of it is not replayed" << std::endl;
+      all_replayed = false;
+    }
+    reader.reportFile(path, out);
   }
+  return all_replayed;
 }
 
 }  // namespace tolmo

@@ -1,7 +1,7 @@
 // Replays archive files into a record sender, file by file and block by block, printing the
 // progress lines. The files and the queue sit behind the two interfaces below, so the replay
-// runs in tests on strings. A file that cannot be read or a failed send ends that file only;
-// a stream with a hard error right after opening ends the whole replay.
+// runs in tests on strings. A file that cannot be opened or read, or a failed send, ends that
+// file only: the other files are still replayed, and the result tells that input was lost.
 #ifndef TOLMO_TOOLS_ARCHIVE_REPLAY_H_
 #define TOLMO_TOOLS_ARCHIVE_REPLAY_H_
 
@@ -25,17 +25,24 @@ class RecordSender {
 class ArchiveOpener {
  public:
   virtual ~ArchiveOpener() = default;
-  // Opens a file for reading; a file that cannot be opened gives a failed stream.
-  virtual std::unique_ptr<std::istream> open(const std::string& path) = 0;
+  // Opens a file for reading; a file that cannot be opened gives a failed stream and the
+  // reason in `reason`.
+  virtual std::unique_ptr<std::istream> open(const std::string& path, std::string& reason) = 0;
 };
 
 // Opens archive files read-only: an archive is normally write-protected.
 class FileArchiveOpener : public ArchiveOpener {
  public:
-  std::unique_ptr<std::istream> open(const std::string& path) override;
+  std::unique_ptr<std::istream> open(const std::string& path, std::string& reason) override;
 };
 
-void replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& opener,
+// Replays `files` in order. For each file that opens: "Process file <path>", "lCurDate =  <day
+// start>", the records, then "Input file ended prematurely" (or "Failed to write data to mq"
+// after a failed send), then the reader's report of skipped lines. Besides:
+//   Cannot open archive file <path>: <reason>
+//   Cannot read archive file <path> after line <n>: the rest of it is not replayed
+// True when every file was read to its end and every record sent.
+bool replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& opener,
                         RecordSender& sender, std::ostream& out);
 
 }  // namespace tolmo

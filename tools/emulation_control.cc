@@ -1,7 +1,9 @@
 // emulation_control: watches the processes of a replay (up to three "pid name" pairs), shows
 // a status line every second and, when one of them ends or on Ctrl-C, ends the others and
-// drains and removes the input queue.
+// drains and removes the input queue. Pids it must not signal (0, 1, its own, its parent's and,
+// unless it runs as root, other users' processes) are usage errors: exit status 1.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -34,12 +36,8 @@ bool installSigintHandler() {
 
 int main(int argc, char* argv[]) {
   std::vector<tolmo::WatchedProcess> watched;
-  if (!tolmo::parseWatchList(argc, argv, watched)) {
-    std::cout << "incorrect input parameters" << std::endl;
-    std::cout << "usage:" << std::endl;
-    std::cout << argv[0] << " pid name [pid name [pid name]]" << std::endl;
-    return 1;
-  }
+  const tolmo::ControllerIdentity me{getpid(), getppid(), getuid()};
+  if (!tolmo::readWatchList(argc, argv, me, tolmo::processOwner, watched, std::cout)) return 1;
   std::vector<pid_t> pids;
   for (const auto& process : watched) {
     std::cout << "watching for proccess " << process.name << " with pid " << process.pid

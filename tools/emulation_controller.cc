@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 
 namespace tolmo {
@@ -15,14 +17,16 @@ constexpr double kTick = 1.0;         // status line period, seconds
 constexpr int kGraceSleeps = 10;      // one-second sleeps a process gets after SIGTERM
 constexpr double kQueuePoll = 0.1;    // seconds between looks at the input queue
 constexpr int kIdleQueuePolls = 100;  // ten seconds without progress
+constexpr int kStateRunning = 0;
 constexpr int kStateEnded = 1;
+constexpr int kStateUnchecked = 2;
 
 bool parsePid(const char* text, pid_t& pid) {
   if (*text < '0' || *text > '9') return false;
   char* end = nullptr;
   errno = 0;
   const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || errno != 0 || value <= 0 || value > INT_MAX) return false;
+  if (*end != '\0' || errno != 0 || value < 0 || value > INT_MAX) return false;
   pid = static_cast<pid_t>(value);
   return true;
 }
@@ -38,6 +42,39 @@ bool parseWatchList(int argc, const char* const argv[], std::vector<WatchedProce
     watched.push_back(process);
   }
   return true;
+}
+
+std::string refusalReason(pid_t pid, const ControllerIdentity& me, const OwnerLookup& owner_of) {
+  const std::string refused = "pid " + std::to_string(pid) + " is refused: ";
+  if (pid == 0) return refused + "it stands for the controller's own process group";
+  if (pid == 1) return refused + "it is the init process";
+  if (pid == me.self) return refused + "it is the controller itself";
+  if (pid == me.parent) return refused + "it is the controller's parent";
+  uid_t owner = 0;
+  if (me.uid != 0 && owner_of(pid, owner) && owner != me.uid) {
+    return refused + "it belongs to user " + std::to_string(owner) +
+           ", the controller runs as user " + std::to_string(me.uid);
+  }
+  return "";
+}
+
+bool readWatchList(int argc, const char* const argv[], const ControllerIdentity& me,
+                   const OwnerLookup& owner_of, std::vector<WatchedProcess>& watched,
+                   std::ostream& out) {
+  bool usable = parseWatchList(argc, argv, watched);
+  if (usable) {
+    for (const auto& process : watched) {
+      const std::string reason = refusalReason(process.pid, me, owner_of);
+      if (reason.empty()) continue;
+      out << reason << std::endl;
+      usable = false;
+    }
+  }
+  if (usable) return true;
+  out << "incorrect input parameters" << std::endl;
+  out << "usage:" << std::endl;
+  out << argv[0] << " pid name [pid name [pid name]]" << std::endl;
+  return false;
 }
 
 EmulationController::EmulationController(const std::vector<pid_t>& watched_pids,
@@ -67,22 +104,46 @@ int EmulationController::run() {
 void EmulationController::print_state(long tick) {
   out_ << '\r';
   for (int i = 0; i < number_of_controlled_ps; ++i) {
-    out_ << "[ " << pids[i] << " : " << (pids_state[i] == kStateEnded ? "exited" : "ok") << " ] ";
+    const int state = pids_state[i];
+    out_ << "[ " << pids[i] << " : "
+         << (state == kStateEnded       ? "exited"
+             : state == kStateUnchecked ? "unknown"
+                                        : "ok")
+         << " ] ";
   }
   out_ << "[ time : " << tick << " ]" << std::flush;
+  status_line_open_ = true;
 }
 
 int EmulationController::findEndedProcess() {
   for (int i = 0; i < number_of_controlled_ps && !interrupted(); ++i) {
-    if (!control_.isRunning(pids[i])) return interrupted() ? -1 : i;
+    if (hasEnded(i)) return interrupted() ? -1 : i;
   }
   return -1;
+}
+
+bool EmulationController::hasEnded(int index) {
+  const ProcessCheck check = control_.check(pids[index]);
+  if (check.state == ProcessState::kEnded) return true;
+  if (check.state == ProcessState::kRunning) {
+    pids_state[index] = kStateRunning;
+    return false;
+  }
+  if (pids_state[index] != kStateUnchecked) {
+    if (status_line_open_) out_ << '\n';
+    status_line_open_ = false;
+    out_ << "cannot check process " << pids[index] << ": " << std::strerror(check.error)
+         << "; it is taken as running" << std::endl;
+    pids_state[index] = kStateUnchecked;
+  }
+  return false;
 }
 
 int EmulationController::shutDownAfterExit(int index, long tick) {
   pids_state[index] = kStateEnded;
   print_state(tick);
   out_ << "\n\n";
+  status_line_open_ = false;
   out_ << "proccess " << pids[index] << " has exited" << std::endl;
   out_ << "shutting down the rest of processes and finishing emulation, please wait" << std::endl;
   waitUntilInputTaken();
@@ -92,6 +153,7 @@ int EmulationController::shutDownAfterExit(int index, long tick) {
 
 int EmulationController::shutDownAfterInterrupt() {
   out_ << "\n\n";
+  status_line_open_ = false;
   out_ << "interrupt received" << std::endl;
   out_ << "shutting down the all processes and finishing emulation, please wait" << std::endl;
   cleanup();
@@ -134,9 +196,7 @@ void EmulationController::cleanup() {
 bool EmulationController::markEndedProcesses() {
   bool all_ended = true;
   for (int i = 0; i < number_of_controlled_ps; ++i) {
-    if (pids_state[i] != kStateEnded && !control_.isRunning(pids[i])) {
-      pids_state[i] = kStateEnded;
-    }
+    if (pids_state[i] != kStateEnded && hasEnded(i)) pids_state[i] = kStateEnded;
     if (pids_state[i] != kStateEnded) all_ended = false;
   }
   return all_ended;

@@ -25,9 +25,38 @@ struct WatchedProcess {
 };
 
 // Reads the "pid name" pairs after the program name. False when an argument is unpaired, there
-// are more than three pairs, or a pid is not a positive decimal number (0 or a negative pid
-// would signal whole process groups).
+// are more than three pairs, or a pid is not a decimal number of digits only (a negative pid
+// would signal whole process groups). Pid 0 is read; refusalReason refuses it.
 bool parseWatchList(int argc, const char* const argv[], std::vector<WatchedProcess>& watched);
+
+// Who the controller is, for the pids it refuses.
+struct ControllerIdentity {
+  pid_t self;
+  pid_t parent;
+  uid_t uid;  // the real user id
+};
+
+// Gives the user owning a process; false when it cannot be found.
+using OwnerLookup = std::function<bool(pid_t, uid_t&)>;
+
+// Why the controller must not watch `pid` (it would signal it at the end), or "" when it may:
+//   pid 0 is refused: it stands for the controller's own process group
+//   pid 1 is refused: it is the init process
+//   pid <n> is refused: it is the controller itself
+//   pid <n> is refused: it is the controller's parent
+//   pid <n> is refused: it belongs to user <owner>, the controller runs as user <uid>
+// The last only when the controller does not run as root (uid 0) and the owner is known; a
+// process that cannot be found is left to the watch, which finds it ended.
+std::string refusalReason(pid_t pid, const ControllerIdentity& me, const OwnerLookup& owner_of);
+
+// Reads and checks the watch list. False, after a line for each refused pid and then
+//   incorrect input parameters
+//   usage:
+//   <program> pid name [pid name [pid name]]
+// when the arguments cannot be used.
+bool readWatchList(int argc, const char* const argv[], const ControllerIdentity& me,
+                   const OwnerLookup& owner_of, std::vector<WatchedProcess>& watched,
+                   std::ostream& out);
 
 class EmulationController {
  public:
@@ -38,7 +67,8 @@ class EmulationController {
 
   // Watches until a process ends or an interrupt arrives, shuts the replay down; returns 0.
   int run();
-  // "\r[ pid : ok ] ... [ time : tick ]", without a line feed.
+  // "\r[ pid : ok ] ... [ time : tick ]", without a line feed; a process found ended shows
+  // "exited", one that cannot be checked "unknown".
   void print_state(long tick);
 
  private:
@@ -50,10 +80,15 @@ class EmulationController {
   void waitUntilInputTaken();
   void cleanup();
   bool markEndedProcesses();  // true when all have ended
+  // Checks process `index`; true when it has ended. A process that cannot be checked is taken
+  // as running, with one line when it becomes so:
+  //   cannot check process <pid>: <error>; it is taken as running
+  bool hasEnded(int index);
 
   int number_of_controlled_ps;
   std::vector<pid_t> pids;
-  std::vector<int> pids_state;  // 0 running, 1 ended
+  std::vector<int> pids_state;     // 0 running, 1 ended, 2 cannot be checked
+  bool status_line_open_ = false;  // the status line was drawn without a line feed
   ProcessControl& control_;
   InputQueueWatch& queue_;
   std::ostream& out_;

@@ -16,9 +16,24 @@ InputQueueWriter::~InputQueueWriter() {
 
 bool InputQueueWriter::open() {
   mq_ = openRecordQueue(kInputQueueName, O_WRONLY, sizeof(CTolmoInput));
-  if (mq_ != -1) return true;
-  out_ << "failed to open mq, error: " << std::strerror(errno) << std::endl;
-  mq_unlink(kInputQueueName);
+  if (mq_ == -1) {
+    out_ << "failed to open mq, error: " << std::strerror(errno) << std::endl;
+    mq_unlink(kInputQueueName);
+    return false;
+  }
+  // A queue that already existed keeps the message size it was made with; every send of a
+  // record into a queue of smaller messages would fail.
+  mq_attr attributes{};
+  if (mq_getattr(mq_, &attributes) != 0) {
+    out_ << "failed to get mq attributes, error: " << std::strerror(errno) << std::endl;
+  } else if (attributes.mq_msgsize != static_cast<long>(sizeof(CTolmoInput))) {
+    out_ << "input queue " << kInputQueueName << " takes messages of " << attributes.mq_msgsize
+         << " bytes, not " << sizeof(CTolmoInput) << "; it is left as it is" << std::endl;
+  } else {
+    return true;
+  }
+  mq_close(mq_);
+  mq_ = -1;
   return false;
 }
 

@@ -12,18 +12,30 @@
 
 namespace tolmo {
 
-class InputQueueWriter : public RecordSender {
+// The queue the provider sends into, as the provider's run sees it.
+class InputQueue : public RecordSender {
+ public:
+  // False, after printing why, when the queue cannot be used.
+  virtual bool open() = 0;
+  // Closes the queue and removes its name; a reader keeps its own descriptor.
+  virtual void closeAndRemove() = 0;
+};
+
+class InputQueueWriter : public InputQueue {
  public:
   explicit InputQueueWriter(std::ostream& out) : out_(out) {}
   ~InputQueueWriter() override;
   InputQueueWriter(const InputQueueWriter&) = delete;
   InputQueueWriter& operator=(const InputQueueWriter&) = delete;
 
-  // False after "failed to open mq, error: <text>"; the queue name is then removed.
-  bool open();
+  // False after "failed to open mq, error: <text>" (the queue name is then removed), or when the
+  // existing queue takes messages of another size than a record, after
+  //   input queue /vornakel_input_mq_t takes messages of <n> bytes, not 640; it is left as it is
+  // (another program made it: it is not removed), or after
+  //   failed to get mq attributes, error: <text>
+  bool open() override;
   bool write_to_mq(const CTolmoInput& record) override;
-  // Closes the descriptor and removes the queue name; a reader keeps its own descriptor.
-  void closeAndRemove();
+  void closeAndRemove() override;
 
  private:
   std::ostream& out_;

@@ -1,6 +1,7 @@
 #include "tools/process_control.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <ctime>
@@ -31,7 +32,21 @@ bool isZombie(pid_t pid) {
   return state == 'Z' || state == 'X';
 }
 
-bool PosixProcessControl::isRunning(pid_t pid) { return kill(pid, 0) == 0 && !isZombie(pid); }
+bool processOwner(pid_t pid, uid_t& owner) {
+  struct stat info {};
+  if (stat(("/proc/" + std::to_string(pid)).c_str(), &info) != 0) return false;
+  owner = info.st_uid;
+  return true;
+}
+
+ProcessCheck PosixProcessControl::check(pid_t pid) {
+  if (kill(pid, 0) == 0) {
+    return {isZombie(pid) ? ProcessState::kEnded : ProcessState::kRunning, 0};
+  }
+  const int error = errno;
+  return {error == ESRCH ? ProcessState::kEnded : ProcessState::kUnknown,
+          error == ESRCH ? 0 : error};
+}
 
 void PosixProcessControl::sendSignal(pid_t pid, int signal) { kill(pid, signal); }
 

@@ -8,11 +8,22 @@
 
 namespace tolmo {
 
+enum class ProcessState {
+  kRunning,
+  kEnded,
+  kUnknown,  // the process cannot be checked (kill(pid, 0) failed with another error)
+};
+
+struct ProcessCheck {
+  ProcessState state;
+  int error;  // the errno of a check that failed, else 0
+};
+
 class ProcessControl {
  public:
   virtual ~ProcessControl() = default;
-  // False once the process has ended (or cannot be signalled).
-  virtual bool isRunning(pid_t pid) = 0;
+  // Whether the process runs, has ended, or cannot be checked (then with the errno).
+  virtual ProcessCheck check(pid_t pid) = 0;
   // Sends `signal`; a process that no longer exists is no error.
   virtual void sendSignal(pid_t pid, int signal) = 0;
   // Sleeps the whole time, whatever signals arrive.
@@ -23,9 +34,10 @@ class ProcessControl {
 
 class PosixProcessControl : public ProcessControl {
  public:
-  // An ended process whose parent has not collected it yet still answers kill(pid, 0); it
-  // counts as ended too.
-  bool isRunning(pid_t pid) override;
+  // Ended only when kill(pid, 0) fails with ESRCH, or when the process has ended but its
+  // parent has not collected it yet (it still answers kill(pid, 0)). Any other failure, such
+  // as EPERM for a process of another user, leaves it unknown: it may still run.
+  ProcessCheck check(pid_t pid) override;
   void sendSignal(pid_t pid, int signal) override;
   void sleep(double seconds) override;
   void waitTick(double seconds) override;
@@ -33,6 +45,9 @@ class PosixProcessControl : public ProcessControl {
 
 // True when /proc shows the process as ended but not yet collected by its parent.
 bool isZombie(pid_t pid);
+
+// The user owning the process (the owner of /proc/<pid>); false when it cannot be found.
+bool processOwner(pid_t pid, uid_t& owner);
 
 }  // namespace tolmo
 

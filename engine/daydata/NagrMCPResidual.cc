@@ -115,3 +115,33 @@ int CNagrMCPTaskResult::countSmall(const CNagrMCPResidual& residual, int stop_at
   }
   return small;
 }
+
+void CNagrMCPTaskResult::saveState(tolmo::StateWriter& out) const {
+  CTaskResult::saveState(out);
+  for (double limit : {m_limit0, m_limit1, m_limit2}) out.f64(limit);
+  for (bool flag : {m_flag0, m_flag1, m_flag2}) out.boolean(flag);
+  out.count(m_residuals.size());
+  for (const CNagrMCPResidual& residual : m_residuals) {
+    out.i32(residual.m_time);
+    out.count(residual.m_pairs.size());
+    for (const auto& [key, value] : residual.m_pairs) {
+      out.i32(key);
+      out.f64(value);
+    }
+  }
+}
+
+void CNagrMCPTaskResult::loadState(tolmo::StateReader& in) {
+  CTaskResult::loadState(in);
+  for (double* limit : {&m_limit0, &m_limit1, &m_limit2}) *limit = in.f64();
+  for (bool* flag : {&m_flag0, &m_flag1, &m_flag2}) *flag = in.boolean();
+  m_residuals.assign(in.count(1), CNagrMCPResidual());
+  for (CNagrMCPResidual& residual : m_residuals) {
+    residual.m_time = in.i32();
+    residual.m_pairs.assign(in.count(1), {0, 0.0});
+    for (auto& [key, value] : residual.m_pairs) {
+      key = in.i32();
+      value = in.f64();
+    }
+  }
+}

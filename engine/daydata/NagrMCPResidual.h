@@ -42,6 +42,8 @@ class CNagrMCPTaskResult : public CTaskResult {
   unsigned size() const override { return static_cast<unsigned>(m_residuals.size()); }
   void sort() override;
   std::unique_ptr<CTaskResult> clone() const override;
+  void saveState(tolmo::StateWriter& out) const override;
+  void loadState(tolmo::StateReader& in) override;
 
   const std::vector<CNagrMCPResidual>& get_Residuals() const { return m_residuals; }
 

@@ -98,6 +98,30 @@ std::unique_ptr<CTaskResult> CPulseTaskResult::clone() const {
   return std::make_unique<CPulseTaskResult>(*this);
 }
 
+void CPulseTaskResult::saveState(tolmo::StateWriter& out) const {
+  CTaskResult::saveState(out);
+  out.count(m_points.m_points.size());
+  for (const CPulseCyclePoint& point : m_points.m_points) {
+    out.i32(point.m_second);
+    out.i32(point.m_type);
+    out.f64(point.m_value1);
+    out.f64(point.m_value2);
+    out.time(point.m_time.m_tm);
+  }
+}
+
+void CPulseTaskResult::loadState(tolmo::StateReader& in) {
+  CTaskResult::loadState(in);
+  m_points.m_points.assign(in.count(1), CPulseCyclePoint());
+  for (CPulseCyclePoint& point : m_points.m_points) {
+    point.m_second = in.i32();
+    point.m_type = static_cast<Registered_type>(in.i32());
+    point.m_value1 = in.f64();
+    point.m_value2 = in.f64();
+    point.m_time.m_tm = in.time();
+  }
+}
+
 int CPulseTaskResult::updateTime(tm& day, const tolmo::TimeZone& zone) {
   int changed = 0;
   for (CPulseCyclePoint& point : m_points.m_points) {

@@ -94,6 +94,8 @@ class CPulseTaskResult : public CTaskResult {
   unsigned size() const override { return static_cast<unsigned>(m_points.m_points.size()); }
   void sort() override;
   std::unique_ptr<CTaskResult> clone() const override;
+  void saveState(tolmo::StateWriter& out) const override;
+  void loadState(tolmo::StateReader& in) override;
 
   // Gives the points of earlier days the negative second they have relative to the start of
   // `day` in `zone`; returns how many points changed.

@@ -75,3 +75,27 @@ int CStratifTaskResult::get_CountResidual() const {
         return residual.m_time != tolmo::kUncountedResidualSecond;
       }));
 }
+
+void CStratifTaskResult::saveState(tolmo::StateWriter& out) const {
+  CTaskResult::saveState(out);
+  out.count(m_residuals.size());
+  for (const CStratifResidual& residual : m_residuals) {
+    out.str(residual.m_text);
+    out.i32(residual.m_time);
+    out.f64(residual.m_value1);
+    out.f64(residual.m_value2);
+    out.f64(residual.m_value3);
+  }
+}
+
+void CStratifTaskResult::loadState(tolmo::StateReader& in) {
+  CTaskResult::loadState(in);
+  m_residuals.assign(in.count(1), CStratifResidual());
+  for (CStratifResidual& residual : m_residuals) {
+    residual.m_text = in.str();
+    residual.m_time = in.i32();
+    residual.m_value1 = in.f64();
+    residual.m_value2 = in.f64();
+    residual.m_value3 = in.f64();
+  }
+}

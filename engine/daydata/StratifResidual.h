@@ -48,6 +48,8 @@ class CStratifTaskResult : public CTaskResult {
   unsigned size() const override { return static_cast<unsigned>(m_residuals.size()); }
   void sort() override;
   std::unique_ptr<CTaskResult> clone() const override;
+  void saveState(tolmo::StateWriter& out) const override;
+  void loadState(tolmo::StateReader& in) override;
   // Residuals whose second is not the uncounted last second of the day.
   virtual int get_CountResidual() const;
 

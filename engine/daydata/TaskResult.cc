@@ -10,6 +10,18 @@ void CTaskResult::set_TypeTaskCalc(TTypeTaskCalc outcome) {
   m_typeTaskCalc = m_typeTaskCalc == CalcNoData ? outcome : CalcPartial;
 }
 
+void CTaskResult::saveState(tolmo::StateWriter& out) const {
+  out.i32(m_typeTaskCalc);
+  out.i32(m_reservedNumber);
+  out.str(m_reservedText);
+}
+
+void CTaskResult::loadState(tolmo::StateReader& in) {
+  m_typeTaskCalc = static_cast<TTypeTaskCalc>(in.i32());
+  m_reservedNumber = in.i32();
+  m_reservedText = in.str();
+}
+
 std::string CTaskResult::get_FormatTypeCalc() const {
   switch (m_typeTaskCalc) {
     case CalcNoData:

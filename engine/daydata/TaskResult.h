@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "engine/runtime/state_codec.h"
+
 enum TTypeTaskCalc : int32_t {
   CalcNoData = 0,   // no calculation attempted yet today
   CalcDone = 1,     // every attempt today succeeded
@@ -36,6 +38,10 @@ class CTaskResult {
   virtual void sort() = 0;
   // A new result set of the same kind holding copies of this one's fields and entries.
   virtual std::unique_ptr<CTaskResult> clone() const = 0;
+  // The calculation state and the entries, for the recovery checkpoint; loadState replaces
+  // them (the reader fails on bytes that cannot be this kind's).
+  virtual void saveState(tolmo::StateWriter& out) const;
+  virtual void loadState(tolmo::StateReader& in);
 
   // Records the outcome (CalcDone or CalcFailed) of one calculation attempt: the first sets
   // the state, a different later one makes it CalcPartial, which stays until reset.

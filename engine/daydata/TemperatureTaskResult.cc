@@ -62,3 +62,29 @@ void CTemperatureTaskResult::sort() { std::sort(m_residuals.begin(), m_residuals
 std::unique_ptr<CTaskResult> CTemperatureTaskResult::clone() const {
   return std::make_unique<CTemperatureTaskResult>(*this);
 }
+
+void CTemperatureTaskResult::saveState(tolmo::StateWriter& out) const {
+  CTaskResult::saveState(out);
+  out.str(m_text1);
+  out.str(m_text2);
+  out.f64(m_parameter);
+  out.count(m_residuals.size());
+  for (const CTemperatureResidual& residual : m_residuals) {
+    out.str(residual.m_text);
+    out.i32(residual.m_time);
+    out.f64(residual.m_value);
+  }
+}
+
+void CTemperatureTaskResult::loadState(tolmo::StateReader& in) {
+  CTaskResult::loadState(in);
+  m_text1 = in.str();
+  m_text2 = in.str();
+  m_parameter = in.f64();
+  m_residuals.assign(in.count(1), CTemperatureResidual());
+  for (CTemperatureResidual& residual : m_residuals) {
+    residual.m_text = in.str();
+    residual.m_time = in.i32();
+    residual.m_value = in.f64();
+  }
+}

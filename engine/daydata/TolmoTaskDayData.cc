@@ -152,3 +152,43 @@ bool CTolmoTaskDayData::WriteData4Day(std::ostream* out) const {
 }
 
 bool CTolmoTaskDayData::WriteResult4Day(std::ostream* out) const { return m_result->Write(out); }
+
+namespace {
+
+void saveRecord(tolmo::StateWriter& out, const CTolmoDataRecord& record) {
+  out.i32(record.m_time);
+  out.count(record.m_values.size());
+  for (double value : record.m_values) out.f64(value);
+}
+
+CTolmoDataRecord loadRecord(tolmo::StateReader& in) {
+  CTolmoDataRecord record;
+  record.m_time = in.i32();
+  record.m_values.resize(in.count(8));
+  for (double& value : record.m_values) value = in.f64();
+  return record;
+}
+
+}  // namespace
+
+void CTolmoTaskDayData::saveState(tolmo::StateWriter& out) const {
+  out.count(m_records.size());
+  for (const CTolmoDataRecord& record : m_records) saveRecord(out, record);
+  saveRecord(out, m_lastRecord);
+  out.boolean(m_lastUnthinned);
+  out.count(m_ustav.size());
+  for (double ustav : m_ustav) out.f64(ustav);
+  out.i32(m_result->get_TaskType());
+  m_result->saveState(out);
+}
+
+void CTolmoTaskDayData::loadState(tolmo::StateReader& in) {
+  m_records.resize(in.count(12));
+  for (CTolmoDataRecord& record : m_records) record = loadRecord(in);
+  m_lastRecord = loadRecord(in);
+  m_lastUnthinned = in.boolean();
+  m_ustav.resize(in.count(8));
+  for (double& ustav : m_ustav) ustav = in.f64();
+  if (in.i32() != m_result->get_TaskType()) in.fail();
+  m_result->loadState(in);
+}

@@ -64,6 +64,11 @@ class CTolmoTaskDayData : public CTolmoTask {
 
   bool Write(std::ostream* out) const override;
   bool WriteData4Day(std::ostream* out) const;
+  // The day's samples, the held-back sample, the setpoints and the result set, for the recovery
+  // checkpoint. The task's identity is not saved; loadState fails the reader when the saved
+  // result set is of another kind.
+  void saveState(tolmo::StateWriter& out) const;
+  void loadState(tolmo::StateReader& in);
   virtual bool WriteResult4Day(std::ostream* out) const;
 
   CTaskResult* get_Result() const { return m_result.get(); }

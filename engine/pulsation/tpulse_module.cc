@@ -112,6 +112,72 @@ void CPulseModule::runLines(const CPulsePreprocessed& values, const CycleTime& n
   }
 }
 
+namespace {
+
+void saveEntry(tolmo::StateWriter& out, const CPulseEntry& entry) {
+  out.f64(entry.value);
+  out.i64(entry.second);
+  out.i32(entry.kind);
+  out.time(entry.time);
+  out.str(entry.timeText);
+}
+
+CPulseEntry loadEntry(tolmo::StateReader& in) {
+  CPulseEntry entry;
+  entry.value = in.f64();
+  entry.second = in.i64();
+  entry.kind = in.i32();
+  entry.time = in.time();
+  entry.timeText = in.str();
+  return entry;
+}
+
+void saveTask(tolmo::StateWriter& out, const CPulseStored& task) {
+  out.count(task.m_entries.size());
+  for (const CPulseEntry& entry : task.m_entries) saveEntry(out, entry);
+  out.i32(task.m_count);
+  out.str(task.m_lastTime);
+  saveEntry(out, task.m_upper);
+  saveEntry(out, task.m_lower);
+  out.i32(task.m_lastExtremum);
+  out.i32(task.m_cycleState);
+  task.m_dayData.saveState(out);
+}
+
+void loadTask(tolmo::StateReader& in, CPulseStored& task) {
+  task.m_entries.clear();
+  for (std::size_t n = in.count(1); n > 0 && in.ok(); --n) task.m_entries.push_back(loadEntry(in));
+  task.m_count = in.i32();
+  task.m_lastTime = in.str();
+  task.m_upper = loadEntry(in);
+  task.m_lower = loadEntry(in);
+  task.m_lastExtremum = in.i32();
+  task.m_cycleState = in.i32();
+  task.m_dayData.loadState(in);
+}
+
+}  // namespace
+
+void CPulseModule::saveState(tolmo::StateWriter& out) const {
+  out.count(m_tasks.size());
+  for (const auto& [tag, task] : m_tasks) {
+    out.str(tag);
+    saveTask(out, task);
+  }
+  m_duhamel.saveState(out);
+  out.f64(m_meanLoopTemperature.value);
+}
+
+void CPulseModule::loadState(tolmo::StateReader& in) {
+  if (in.count(1) != m_tasks.size()) return in.fail();
+  for (auto& [tag, task] : m_tasks) {
+    if (in.str() != tag) return in.fail();
+    loadTask(in, task);
+  }
+  m_duhamel.loadState(in);
+  m_meanLoopTemperature.value = in.f64();
+}
+
 CPulseStored* CPulseModule::findTask(const std::string& countTag) {
   const auto found = m_tasks.find(countTag);
   return found == m_tasks.end() ? nullptr : &found->second;

@@ -31,6 +31,10 @@ class CPulseModule : public CTolmoModule {
   std::string dayReport() const override;
   // Empties every task's day data and resets its calculation state; the detection goes on.
   void clearDayData() override;
+  // Every task's detection state and day data, the Duhamel set and the remembered mean loop
+  // temperature.
+  void saveState(tolmo::StateWriter& out) const override;
+  void loadState(tolmo::StateReader& in) override;
 
   int initTaskList();
   std::string get_TaskName(const std::string& countTag) const;

@@ -1,4 +1,4 @@
-// The engine's seven configuration values, read once at start from an XML settings file into the
+// The engine's configuration values, read once at start from an XML settings file into the
 // global g_Settings and handed to the modules as they are built. Reading never fails the
 // engine: the first value that cannot be read prints one line on the given stream, and it and
 // every value after it keep what they held before (the defaults on a fresh object).
@@ -6,24 +6,45 @@
 #define TOLMO_ENGINE_RUNTIME_SETTINGS_H_
 
 #include <boost/property_tree/ptree.hpp>
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 class CSettings {
  public:
+  // The largest settings file read, in bytes; the file the engine ships is about 500.
+  static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+  // The deepest element nesting read; the settings themselves go four elements deep.
+  static constexpr int kMaxElementDepth = 32;
+
   CSettings() = default;
   CSettings(const CSettings& other) = default;
   CSettings& operator=(const CSettings& other) = default;
   virtual ~CSettings() = default;
 
-  // Reads the XML file at `path` and passes its tree to ParseSettings. A file that cannot be
-  // read or parsed prints "<message>: <file>, line <n>" on `out` and leaves every value
-  // unchanged. Always returns 1.
+  // Reads the file at `path` and passes its bytes to initFromText. Only a regular file (a
+  // symbolic link to one included) of at most kMaxFileBytes is read, and it is read once:
+  // anything else prints one line "<reason>: <file>, line 0" on `out` and leaves every value
+  // unchanged. A FIFO or device is refused before it is opened (one that replaces the file
+  // between the check and the opening is opened without blocking, then refused), so it cannot
+  // hold up the engine. No exception leaves it ("out of memory: <file>, line 0" and the like).
+  // Always returns 1.
   int initFromFile(const std::string& path, std::ostream& out);
+
+  // Reads the settings from `text`, the bytes of the settings file named `file_name` (which
+  // names it in the messages). Elements nested deeper than kMaxElementDepth are refused before
+  // the XML parser sees them; text that cannot be parsed prints "<message>: <file>, line <n>"
+  // on `out` and leaves every value unchanged; a parsed tree goes to ParseSettings. No
+  // exception leaves it. Always returns 1.
+  int initFromText(std::string_view text, const std::string& file_name, std::ostream& out);
 
   // Looks the seven values up in field order, storing each as soon as it is read; the first
   // missing element ("Bad path: ...") or unreadable number ("Bad data: ...") ends the sequence
-  // with one line on `out`.
+  // with one line on `out`, as does any other failure ("Bad settings: <what>"). Then, whatever
+  // the sequence gave, the optional Recovery value: without its element it keeps its value
+  // silently; text that is not an unsigned decimal number (a minus sign included) prints one
+  // "Bad data: ..." line and keeps it.
   void ParseSettings(const boost::property_tree::ptree& tree, std::ostream& out);
 
   // StationPrefix followed by BlockNo as a signed decimal, e.g. "brk1".
@@ -36,8 +57,29 @@ class CSettings {
   unsigned int AddMode = 0;
   unsigned int SecondAngle = 0;
   unsigned int BaseFunc20 = 1;
+  // Settings.Tolmo_T.Program.Recovery: 0 switches the crash recovery off (batch replays).
+  unsigned int Recovery = 1;
+
+ private:
+  void ParseRecovery(const boost::property_tree::ptree& tree, std::ostream& out);
 };
 
 extern CSettings g_Settings;
+
+namespace tolmo {
+
+// How deep elements nest in XML text as Boost's property-tree reader parses it: it stops at
+// the first zero byte, skips a UTF-8 byte order mark, and reads no elements inside comments,
+// CDATA sections, declarations, processing instructions and attribute values. Counted without
+// recursion; the count ends where the markup would stop the parser (errors inside character
+// data and attribute values, such as a bad character reference, are not looked for, so it may
+// go on beyond those) or at the first element deeper than `limit`.
+struct XmlNesting {
+  int depth = 0;           // the deepest element level reached (the root is 1), at most limit + 1
+  std::size_t offset = 0;  // where the first element at that level begins (its '<')
+};
+XmlNesting xmlNesting(std::string_view text, int limit);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_SETTINGS_H_

@@ -14,9 +14,9 @@ enum class DayFile { kReport, kData };
 class DaySink {
  public:
   virtual ~DaySink() = default;
-  // Starts the files of the day of `date` (its calendar date counts, not its time of day),
-  // empty; a day still open is closed first.
-  virtual void openDay(const tm& date) = 0;
+  // Starts the files of the day of `date` (its calendar date counts, not its time of day): the
+  // report empty, the day-data file holding `data_head`. A day still open is closed first.
+  virtual void openDay(const tm& date, std::string_view data_head) = 0;
   // Appends to a file of the open day; without an open day nothing happens.
   virtual void append(DayFile file, std::string_view bytes) = 0;
   // Ends the open day; its files are complete.

@@ -7,7 +7,14 @@ namespace tolmo {
 DayWriter::DayWriter(DaySink& sink, const CReportManager& clock) : sink_(sink), clock_(clock) {}
 
 void DayWriter::onRecord(ModuleList& modules) {
-  if (!day_open_) return openDay();
+  if (!day_open_) {
+    // A day written when an earlier run ended goes on after a restart, unless this record
+    // begins another (a fresh clock never reports a change at its first record).
+    if (clock_.isTime2ChangeReport()) {
+      for (auto& module : modules) module->clearDayData();
+    }
+    return openDay();
+  }
   if (!clock_.isTime2ChangeReport()) return;
   writeDay(modules);
   for (auto& module : modules) module->clearDayData();
@@ -21,10 +28,22 @@ void DayWriter::finish(const ModuleList& modules) {
   day_open_ = false;
 }
 
+void DayWriter::saveState(StateWriter& out) const {
+  out.boolean(day_open_);
+  out.time(day_start_);
+}
+
+void DayWriter::loadState(StateReader& in) {
+  const bool day_open = in.boolean();
+  day_start_ = in.time();
+  if (!in.ok()) return;
+  day_open_ = day_open;
+  if (day_open_) sink_.openDay(day_start_, plotFileDate(day_start_));
+}
+
 void DayWriter::openDay() {
   day_start_ = clock_.getCurrentTime();
-  sink_.openDay(day_start_);
-  sink_.append(DayFile::kData, clock_.getTime4PlotFile());
+  sink_.openDay(day_start_, plotFileDate(day_start_));
   day_open_ = true;
 }
 

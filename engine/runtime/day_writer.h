@@ -31,6 +31,13 @@ class DayWriter {
   // Writes the running day, if a record has opened one, and closes it.
   void finish(const ModuleList& modules);
 
+  // Whether a day is open and when it began, for the recovery checkpoint. loadState opens the
+  // saved day's files again (a file holding data is kept aside by the sink).
+  void saveState(StateWriter& out) const;
+  void loadState(StateReader& in);
+  bool isDayOpen() const { return day_open_; }
+  const tm& dayStart() const { return day_start_; }
+
  private:
   void openDay();
   // The day's files, assembled: the day-data file is the date head (written at opening)

@@ -20,16 +20,26 @@ int runModules(ModuleList& modules, const CTolmoInput& input, CTolmoOutput& outp
 
 }  // namespace
 
+int runRecord(CReportManager& clock, DayWriter& days, ModuleList& modules, const CTolmoInput& input,
+              CTolmoOutput& output) {
+  output.time = input.time;
+  clock.updateCurrentTime(input.time);
+  days.onRecord(modules);
+  return runModules(modules, input, output);
+}
+
 CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& output,
                        const std::function<bool()>& interrupted) {
   CycleOutcome outcome{1, false};
   bool first_complete_cycle_passed = false;
-  for (;;) {
+  for (bool first = true;; first = false) {
     if (engine.source.read_input(input) != 0) break;
-    output.time = input.time;
-    engine.clock.updateCurrentTime(input.time);
-    engine.days.onRecord(engine.modules);
-    outcome.result = runModules(engine.modules, input, output);
+    if (engine.observer != nullptr) {
+      if (first) engine.observer->beforeFirst(input);
+      engine.observer->received(input);
+    }
+    outcome.result = runRecord(engine.clock, engine.days, engine.modules, input, output);
+    if (engine.observer != nullptr) engine.observer->completed(input);
     if (outcome.result == kNoOutput) continue;
     if (outcome.result != 0) return outcome;
     if (!first_complete_cycle_passed) {

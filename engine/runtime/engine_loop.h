@@ -34,14 +34,32 @@ struct CycleOutcome {
   bool interrupted;  // the loop ended because an interrupt was requested
 };
 
-// What the cycle works on; all of it belongs to the caller.
+// Sees every record of a run: the first before anything else sees it, then each one when it
+// has arrived and again when its cycle is done (the crash recovery keeps its journal and its
+// checkpoints so).
+class CycleObserver {
+ public:
+  virtual ~CycleObserver() = default;
+  virtual void beforeFirst(const CTolmoInput& first) = 0;
+  virtual void received(const CTolmoInput& input) = 0;
+  virtual void completed(const CTolmoInput& input) = 0;
+};
+
+// What the cycle works on; all of it belongs to the caller. The observer may be null.
 struct Engine {
   RecordSource& source;
   RecordSink& sink;
   CReportManager& clock;
   ModuleList& modules;
   DayWriter& days;
+  CycleObserver* observer = nullptr;
 };
+
+// One record through the engine: the clock advances to it, the day writer switches the day
+// when it begins another, then the modules run in list order until one returns non-zero.
+// Returns the cycle's result (0 with no module).
+int runRecord(CReportManager& clock, DayWriter& days, ModuleList& modules, const CTolmoInput& input,
+              CTolmoOutput& output);
 
 // Runs cycles until the input ends, a send fails, a module stops the engine or `interrupted`
 // answers true after a failed read or send. Each record advances the clock and lets the day

@@ -1,5 +1,8 @@
 #include "engine/runtime/engine_main.h"
 
+#include <algorithm>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,7 +10,9 @@
 #include "engine/runtime/input_receiver.h"
 #include "engine/runtime/interrupt.h"
 #include "engine/runtime/output_provider.h"
+#include "engine/runtime/recovery.h"
 #include "engine/runtime/report_manager.h"
+#include "engine/runtime/time_zone.h"
 
 namespace tolmo {
 namespace {
@@ -24,9 +29,11 @@ void printInterrupt(std::ostream& out) {
   out << "writing data to report before exiting, please wait" << std::endl;
 }
 
-// The running day is written while every module still exists; then they go, in list order.
-void endModules(DayWriter& days, ModuleList& modules) {
+// The running day is written while every module still exists, then saved as complete; then
+// the modules go, in list order.
+void endModules(DayWriter& days, ModuleList& modules, Recovery* recovery) {
   days.finish(modules);
+  if (recovery != nullptr) recovery->ended();
   for (auto& module : modules) module.reset();
   modules.clear();
 }
@@ -34,7 +41,8 @@ void endModules(DayWriter& days, ModuleList& modules) {
 }  // namespace
 
 int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std::ostream& out) {
-  if (argc < 2) {
+  // An empty folder name would put the day files into the file-system root.
+  if (argc < 2 || std::any_of(argv + 1, argv + argc, [](const char* f) { return *f == '\0'; })) {
     printUsage(out, argv[0]);
     return 1;
   }
@@ -47,20 +55,36 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   Output_provider provider(out);
   CReportManager clock;
   g_Settings.initFromFile("settings.xml", out);
+  // The days come from the local zone; a backward hour would look like a new day.
+  if (hasOffsetChanges(localTimeZone(), std::time(nullptr))) {
+    out << kDaylightSavingWarning << std::endl;
+  }
   ModuleList modules = create_modules(&clock, g_Settings);
-  DayFiles files(folders);
+  DayFiles files(folders, out);
   DayWriter days(files, clock);
+  // The saved state and the journal lie in the first output folder.
+  std::unique_ptr<Recovery> recovery;
+  if (g_Settings.Recovery != 0) {
+    recovery = std::make_unique<Recovery>(
+        folders.front(), EngineState{clock, days, modules},
+        [&] {
+          clock = CReportManager();
+          modules = create_modules(&clock, g_Settings);
+        },
+        out);
+    recovery->start();
+  }
 
   CycleOutcome outcome{1, false};
   if (receiver.prepare() == 0 && provider.prepare() == 0) {
     CTolmoInput input{};
     CTolmoOutput output{};
-    outcome = runCycles(Engine{receiver, provider, clock, modules, days}, input, output,
-                        interruptRequested);
+    outcome = runCycles(Engine{receiver, provider, clock, modules, days, recovery.get()}, input,
+                        output, interruptRequested);
   }
   if (outcome.interrupted) {
     printInterrupt(out);
-    endModules(days, modules);
+    endModules(days, modules, recovery.get());
     // Both queue names stay for whoever cleans up the replay.
     provider.keepQueueName();
     receiver.keepQueueName();
@@ -68,7 +92,7 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   }
   provider.clear_mq();
   receiver.clear_mq();
-  endModules(days, modules);
+  endModules(days, modules, recovery.get());
   return outcome.result;
 }
 

@@ -23,6 +23,14 @@ sigset_t interruptSignals() {
   return set;
 }
 
+// True when SIGINT or SIGTERM is pending (blocked, not yet handled); the request is recorded.
+bool interruptPending() {
+  sigset_t pending;
+  if (!g_installed || sigpending(&pending) != 0) return false;
+  if (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1) g_interrupt = 1;
+  return g_interrupt != 0;
+}
+
 }  // namespace
 
 int installInterruptHandler() {
@@ -51,6 +59,9 @@ WaitResult waitForQueue(int fd, short events) {
     if (interruptRequested()) return WaitResult::kInterrupted;
     pollfd queue{fd, events, 0};
     const int ready = ppoll(&queue, 1, nullptr, g_installed ? &g_wait_mask : nullptr);
+    // A queue that is ready makes ppoll return without delivering a pending signal, so with
+    // records arriving without a break the signal would wait for ever: look for it.
+    if (ready > 0 && interruptPending()) return WaitResult::kInterrupted;
     if (ready > 0) return WaitResult::kReady;
     if (ready < 0 && errno != EINTR) return WaitResult::kFailed;
   }

@@ -37,18 +37,27 @@ int CReportManager::getSecondFromStartDay() const {
 
 std::string CReportManager::getTime4Report() const { return formatReportTime(m_current); }
 
-std::string CReportManager::getTime4PlotFile() const {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d", m_current.tm_mday, m_current.tm_mon + 1,
-                m_current.tm_year + 1900);
-  return text;
-}
+std::string CReportManager::getTime4PlotFile() const { return tolmo::plotFileDate(m_current); }
 
 std::string CReportManager::getTime4Plot() const {
   std::ostringstream text;
   text.precision(9);
   text << getSecondFromStartDay() + static_cast<double>(m_nanoseconds) / 1000000000.0;
   return text.str();
+}
+
+void CReportManager::saveState(tolmo::StateWriter& out) const {
+  out.i64(m_nanoseconds);
+  out.time(m_current);
+  out.time(m_previous);
+  out.boolean(m_has_record);
+}
+
+void CReportManager::loadState(tolmo::StateReader& in) {
+  m_nanoseconds = in.i64();
+  m_current = in.time();
+  m_previous = in.time();
+  m_has_record = in.boolean();
 }
 
 double DiffTime(tm& later, tm& earlier, const tolmo::TimeZone& zone) {
@@ -63,3 +72,13 @@ std::string Sec2FormatDate(long seconds) {
 }
 
 std::string GetTime4Report(tm& t) { return formatReportTime(t); }
+
+namespace tolmo {
+
+std::string plotFileDate(const tm& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+  return text;
+}
+
+}  // namespace tolmo

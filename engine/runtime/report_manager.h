@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/runtime/state_codec.h"
 #include "engine/runtime/time_zone.h"
 
 class CReportManager {
@@ -30,6 +31,10 @@ class CReportManager {
   std::string getTime4PlotFile() const;  // "DD.MM.YYYY"
   std::string getTime4Plot() const;      // seconds of the day with fraction, 9 digits
 
+  // The current and previous times, for the recovery checkpoint (the zone is not saved).
+  void saveState(tolmo::StateWriter& out) const;
+  void loadState(tolmo::StateReader& in);
+
  private:
   const tolmo::TimeZone* m_zone;
   int64_t m_nanoseconds = 0;
@@ -42,5 +47,12 @@ class CReportManager {
 double DiffTime(tm& later, tm& earlier, const tolmo::TimeZone& zone = tolmo::localTimeZone());
 std::string Sec2FormatDate(long seconds);  // "hh:mm:ss", hours may exceed 23
 std::string GetTime4Report(tm& t);
+
+namespace tolmo {
+
+// The date of `t` as getTime4PlotFile writes it: "DD.MM.YYYY".
+std::string plotFileDate(const tm& t);
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_REPORT_MANAGER_H_

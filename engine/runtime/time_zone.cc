@@ -35,4 +35,22 @@ const TimeZone& utcTimeZone() {
   return zone;
 }
 
+namespace {
+
+time_t offsetFromUtc(const TimeZone& zone, time_t seconds) {
+  tm calendar = zone.toCalendar(seconds);
+  return timegm(&calendar) - seconds;
+}
+
+}  // namespace
+
+bool hasOffsetChanges(const TimeZone& zone, time_t around) {
+  const time_t first = offsetFromUtc(zone, around - kOffsetCheckSpan);
+  for (time_t t = around - kOffsetCheckSpan + kOffsetCheckStep; t <= around + kOffsetCheckSpan;
+       t += kOffsetCheckStep) {
+    if (offsetFromUtc(zone, t) != first) return true;
+  }
+  return false;
+}
+
 }  // namespace tolmo

@@ -23,6 +23,25 @@ const TimeZone& localTimeZone();
 // Coordinated universal time, a zone without offset or daylight-saving changes.
 const TimeZone& utcTimeZone();
 
+// How far either side of a given time hasOffsetChanges looks (two years, leap days included),
+// and how often it takes the offset.
+constexpr time_t kOffsetCheckSpan = 2 * 366 * 86400;
+constexpr time_t kOffsetCheckStep = 3600;
+
+// Whether the zone's offset from UTC changes (daylight saving, or a new standard offset)
+// anywhere from `around - kOffsetCheckSpan` to `around + kOffsetCheckSpan`: the offsets at
+// every kOffsetCheckStep from the first to the last are compared. The offset at a time is
+// its calendar time in the zone read as UTC, less the time itself.
+bool hasOffsetChanges(const TimeZone& zone, time_t around);
+
+// What the engine prints once at start when the local zone has offset changes around the
+// current time: its days follow the local calendar, so a day with an hour repeated or left
+// out would shift the running histories.
+constexpr char kDaylightSavingWarning[] =
+    "warning: the local time zone changes its offset from UTC (daylight saving): a backward "
+    "hour would shift every integrator history by a day; run the engine with TZ=UTC or in a "
+    "zone without daylight saving";
+
 }  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_TIME_ZONE_H_

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "engine/runtime/state_codec.h"
 #include "engine/runtime/tolmo_records.h"
 
 class CTolmoModule {
@@ -28,6 +29,12 @@ class CTolmoModule {
   virtual std::string dayReport() const = 0;
   // Discards the day once its content has been taken, at each change of day.
   virtual void clearDayData() {}
+
+  // Everything the module carries from one record to the next, for the recovery checkpoint:
+  // after loadState of what saveState wrote, the module goes on exactly as the saved one would.
+  // A module without such state saves nothing. loadState fails the reader on foreign bytes.
+  virtual void saveState(tolmo::StateWriter& /*out*/) const {}
+  virtual void loadState(tolmo::StateReader& /*in*/) {}
 };
 
 #endif  // TOLMO_ENGINE_RUNTIME_TOLMO_MODULE_H_

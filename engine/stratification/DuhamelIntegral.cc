@@ -51,3 +51,27 @@ bool CDuhamelIntegral::IsStartifTask() const {
 bool CDuhamelIntegral::IsPulseTask() const {
   return m_type >= DuhamelType6 && m_type <= DuhamelType21;
 }
+
+void CDuhamelIntegral::saveState(tolmo::StateWriter& out) const {
+  out.count(m_history.size());
+  for (const Sample& sample : m_history) {
+    out.i64(sample.first);
+    out.f64(sample.second);
+  }
+  out.i32(m_type);
+  for (double constant : {m_c1, m_c2, m_tau1, m_tau2, m_c3, m_threshold}) out.f64(constant);
+  out.u32(m_window);
+}
+
+void CDuhamelIntegral::loadState(tolmo::StateReader& in) {
+  m_history.resize(in.count(16));
+  for (Sample& sample : m_history) {
+    sample.first = static_cast<long>(in.i64());
+    sample.second = in.f64();
+  }
+  m_type = static_cast<TypeDuhamelIntegral>(in.i32());
+  for (double* constant : {&m_c1, &m_c2, &m_tau1, &m_tau2, &m_c3, &m_threshold}) {
+    *constant = in.f64();
+  }
+  m_window = in.u32();
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/runtime/state_codec.h"
 #include "engine/stratification/duhamel_constant_sets.h"
 
 class CDuhamelIntegral {
@@ -38,6 +39,10 @@ class CDuhamelIntegral {
   // samples than the window, the newest value (0.0 for the pulsation sets 6 to 21). The name
   // and number only identify the caller. Linear in the history length, no allocation.
   double Compute2(const std::string& name, int number) const;
+
+  // The history and every constant, for the recovery checkpoint.
+  void saveState(tolmo::StateWriter& out) const;
+  void loadState(tolmo::StateReader& in);
 
   bool IsStartifTask() const;  // types 2 to 5
   bool IsPulseTask() const;    // types 6 to 21

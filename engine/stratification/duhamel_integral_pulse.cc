@@ -97,3 +97,29 @@ const CDuhamelIntegral* CDuhamelIntegralPulse::get_Integral(TypeDuhamelIntegral 
 CDuhamelIntegral* CDuhamelIntegralPulse::get_Integral(TypeDuhamelIntegral type, int index) {
   return address(*this, type, index);
 }
+
+template <class Set, class Action>
+void CDuhamelIntegralPulse::forEachIntegrator(Set& set, Action action) {
+  action(set.m_type6);
+  action(set.m_type11);
+  for (auto& integrator : set.m_types7and8) action(integrator);
+  action(set.m_type9);
+  action(set.m_type10);
+  action(set.m_types14and15);
+  action(set.m_types16and17);
+  for (auto& integrator : set.m_type12) action(integrator);
+  for (auto& integrator : set.m_type13) action(integrator);
+  for (auto& integrator : set.m_types18and19) action(integrator);
+  for (auto& integrator : set.m_types20and21) action(integrator);
+}
+
+void CDuhamelIntegralPulse::saveState(tolmo::StateWriter& out) const {
+  out.boolean(m_baseFunc20);
+  forEachIntegrator(*this,
+                    [&out](const CDuhamelIntegral& integrator) { integrator.saveState(out); });
+}
+
+void CDuhamelIntegralPulse::loadState(tolmo::StateReader& in) {
+  m_baseFunc20 = in.boolean();
+  forEachIntegrator(*this, [&in](CDuhamelIntegral& integrator) { integrator.loadState(in); });
+}

@@ -39,9 +39,15 @@ class CDuhamelIntegralPulse {
   // the same integrator. Types 6, 9, 10, 11 and 14 to 17 ignore the index; types 7, 8 and 18 to
   // 21 take 0 to 3, types 12 and 13 take 0 to 7 (a negative index is out of range).
   const CDuhamelIntegral* get_Integral(TypeDuhamelIntegral type, int index) const;
+  // Every integrator with its history, for the recovery checkpoint.
+  void saveState(tolmo::StateWriter& out) const;
+  void loadState(tolmo::StateReader& in);
   CDuhamelIntegral* get_Integral(TypeDuhamelIntegral type, int index);
 
  private:
+  // Every integrator in member order, as the checkpoint holds them.
+  template <class Set, class Action>
+  static void forEachIntegrator(Set& set, Action action);
   // The one addressing rule behind both get_Integral overloads.
   template <class Self>
   static auto address(Self& self, TypeDuhamelIntegral type, int index) -> decltype(&self.m_type6);

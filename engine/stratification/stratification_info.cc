@@ -121,3 +121,23 @@ void CStratificationInfo::recordValue(int second, double delta, const CReportMan
   }
   m_dayData.add(second, {delta, 0.0}, thin);
 }
+
+void CStratificationInfo::saveState(tolmo::StateWriter& out) const {
+  out.f64(m_maxValue);
+  out.str(m_maxTime);
+  out.f64(m_lastValue);
+  out.i64(m_lastTime);
+  out.count(m_duhamel.size());
+  for (const CDuhamelIntegral& integrator : m_duhamel) integrator.saveState(out);
+  m_dayData.saveState(out);
+}
+
+void CStratificationInfo::loadState(tolmo::StateReader& in) {
+  m_maxValue = in.f64();
+  m_maxTime = in.str();
+  m_lastValue = in.f64();
+  m_lastTime = static_cast<long>(in.i64());
+  if (in.count(1) != m_duhamel.size()) return in.fail();
+  for (CDuhamelIntegral& integrator : m_duhamel) integrator.loadState(in);
+  m_dayData.loadState(in);
+}

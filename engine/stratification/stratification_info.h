@@ -39,6 +39,9 @@ class CStratificationInfo {
   void computeStrat2(const CReportManager* clock);
   // Resets the day summary: maximum, its time, last value and its second.
   void clear();
+  // The day summary, the integrators and the day data, for the recovery checkpoint.
+  void saveState(tolmo::StateWriter& out) const;
+  void loadState(tolmo::StateReader& in);
 
   std::vector<CDuhamelIntegral> m_duhamel;
   std::vector<double> m_angles;  // radians, ascending, one more than there are sectors

@@ -47,3 +47,12 @@ void CStratificationModule::clearDayData() {
   });
   m_stratValues.clear_values();
 }
+
+void CStratificationModule::saveState(tolmo::StateWriter& out) const {
+  m_stratValues.forEachInListOrder(
+      [&out](const CStratificationInfo& task) { task.saveState(out); });
+}
+
+void CStratificationModule::loadState(tolmo::StateReader& in) {
+  m_stratValues.forEachInListOrder([&in](CStratificationInfo& task) { task.loadState(in); });
+}

@@ -30,6 +30,8 @@ class CStratificationModule : public CTolmoModule {
   // Empties every task's day data, resets its calculation state and its day summary
   // (maximum, its time, last value).
   void clearDayData() override;
+  void saveState(tolmo::StateWriter& out) const override;
+  void loadState(tolmo::StateReader& in) override;
 
   CStratificationValues& get_Values() { return m_stratValues; }
 

@@ -68,7 +68,6 @@ struct HeadCase {
 TEST(DayFileDecode, RecognisesTheDateHeadByItsFirstByte) {
   const std::string block = DayFileBytes().header(2, 1, 2).i32(0).u32(0).str();
   const HeadCase cases[] = {
-      {"empty file", "", false, 0},
       {"head only", "07.11.2023", true, 0},
       {"head and block", "07.11.2023" + block, true, 1},
       {"no head", block, false, 1},
@@ -112,6 +111,8 @@ std::vector<DamageCase> damageCases() {
   mcp_bytes.i32(200).i32(0).u32(0);
   const std::string mcp = mcp_bytes.str();
   return {
+      {"empty file: the engine starts every day-data file with its date", "", 0,
+       "byte 0: expected the date head DD.MM.YYYY, found an empty file"},
       {"cut in the date head", cut(file, 6), 0,
        "byte 0: expected 10 bytes of the date head DD.MM.YYYY, found only 6 bytes before the end "
        "of the file"},

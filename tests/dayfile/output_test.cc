@@ -49,9 +49,10 @@ TEST(DayFileOutput, DateHeadAloneGivesNoRows) {
             "{\n  \"date\": \"31.12.2023\",\n  \"blocks\": [],\n  \"error\": null\n}\n");
 }
 
-TEST(DayFileOutput, EmptyFileGivesNoDateAndNoRows) {
-  EXPECT_EQ(csvOf(""), "date,kind,task,title,second,time\n");
-  EXPECT_EQ(jsonOf(""), "{\n  \"date\": null,\n  \"blocks\": [],\n  \"error\": null\n}\n");
+TEST(DayFileOutput, EmptyFileGivesNoDateAndNoBlocksButItsFault) {
+  EXPECT_EQ(jsonOf(""),
+            "{\n  \"date\": null,\n  \"blocks\": [],\n  \"error\": {\"offset\": 0, \"expected\": "
+            "\"the date head DD.MM.YYYY\", \"found\": \"an empty file\"}\n}\n");
 }
 
 // A file cut inside the records of its second block: the JSON document stays whole, holds the

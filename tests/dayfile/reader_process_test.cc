@@ -78,14 +78,25 @@ TEST_F(ReaderProgram, PrintsTheBlocksBeforeAFaultThenOneErrorLineAndExitsWithTwo
   EXPECT_EQ(json.err, error_line);
 }
 
+// A cut date head, and a file the engine could not write at all (it always writes the date).
 TEST_F(ReaderProgram, DamagedDateHeadPrintsNoRows) {
-  const std::string path = writeFile("head_TolmoT.dat", "15.03.20");
-  const Outcome csv = run(path);
-  EXPECT_EQ(csv.status, 2);
-  EXPECT_EQ(csv.out, "date,kind,task,title,second,time\n");
-  EXPECT_EQ(csv.err, "dayfile_reader: " + path +
-                         ": byte 0: expected 10 bytes of the date head DD.MM.YYYY, found only 8 "
-                         "bytes before the end of the file\n");
+  const struct {
+    const char* name;
+    const char* bytes;
+    const char* fault;
+  } cases[] = {
+      {"cut_TolmoT.dat", "15.03.20",
+       "byte 0: expected 10 bytes of the date head DD.MM.YYYY, found only 8 bytes before the end "
+       "of the file"},
+      {"empty_TolmoT.dat", "", "byte 0: expected the date head DD.MM.YYYY, found an empty file"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = writeFile(c.name, c.bytes);
+    const Outcome csv = run(path);
+    EXPECT_EQ(csv.status, 2) << c.name;
+    EXPECT_EQ(csv.out, "date,kind,task,title,second,time\n") << c.name;
+    EXPECT_EQ(csv.err, "dayfile_reader: " + path + ": " + c.fault + "\n") << c.name;
+  }
 }
 
 TEST_F(ReaderProgram, WrongArgumentsPrintTheUsageAndExitWithOne) {

@@ -62,12 +62,18 @@ bool exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(
 const char kInterruptLines[] =
     "\n\ninterrupt received\nwriting data to report before exiting, please wait\n";
 
-TEST_F(EngineProcessTest, WithoutArgumentsPrintsUsage) {
-  pid_ = startProgram(ENGINE_PATH, {}, work_, log_);
-  EXPECT_TRUE(exitedWith(finish(), 1));
-  EXPECT_EQ(
-      std::string("incorrect input parameters\nusage:\n") + ENGINE_PATH + " [output_folders]\n",
-      readFile(log_));
+// No output folder, or an empty folder name (which would mean the file-system root).
+TEST_F(EngineProcessTest, WithoutUsableArgumentsPrintsUsage) {
+  const std::vector<std::string> cases[] = {{}, {""}, {"out", ""}};
+  for (const std::vector<std::string>& arguments : cases) {
+    pid_ = startProgram(ENGINE_PATH, arguments, work_, log_);
+    EXPECT_TRUE(exitedWith(finish(), 1)) << arguments.size() << " arguments";
+    EXPECT_EQ(
+        std::string("incorrect input parameters\nusage:\n") + ENGINE_PATH + " [output_folders]\n",
+        readFile(log_))
+        << arguments.size() << " arguments";
+  }
+  EXPECT_EQ(std::vector<std::string>{"engine.log"}, listFiles(work_));
 }
 
 // Given N input records the engine sends N-1 outputs, the first with the second record's time
@@ -199,6 +205,41 @@ TEST_F(EngineProcessTest, ChangeOfDayWritesTheOldDayOnce) {
   EXPECT_EQ("07.03.2012data: cycles 2\n", readFile(dayFile("out", "_TolmoT.dat")));
   EXPECT_EQ("report: cycles 1, last at 2012.03.08_00:00:00\n",
             readFile(work_ + "/out/brk1_2012_03/brk1_2012_03_08_TolmoT.tol"));
+}
+
+// One record of another day amid the running day (a stray record: an archive header gone
+// wrong, a record left in the queue by an earlier replay): the running day is written and
+// kept, the other day's earlier report is kept, and the running day goes on in new files.
+// Nothing that was written is emptied.
+TEST_F(EngineProcessTest, StrayRecordOfAnotherDayDestroysNothing) {
+  const std::string month = work_ + "/out/brk1_2012_03/brk1_2012_03_0";
+  std::filesystem::create_directories(work_ + "/out/brk1_2012_03");
+  std::ofstream(month + "6_TolmoT.tol") << "earlier report\n";
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  const long kMarch6Noon = kMarch7At5 - 17 * 3600;
+  for (long second :
+       {kMarch7At5, kMarch7At5 + 1, kMarch7At5 + 2, kMarch6Noon, kMarch7At5 + 3, kMarch7At5 + 4}) {
+    peer.send(makeInput(second, 0, 0));
+  }
+  CTolmoOutput output{};
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(peer.receive(output, kWait)) << "output " << i;
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+
+  EXPECT_EQ("report: cycles 3, last at 2012.03.07_05:00:02\n", readFile(month + "7_TolmoT.tol.1"));
+  EXPECT_EQ("07.03.2012data: cycles 3\n", readFile(month + "7_TolmoT.dat.1"));
+  EXPECT_EQ("earlier report\n", readFile(month + "6_TolmoT.tol.1"));
+  EXPECT_EQ("report: cycles 1, last at 2012.03.06_12:00:00\n", readFile(month + "6_TolmoT.tol"));
+  EXPECT_EQ("report: cycles 2, last at 2012.03.07_05:00:04\n", readFile(month + "7_TolmoT.tol"));
+  EXPECT_EQ("07.03.2012data: cycles 2\n", readFile(month + "7_TolmoT.dat"));
+  const std::string log = readFile(log_);
+  for (const char* kept : {"6_TolmoT.tol", "7_TolmoT.tol", "7_TolmoT.dat"}) {
+    const std::string file = std::string("out/brk1_2012_03/brk1_2012_03_0") + kept;
+    EXPECT_NE(std::string::npos,
+              log.find("Day file " + file + " holds data, kept as " + file + ".1\n"))
+        << kept << "\n"
+        << log;
+  }
 }
 
 }  // namespace

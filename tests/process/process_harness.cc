@@ -128,6 +128,15 @@ bool QueuePeer::receive(CTolmoOutput& output, double seconds) {
 }
 
 long QueuePeer::inputQueued() const { return queued(input_); }
+
+void QueuePeer::drainInput() {
+  const mqd_t reader = mq_open(kInputQueueName, O_RDONLY | O_NONBLOCK);
+  if (reader == -1) throw std::runtime_error("mq_open of the input queue for reading");
+  CTolmoInput record;
+  while (mq_receive(reader, reinterpret_cast<char*>(&record), sizeof record, nullptr) > 0) {
+  }
+  mq_close(reader);
+}
 long QueuePeer::outputQueued() const { return queued(output_); }
 
 CTolmoInput makeInput(long seconds, long nanoseconds, double marker) {

@@ -53,6 +53,8 @@ class QueuePeer {
   bool receive(CTolmoOutput& output, double seconds);
   long inputQueued() const;
   long outputQueued() const;
+  // Takes every record still waiting in the input queue out of it (a killed engine's backlog).
+  void drainInput();
 
  private:
   mqd_t input_;

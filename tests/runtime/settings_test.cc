@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,10 +29,12 @@ Values valuesOf(const CSettings& s) {
 
 const Values kDefaults{"brk", 1, 0, 0, 0, 0, 1};
 
-// A settings document with every value set away from its default.
+// A settings document with every value set away from its default; `program_extra` goes into
+// the Program element after the two values.
 std::string settingsXml(const std::string& prefix = "kln", const std::string& block_no = "3",
                         const std::string& add_mode = "<AddMode>2</AddMode>",
-                        const std::string& base_func20 = "0") {
+                        const std::string& base_func20 = "0",
+                        const std::string& program_extra = "") {
   std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Settings>\n  <Common>\n";
   xml += "    <StationPrefix>" + prefix + "</StationPrefix>\n";
   xml += "    <BlockNo>" + block_no + "</BlockNo>\n";
@@ -39,7 +42,7 @@ std::string settingsXml(const std::string& prefix = "kln", const std::string& bl
   xml += "    " + add_mode + "\n";
   xml += "  </Common>\n  <Tolmo_T>\n    <Program>\n";
   xml += "      <BaseFunc20>" + base_func20 + "</BaseFunc20>\n";
-  xml += "      <SecondAngle>1</SecondAngle>\n    </Program>\n  </Tolmo_T>\n";
+  xml += "      <SecondAngle>1</SecondAngle>\n" + program_extra + "    </Program>\n  </Tolmo_T>\n";
   return xml + "  <Other>ignored</Other>\n</Settings>\n";
 }
 
@@ -154,6 +157,196 @@ TEST_F(SettingsFileTest, FirstUnreadableValueEndsTheSequence) {
     EXPECT_TRUE(startsWith(out, c.message_start)) << out;
     EXPECT_NE(out.find(c.named_in_message), std::string::npos) << out;
     EXPECT_EQ(lineCount(out), 1) << out;
+  }
+}
+
+// What "settings.xml" is in the working directory.
+enum class FileKind {
+  kRegular,        // a file holding `bytes`
+  kMissing,        // nothing
+  kDirectory,      // an empty folder
+  kFifo,           // a named pipe nobody writes to
+  kLinkToZero,     // a symbolic link to /dev/zero
+  kLinkToRegular,  // a symbolic link to a file holding `bytes`
+};
+
+struct FileCase {
+  const char* name;
+  FileKind kind;
+  std::string bytes;
+  Values expected;
+  unsigned recovery;
+  std::string printed;  // every line printed, exactly
+};
+
+// `levels` elements, each opening on a line of its own, nested in one another.
+std::string nested(int levels) {
+  std::string xml;
+  for (int i = 0; i < levels; ++i) xml += "<d>\n";
+  for (int i = 0; i < levels; ++i) xml += "</d>";
+  return xml + "\n";
+}
+
+// The document followed by a comment that brings it to `size` bytes.
+std::string paddedTo(const std::string& xml, std::size_t size) {
+  return xml + "<!--" + std::string(size - xml.size() - 8, 'x') + "-->\n";
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+const Values kFullFile("kln", 3, 1, 1, 2, 1, 0);
+const Values kFullFileWithoutAddMode("kln", 3, 1, 1, 0, 0, 1);
+const char kBadUnsigned[] = "Bad data: conversion of data to type \"j\" failed\n";
+const char kNotRegular[] = "not a regular file: settings.xml, line 0\n";
+const char kTooLarge[] = "file larger than 1048576 bytes: settings.xml, line 0\n";
+
+void makeSettingsFile(FileKind kind, const std::string& bytes) {
+  switch (kind) {
+    case FileKind::kRegular:
+      std::ofstream("settings.xml", std::ios::binary) << bytes;
+      break;
+    case FileKind::kMissing:
+      break;
+    case FileKind::kDirectory:
+      ASSERT_EQ(mkdir("settings.xml", 0755), 0);
+      break;
+    case FileKind::kFifo:
+      ASSERT_EQ(mkfifo("settings.xml", 0644), 0);
+      break;
+    case FileKind::kLinkToZero:
+      ASSERT_EQ(symlink("/dev/zero", "settings.xml"), 0);
+      break;
+    case FileKind::kLinkToRegular:
+      std::ofstream("target.xml", std::ios::binary) << bytes;
+      ASSERT_EQ(symlink("target.xml", "settings.xml"), 0);
+      break;
+  }
+}
+
+// Whatever settings.xml is, the engine gets values and at most a line or two saying why some
+// are the defaults; only a regular file of at most 1 MiB, nested at most 32 elements deep, is
+// parsed. Line 14 of settingsXml() is the first after SecondAngle, inside Program (level 3).
+TEST_F(SettingsFileTest, EveryKindOfFileGivesValuesAndItsLines) {
+  // 200000 levels take 1.4 MB and are refused for their size; 100000 take 700 kB.
+  const std::string deep_100000 = repeated("<a>", 100000) + repeated("</a>", 100000);
+  const std::string deep_200000 = repeated("<a>", 200000) + repeated("</a>", 200000);
+  const std::string in_comment_and_cdata =
+      "<!-- " + repeated("<a>", 100) + " --><![CDATA[" + repeated("<b>", 100) + "]]>\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<Settings/>")) utf16 += std::string{c, '\0'};
+  const FileCase cases[] = {
+      {"full file", FileKind::kRegular, settingsXml(), kFullFile, 1, ""},
+      {"missing", FileKind::kMissing, "", kDefaults, 1, "cannot open file: settings.xml, line 0\n"},
+      {"directory", FileKind::kDirectory, "", kDefaults, 1, kNotRegular},
+      {"FIFO", FileKind::kFifo, "", kDefaults, 1, kNotRegular},
+      {"link to /dev/zero", FileKind::kLinkToZero, "", kDefaults, 1, kNotRegular},
+      {"link to a good file", FileKind::kLinkToRegular, settingsXml(), kFullFile, 1, ""},
+      {"link to a file over 1 MiB", FileKind::kLinkToRegular, paddedTo(settingsXml(), 1048577),
+       kDefaults, 1, kTooLarge},
+      {"exactly 1 MiB", FileKind::kRegular, paddedTo(settingsXml(), 1048576), kFullFile, 1, ""},
+      {"1 MiB and one byte", FileKind::kRegular, paddedTo(settingsXml(), 1048577), kDefaults, 1,
+       kTooLarge},
+      {"empty", FileKind::kRegular, "", kDefaults, 1,
+       "Bad path: No such node (Settings.Common.StationPrefix)\n"},
+      {"100000 nested elements", FileKind::kRegular, deep_100000, kDefaults, 1,
+       "elements nested deeper than 32 levels: settings.xml, line 1\n"},
+      {"200000 nested elements", FileKind::kRegular, deep_200000, kDefaults, 1, kTooLarge},
+      {"33 levels, the 33rd on line 43", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", nested(30)), kDefaults, 1,
+       "elements nested deeper than 32 levels: settings.xml, line 43\n"},
+      {"32 levels", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", nested(29)), kFullFile, 1, ""},
+      {"markup in a comment and CDATA is no nesting", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", in_comment_and_cdata), kFullFile, 1,
+       ""},
+      {"UTF-8 byte order mark", FileKind::kRegular, "\xEF\xBB\xBF" + settingsXml(), kFullFile, 1,
+       ""},
+      {"UTF-16 with byte order mark", FileKind::kRegular, utf16, kDefaults, 1,
+       "expected <: settings.xml, line 1\n"},
+      {"prefix in a single-byte code page kept as bytes", FileKind::kRegular,
+       settingsXml("\xE1\xF0\xEA"), Values("\xE1\xF0\xEA", 3, 1, 1, 2, 1, 0), 1, ""},
+      {"partial: without AddMode", FileKind::kRegular, settingsXml("kln", "3", ""),
+       kFullFileWithoutAddMode, 1, "Bad path: No such node (Settings.Common.AddMode)\n"},
+      {"Recovery absent", FileKind::kRegular, settingsXml(), kFullFile, 1, ""},
+      {"Recovery 0", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", "<Recovery>0</Recovery>"), kFullFile, 0,
+       ""},
+      {"Recovery 1", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", "<Recovery>1</Recovery>"), kFullFile, 1,
+       ""},
+      {"Recovery 2 between spaces", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", "<Recovery> 2\n</Recovery>"), kFullFile,
+       2, ""},
+      {"Recovery x", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", "<Recovery>x</Recovery>"), kFullFile, 1,
+       kBadUnsigned},
+      {"Recovery -1", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", "<Recovery>-1</Recovery>"), kFullFile,
+       1, kBadUnsigned},
+      {"Recovery empty", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", "<Recovery/>"), kFullFile, 1,
+       kBadUnsigned},
+      {"Recovery 0 outside Program", FileKind::kRegular,
+       settingsXml("kln", "3", "<AddMode>2</AddMode><Recovery>0</Recovery>"), kFullFile, 1, ""},
+      {"Recovery 0 after a partial sequence", FileKind::kRegular,
+       settingsXml("kln", "3", "", "0", "<Recovery>0</Recovery>"), kFullFileWithoutAddMode, 0,
+       "Bad path: No such node (Settings.Common.AddMode)\n"},
+      {"Recovery x after a partial sequence", FileKind::kRegular,
+       settingsXml("kln", "3", "", "0", "<Recovery>x</Recovery>"), kFullFileWithoutAddMode, 1,
+       std::string("Bad path: No such node (Settings.Common.AddMode)\n") + kBadUnsigned},
+  };
+  // A read that blocks, on the FIFO, would hang the test: the alarm ends the program instead.
+  alarm(120);
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = CSettings();
+    makeSettingsFile(c.kind, c.bytes);
+    EXPECT_EQ(readSettings(), c.printed) << c.name;
+    EXPECT_EQ(valuesOf(settings_), c.expected) << c.name;
+    EXPECT_EQ(settings_.Recovery, c.recovery) << c.name;
+    std::remove("settings.xml");
+    std::remove("target.xml");
+  }
+  alarm(0);
+}
+
+// How deep the XML parser would nest, worked out without it: only real elements count, and
+// the count stops where the parser would stop.
+TEST(XmlNesting, CountsTheElementsTheParserWouldNest) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int limit;
+    int depth;
+    std::size_t offset;
+  } cases[] = {
+      {"empty", "", 32, 0, 0},
+      {"one empty element", "<a/>", 32, 1, 0},
+      {"siblings and children", "<a><b></b><c><d/></c></a>", 32, 3, 13},
+      {"markup in attribute values", "<a x='<b><c>' y=\"<d>\"><e/></a>", 32, 2, 22},
+      {"markup in a comment", "<a><!-- <b><c> --></a>", 32, 1, 0},
+      {"markup in CDATA", "<a><![CDATA[<b><c>]]></a>", 32, 1, 0},
+      {"declaration and processing instruction", "<?xml version='1.0'?><?pi <b>?><a/>", 32, 1, 31},
+      {"DOCTYPE with nested brackets", "<!DOCTYPE a [<!ELEMENT a (b)> [<b>] ]><a/>", 32, 1, 38},
+      {"other <! up to the first >", "<a><!foo <b>><c/></a>", 32, 2, 13},
+      {"entities are no markup", "<a>&lt;b&gt;</a>", 32, 1, 0},
+      {"a zero byte ends the text", std::string("<a>\0<b><c>", 10), 32, 1, 0},
+      {"byte order mark", "\xEF\xBB\xBF<a><b/></a>", 32, 2, 6},
+      {"element name holding <", "<a<b><c/></a<b>", 32, 2, 5},
+      {"text before the root stops the parser", "x<a/>", 32, 0, 0},
+      {"end tag at the top stops the parser", "</a><b/>", 32, 0, 0},
+      {"unquoted attribute stops the parser", "<a x=1><b/></a>", 32, 1, 0},
+      {"unclosed comment stops the parser", "<a><!-- <b>", 32, 1, 0},
+      {"first element beyond the limit", "<a><b><c><d>", 2, 3, 6},
+  };
+  for (const Case& c : cases) {
+    const XmlNesting nesting = xmlNesting(c.text, c.limit);
+    EXPECT_EQ(nesting.depth, c.depth) << c.name;
+    EXPECT_EQ(nesting.offset, c.offset) << c.name;
   }
 }
 

@@ -6,12 +6,12 @@
 namespace tolmo {
 namespace test {
 
-void StringDaySink::openDay(const tm& date) {
+void StringDaySink::openDay(const tm& date, std::string_view data_head) {
   closeDay();
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1,
                 date.tm_mday);
-  days_.push_back(Day{text, "", "", false});
+  days_.push_back(Day{text, "", std::string(data_head), false});
   open_ = true;
 }
 

@@ -22,7 +22,7 @@ class StringDaySink : public DaySink {
     bool closed = false;
   };
 
-  void openDay(const tm& date) override;
+  void openDay(const tm& date, std::string_view data_head) override;
   void append(DayFile file, std::string_view bytes) override;
   void closeDay() override;
 

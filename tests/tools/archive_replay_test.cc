@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/runtime/channel_table.h"
+#include "tests/tools/replay_fakes.h"
 
 namespace tolmo {
 
@@ -19,65 +20,16 @@ namespace {
 constexpr time_t kMarch7 = 1331078400;  // 2012-03-07 00:00:00
 constexpr time_t kMarch8 = 1331164800;  // 2012-03-08 00:00:00
 
-// Archive files as strings; a missing name opens as a failed stream, a name in `broken` as a
-// stream with a hard error.
-class StringArchives : public ArchiveOpener {
- public:
-  std::map<std::string, std::string> files;
-  std::vector<std::string> broken;
-  std::vector<std::string> opened;
-
-  std::unique_ptr<std::istream> open(const std::string& path) override {
-    opened.push_back(path);
-    auto stream = std::make_unique<std::istringstream>();
-    const auto file = files.find(path);
-    if (file != files.end()) stream->str(file->second);
-    if (file == files.end()) stream->setstate(std::ios::failbit);
-    for (const auto& name : broken) {
-      if (name == path) stream->setstate(std::ios::badbit);
-    }
-    return stream;
-  }
-};
-
-// Keeps what it is sent; fails the sends whose numbers (from 0) are in `failing`.
-class RecordList : public RecordSender {
- public:
-  std::vector<CTolmoInput> records;
-  std::vector<int> failing;
-  int sends = 0;
-
-  bool write_to_mq(const CTolmoInput& record) override {
-    for (int number : failing) {
-      if (number == sends) {
-        ++sends;
-        return false;
-      }
-    }
-    ++sends;
-    records.push_back(record);
-    return true;
-  }
-};
-
-// A block of all 78 data lines, channel i with the value base + i, except `skip` (if any).
-std::string fullBlock(const std::string& header, int base, int skip = -1) {
-  std::string block = header + "\n";
-  for (int i = 0; i < kInputChannels; ++i) {
-    if (i != skip) block += std::string(kChannelTags[i]) + ";" + std::to_string(base + i) + "\n";
-  }
-  return block;
-}
-
 class ArchiveReplayTest : public ::testing::Test {
  protected:
   std::string replay(const std::vector<std::string>& files) {
     std::ostringstream out;
-    replayArchiveFiles(files, archives_, sent_, out);
+    replayed_ = replayArchiveFiles(files, archives_, sent_, out);
     return out.str();
   }
   StringArchives archives_;
   RecordList sent_;
+  bool replayed_ = false;
 };
 
 // The blocks "0", "1" and "2" of one day give three records timed from the day start; the
@@ -91,6 +43,7 @@ TEST_F(ArchiveReplayTest, ThreeBlocksGiveThreeRecordsThenTheFileEnds) {
       "Time from day start 0\n"
       "Input file ended prematurely\n",
       replay({"brk1_2012_03_07"}));
+  EXPECT_TRUE(replayed_);
   ASSERT_EQ(3u, sent_.records.size());
   for (int block = 0; block < 3; ++block) {
     const CTolmoInput& record = sent_.records[block];
@@ -134,8 +87,8 @@ TEST_F(ArchiveReplayTest, FullHoursAreAnnounced) {
   EXPECT_EQ(4u, sent_.records.size());
 }
 
-// A file whose last line is a block header (a trailing empty line is one) leaves no header
-// behind: the next file starts afresh instead of with a record of nothing but NaN.
+// A file whose last line is a block header leaves no header behind: the next file starts
+// afresh instead of with a record of nothing but NaN. A trailing empty line is no header at all.
 TEST_F(ArchiveReplayTest, NoRecordSpansTwoFiles) {
   for (const char* ending : {"5\n", "\n"}) {
     archives_.files["a/brk1_2012_03_07"] = fullBlock("0", 0) + ending;
@@ -149,18 +102,45 @@ TEST_F(ArchiveReplayTest, NoRecordSpansTwoFiles) {
   }
 }
 
-// A file that cannot be opened or whose record cannot be sent ends only itself; a stream with a
-// hard error right after opening ends the whole replay.
-TEST_F(ArchiveReplayTest, FailuresEndTheFileOrTheReplay) {
+// An empty line (line 80) and a header of the next day's first second (line 81) are reported
+// after their file, and neither makes a record: the data lines after the bad header join the
+// block before, whose channels are all filled. Before, they gave a record of 00:00:00 and one
+// of the next day, with the values 100 + i.
+TEST_F(ArchiveReplayTest, SkippedLinesAreReportedAfterTheirFile) {
+  archives_.files["a/brk1_2012_03_07"] = fullBlock("0", 0) + "\n" + fullBlock("86400", 100);
+  archives_.files["a/brk1_2012_03_08"] = fullBlock("1", 200);
+  EXPECT_EQ(
+      "Process file a/brk1_2012_03_07\n"
+      "lCurDate =  1331078400\n"
+      "Time from day start 0\n"
+      "Input file ended prematurely\n"
+      "Archive file a/brk1_2012_03_07: skipped 2 lines: empty 1 (first line 80), bad header 1 "
+      "(first line 81)\n"
+      "Process file a/brk1_2012_03_08\n"
+      "lCurDate =  1331164800\n"
+      "Input file ended prematurely\n",
+      replay({"a/brk1_2012_03_07", "a/brk1_2012_03_08"}));
+  EXPECT_TRUE(replayed_) << "skipped lines are no lost input";
+  ASSERT_EQ(2u, sent_.records.size());
+  EXPECT_EQ(kMarch7, sent_.records[0].time.tv_sec);
+  EXPECT_EQ(kMarch8 + 1, sent_.records[1].time.tv_sec);
+  for (int i = 0; i < kInputChannels; ++i) {
+    EXPECT_EQ(i, sent_.records[0].values[i]) << i;
+    EXPECT_EQ(200 + i, sent_.records[1].values[i]) << i;
+  }
+}
+
+// A file that cannot be opened, one whose reading fails after two blocks (158 lines) and one
+// whose first record cannot be sent each end only themselves: the next files are replayed,
+// and the result tells that input was lost.
+TEST_F(ArchiveReplayTest, FailuresEndTheirFileOnly) {
   archives_.files["x/brk1_2012_03_07"] = fullBlock("0", 0) + fullBlock("1", 0);
-  archives_.files["x/brk1_2012_03_08"] = fullBlock("0", 0);
-  archives_.files["x/brk1_2012_03_09"] = fullBlock("0", 0);
-  archives_.broken = {"x/brk1_2012_03_09"};
+  archives_.failing["x/brk1_2012_03_08"] = fullBlock("0", 100) + fullBlock("1", 200);
+  archives_.refused["x/brk1_2012_03_09"] = "Permission denied";
+  archives_.files["x/brk1_2012_03_10"] = fullBlock("7", 300);
   sent_.failing = {0};
   EXPECT_EQ(
-      "Process file x/brk1_2012_03_06\n"
-      "lCurDate =  1330992000\n"
-      "Input file ended prematurely\n"
+      "Cannot open archive file x/brk1_2012_03_06: No such file or directory\n"
       "Process file x/brk1_2012_03_07\n"
       "lCurDate =  1331078400\n"
       "Time from day start 0\n"
@@ -168,12 +148,23 @@ TEST_F(ArchiveReplayTest, FailuresEndTheFileOrTheReplay) {
       "Process file x/brk1_2012_03_08\n"
       "lCurDate =  1331164800\n"
       "Time from day start 0\n"
+      "Input file ended prematurely\n"
+      "Cannot read archive file x/brk1_2012_03_08 after line 158: the rest of it is not "
+      "replayed\n"
+      "Cannot open archive file x/brk1_2012_03_09: Permission denied\n"
+      "Process file x/brk1_2012_03_10\n"
+      "lCurDate =  1331337600\n"
       "Input file ended prematurely\n",
       replay({"x/brk1_2012_03_06", "x/brk1_2012_03_07", "x/brk1_2012_03_08", "x/brk1_2012_03_09",
               "x/brk1_2012_03_10"}));
-  ASSERT_EQ(1u, sent_.records.size());
+  EXPECT_FALSE(replayed_);
+  ASSERT_EQ(3u, sent_.records.size());
   EXPECT_EQ(kMarch8, sent_.records[0].time.tv_sec);
-  EXPECT_EQ(4u, archives_.opened.size()) << "nothing is opened after the hard error";
+  EXPECT_EQ(100, sent_.records[0].values[0]);
+  EXPECT_EQ(kMarch8 + 1, sent_.records[1].time.tv_sec);
+  EXPECT_EQ(200 + kInputChannels - 1, sent_.records[1].values[kInputChannels - 1]);
+  EXPECT_EQ(kMarch8 + 2 * 86400 + 7, sent_.records[2].time.tv_sec);
+  EXPECT_EQ(300, sent_.records[2].values[0]);
 }
 
 }  // namespace

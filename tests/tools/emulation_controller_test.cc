@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -46,14 +47,25 @@ class FakeProcesses : public ProcessControl {
   double term_delay = 0.2;
   double interrupt_at = kNever;
 
-  bool isRunning(pid_t pid) override {
+  // Processes of another user until this time: they cannot be checked or signalled.
+  std::map<pid_t, double> foreign_until;
+
+  bool isRunning(pid_t pid) const {
     const auto process = processes.find(pid);
     return process != processes.end() && now < process->second.ends;
+  }
+  bool isForeign(pid_t pid) const {
+    const auto foreign = foreign_until.find(pid);
+    return foreign != foreign_until.end() && now < foreign->second;
+  }
+  ProcessCheck check(pid_t pid) override {
+    if (isForeign(pid)) return {ProcessState::kUnknown, EPERM};
+    return {isRunning(pid) ? ProcessState::kRunning : ProcessState::kEnded, 0};
   }
   void sendSignal(pid_t pid, int signal) override {
     signals.push_back({pid, signal, now});
     auto process = processes.find(pid);
-    if (process == processes.end() || !(now < process->second.ends)) return;
+    if (isForeign(pid) || process == processes.end() || !(now < process->second.ends)) return;
     if (signal == SIGKILL) process->second.ends = now;
     if (signal == SIGTERM && !process->second.ignores_term) {
       process->second.ends = std::min(process->second.ends, now + term_delay);
@@ -118,7 +130,7 @@ TEST(WatchList, PairsOfPositivePidAndName) {
       {{"1234"}, false, 0},                                  // unpaired
       {{"1234", "engine", "1240"}, false, 0},                // unpaired last argument
       {{"1", "a", "2", "b", "3", "c", "4", "d"}, false, 0},  // more than three pairs
-      {{"0", "group"}, false, 0},                            // would signal the process group
+      {{"0", "group"}, true, 1},                             // read, refused by refusalReason
       {{"-1", "everyone"}, false, 0},
       {{"+5", "plus"}, false, 0},
       {{" 5", "blank"}, false, 0},
@@ -144,6 +156,73 @@ TEST(WatchList, PairsOfPositivePidAndName) {
   EXPECT_EQ("engine", watched[0].name);
   EXPECT_EQ(1240, watched[1].pid);
   EXPECT_EQ("provider", watched[1].name);
+}
+
+// Pids the controller would signal at the end but must not: each refused with its reason
+// before the usage lines. Here the controller is pid 500, its parent 400, run by user 1000;
+// pid 600 belongs to user 0, pid 700 to user 1000, pid 800 is not found.
+TEST(WatchList, RefusedPidsAreUsageErrors) {
+  const std::map<pid_t, uid_t> owners = {{600, 0}, {700, 1000}, {500, 1000}, {400, 1000}};
+  const OwnerLookup owner_of = [&owners](pid_t pid, uid_t& owner) {
+    const auto found = owners.find(pid);
+    if (found == owners.end()) return false;
+    owner = found->second;
+    return true;
+  };
+  const std::string usage =
+      "incorrect input parameters\nusage:\nemulation_control pid name [pid name [pid name]]\n";
+  const struct {
+    const char* name;
+    uid_t uid;  // the controller's
+    std::vector<const char*> args;
+    std::string output;  // empty when the list is accepted
+  } cases[] = {
+      {"pid 0",
+       1000,
+       {"0", "group"},
+       "pid 0 is refused: it stands for the controller's own process group\n" + usage},
+      {"pid 1", 1000, {"1", "init"}, "pid 1 is refused: it is the init process\n" + usage},
+      {"own pid",
+       1000,
+       {"700", "engine", "500", "me"},
+       "pid 500 is refused: it is the controller itself\n" + usage},
+      {"parent's pid",
+       1000,
+       {"400", "shell"},
+       "pid 400 is refused: it is the controller's parent\n" + usage},
+      {"another user's process",
+       1000,
+       {"600", "engine"},
+       "pid 600 is refused: it belongs to user 0, the controller runs as user 1000\n" + usage},
+      {"each refused pid named",
+       1000,
+       {"1", "init", "700", "engine", "600", "engine"},
+       "pid 1 is refused: it is the init process\n"
+       "pid 600 is refused: it belongs to user 0, the controller runs as user 1000\n" +
+           usage},
+      {"the user's own process", 1000, {"700", "engine"}, ""},
+      {"a process not found is left to the watch", 1000, {"800", "gone"}, ""},
+      {"root may watch any user's process", 0, {"600", "engine", "700", "provider"}, ""},
+      {"root is refused pid 1 all the same",
+       0,
+       {"1", "init"},
+       "pid 1 is refused: it is the init process\n" + usage},
+      {"root is refused its parent all the same",
+       0,
+       {"400", "shell"},
+       "pid 400 is refused: it is the controller's parent\n" + usage},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"emulation_control"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::vector<WatchedProcess> watched;
+    std::ostringstream out;
+    const ControllerIdentity me{500, 400, c.uid};
+    EXPECT_EQ(c.output.empty(),
+              readWatchList(static_cast<int>(argv.size()), argv.data(), me, owner_of, watched, out))
+        << c.name;
+    EXPECT_EQ(c.output, out.str()) << c.name;
+  }
 }
 
 // The status line is redrawn each second; when the provider ends, the line shows it, the
@@ -233,6 +312,44 @@ TEST_F(EmulationControllerTest, InterruptEndsEveryProcessAtOnce) {
       run({1234, 1240}));
   EXPECT_EQ((std::vector<Signal>{{1234, SIGTERM, 1.5}, {1240, SIGTERM, 1.5}}), processes_.signals);
   EXPECT_EQ(std::vector<double>{2.5}, queue_.drained_at);
+}
+
+// A process that cannot be checked (EPERM) is named once and taken as running, not as ended;
+// once it can be checked again it shows "ok", and the other's end at 2.5 s ends the replay. A
+// process that stays unknown gets SIGTERM and, never found ended, SIGKILL after the grace.
+TEST_F(EmulationControllerTest, ProcessThatCannotBeCheckedIsNotTakenAsEnded) {
+  processes_.processes[1234] = {2.5, false};
+  processes_.processes[1240] = {};
+  processes_.foreign_until[1240] = 1.5;
+  EXPECT_EQ(
+      "\n"
+      "cannot check process 1240: Operation not permitted; it is taken as running\n"
+      "\r[ 1234 : ok ] [ 1240 : unknown ] [ time : 0 ]"
+      "\r[ 1234 : ok ] [ 1240 : unknown ] [ time : 1 ]"
+      "\r[ 1234 : ok ] [ 1240 : ok ] [ time : 2 ]"
+      "\r[ 1234 : exited ] [ 1240 : ok ] [ time : 3 ]\n\n"
+      "proccess 1234 has exited\n"
+      "shutting down the rest of processes and finishing emulation, please wait\n",
+      run({1234, 1240}));
+  EXPECT_EQ((std::vector<Signal>{{1240, SIGTERM, 3}}), processes_.signals);
+
+  // Foreign from the start, and again during the grace after SIGTERM.
+  processes_ = FakeProcesses{};
+  queue_.drained_at.clear();
+  processes_.processes[1234] = {0.5, false};
+  processes_.processes[1240] = {kNever, true};
+  processes_.foreign_until[1240] = kNever;
+  EXPECT_EQ(
+      "\n"
+      "cannot check process 1240: Operation not permitted; it is taken as running\n"
+      "\r[ 1234 : ok ] [ 1240 : unknown ] [ time : 0 ]"
+      "\r[ 1234 : exited ] [ 1240 : unknown ] [ time : 1 ]\n\n"
+      "proccess 1234 has exited\n"
+      "shutting down the rest of processes and finishing emulation, please wait\n"
+      "process with pid 1240 is not responding, force quitting it\n",
+      run({1234, 1240}));
+  EXPECT_EQ((std::vector<Signal>{{1240, SIGTERM, 1}, {1240, SIGKILL, 11}}), processes_.signals);
+  EXPECT_EQ(std::vector<double>{11}, queue_.drained_at);
 }
 
 TEST_F(EmulationControllerTest, WithoutProcessesOnlyTheTimeIsShownUntilAnInterrupt) {

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,6 @@ TEST_F(ToolsProcessTest, ProgramsPrintTheirUsage) {
       {EMULATION_CONTROL_PATH,
        {"1", "a", "2", "b", "3", "c", "4", "d"},
        " pid name [pid name [pid name]]"},
-      {EMULATION_CONTROL_PATH, {"0", "group"}, " pid name [pid name [pid name]]"},
   };
   for (const auto& c : cases) {
     const pid_t pid = start(c.program, c.args, "usage.log");
@@ -86,6 +86,163 @@ TEST_F(ToolsProcessTest, ProgramsPrintTheirUsage) {
     EXPECT_EQ(std::string("incorrect input parameters\nusage:\n") + c.program + c.synopsis + "\n",
               log("usage.log"))
         << c.program;
+  }
+}
+
+// Pids the controller would signal at the end but must not are usage errors, each named with
+// the reason: 0, 1, its own pid (a shell that execs the controller passes its own $$), its
+// parent's (the test) and, run as another user than root, a process of root.
+TEST_F(ToolsProcessTest, ControllerRefusesPidsItMustNotSignal) {
+  const std::string usage = "incorrect input parameters\nusage:\n";
+  const std::string synopsis = " pid name [pid name [pid name]]\n";
+  const std::string parent = std::to_string(getpid());
+  const std::string root_sleeper =
+      geteuid() == 0 ? std::to_string(start("/bin/sleep", {"60"}, "sleeper.log")) : "";
+  // Run as user 65534 from a copy of the program that this user can reach.
+  const std::string copy = path("emulation_control");
+  std::filesystem::copy_file(EMULATION_CONTROL_PATH, copy);
+  ASSERT_EQ(0, chmod(work_.c_str(), 0755));
+  const struct {
+    const char* name;
+    std::string program;
+    std::vector<std::string> args;
+    bool as_nobody;
+    std::string reason;  // "{pid}" stands for the controller's own pid
+  } cases[] = {
+      {"pid 0",
+       EMULATION_CONTROL_PATH,
+       {"0", "group"},
+       false,
+       "pid 0 is refused: it stands for the controller's own process group"},
+      {"pid 1",
+       EMULATION_CONTROL_PATH,
+       {"1", "init"},
+       false,
+       "pid 1 is refused: it is the init process"},
+      {"own pid",
+       "/bin/sh",
+       {"-c", "exec \"$0\" $$ me", EMULATION_CONTROL_PATH},
+       false,
+       "pid {pid} is refused: it is the controller itself"},
+      {"parent's pid",
+       EMULATION_CONTROL_PATH,
+       {parent, "test"},
+       false,
+       "pid " + parent + " is refused: it is the controller's parent"},
+      {"a process of root, for another user",
+       copy,
+       {root_sleeper, "engine"},
+       true,
+       "pid " + root_sleeper + " is refused: it belongs to user 0, the controller runs as user " +
+           "65534"},
+  };
+  for (const auto& c : cases) {
+    if (c.as_nobody && geteuid() != 0) continue;  // needs root to become another user
+    const pid_t controller =
+        c.as_nobody ? startAsUser(65534, 65534, c.program, c.args, work_, path("refused.log"))
+                    : start(c.program.c_str(), c.args, "refused.log");
+    if (c.as_nobody) started_.push_back(controller);
+    EXPECT_TRUE(exitedWith(waitForExit(controller, kWait), 1)) << c.name;
+    std::string reason = c.reason;
+    const std::size_t mark = reason.find("{pid}");
+    if (mark != std::string::npos) reason.replace(mark, 5, std::to_string(controller));
+    const std::string program = c.program == "/bin/sh" ? EMULATION_CONTROL_PATH : c.program;
+    EXPECT_EQ(reason + "\n" + usage + program + synopsis, log("refused.log")) << c.name;
+  }
+  EXPECT_FALSE(queueExists(kInput)) << "a refused controller opens no queue";
+}
+
+// What ends the provider with which status: a queue made for other messages ends it before it
+// reads anything (1, the queue left as it is); a folder without archive files too (1, after
+// one line, the queue name removed); a file it may not read is named, the others are
+// replayed, and the status (2) tells that input was lost. That case runs as user 65534 when
+// the test runs as root, who may read any file; that user may not remove root's queue.
+TEST_F(ToolsProcessTest, ProviderStatusTellsWhatWasNotReplayed) {
+  ASSERT_EQ(0, chmod(work_.c_str(), 0755));
+  const std::string program = path("input_provider");
+  std::filesystem::copy_file(INPUT_PROVIDER_PATH, program);
+  const std::string dir = path("archive");
+  std::filesystem::create_directory(dir);
+  ASSERT_EQ(0, chmod(dir.c_str(), 0755));
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> files;  // in the archive folder
+    const char* unreadable;                    // a file of them made mode 000, or nullptr
+    std::size_t queue_message_size;            // of the queue made before the provider starts
+    int status;
+    std::string output_end;
+    std::vector<CTolmoInput> records;
+    bool queue_left;
+    bool needs_reader_without_root;
+  } cases[] = {
+      {"a queue of other messages",
+       {{"brk1_2012_03_07", archiveBlock(7, 10)}},
+       nullptr,
+       400,
+       1,
+       "sizeof(struct CTolmoInput) = 640\n"
+       "input queue /vornakel_input_mq_t takes messages of 400 bytes, not 640; it is left as it "
+       "is\n",
+       {},
+       true,
+       false},
+      {"a folder without archive files",
+       {{"other_2012_03_07", archiveBlock(7, 10)}},
+       nullptr,
+       sizeof(CTolmoInput),
+       1,
+       "\n\nNo archive file to replay in " + dir + "\n",
+       {},
+       false,
+       false},
+      {"a file that cannot be read",
+       {{"brk1_2012_03_07", archiveBlock(7, 10)}, {"brk1_2012_03_08", archiveBlock(8, 20)}},
+       "brk1_2012_03_07",
+       sizeof(CTolmoInput),
+       2,
+       "Cannot open archive file " + dir + "/brk1_2012_03_07: Permission denied\nProcess file " +
+           dir + "/brk1_2012_03_08\nlCurDate =  1331164800\nInput file ended prematurely\n",
+       {blockRecord(kMarch8, 8, 20)},
+       false,
+       true},
+  };
+  for (const auto& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::filesystem::remove(entry.path());
+    }
+    for (const auto& [name, text] : c.files) {
+      writeTextFile(dir + "/" + name, text);
+      ASSERT_EQ(0, chmod((dir + "/" + name).c_str(), 0644));
+    }
+    if (c.unreadable != nullptr) {
+      ASSERT_EQ(0, chmod((dir + "/" + c.unreadable).c_str(), 0));
+    }
+    removeEngineQueues();
+    const mqd_t queue = openQueueForAll(kInput, O_RDONLY | O_NONBLOCK, c.queue_message_size);
+    const bool as_nobody = root && c.needs_reader_without_root;
+    const pid_t provider =
+        as_nobody ? startAsUser(65534, 65534, program, {dir}, work_, path("provider.log"))
+                  : start(program.c_str(), {dir}, "provider.log");
+    if (as_nobody) started_.push_back(provider);
+    EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), c.status)) << c.name;
+    const std::string out = log("provider.log");
+    EXPECT_TRUE(out.size() >= c.output_end.size() &&
+                out.compare(out.size() - c.output_end.size(), c.output_end.size(), c.output_end) ==
+                    0)
+        << c.name << ": the output ends otherwise:\n"
+        << out;
+    if (!as_nobody) {
+      EXPECT_EQ(c.queue_left, queueExists(kInput)) << c.name;
+    }
+    for (const auto& expected : c.records) {
+      CTolmoInput received{};
+      ASSERT_TRUE(receiveInput(queue, received, kWait)) << c.name;
+      EXPECT_EQ(0, std::memcmp(&expected, &received, sizeof expected)) << c.name;
+    }
+    char rest[1024];
+    EXPECT_EQ(-1, mq_receive(queue, rest, sizeof rest, nullptr)) << c.name << ": more records";
+    mq_close(queue);
   }
 }
 

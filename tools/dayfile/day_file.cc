@@ -93,7 +93,10 @@ Decoded Decoder::run() {
 }
 
 bool Decoder::readHead(DayFile& file) {
-  if (in_.atEnd() || !isDigit(in_.peek(1)[0])) return true;  // a file without head
+  // The engine opens every day-data file with its date, so an empty file is one whose writing
+  // failed.
+  if (in_.atEnd()) return in_.fail(0, "the date head DD.MM.YYYY", "an empty file");
+  if (!isDigit(in_.peek(1)[0])) return true;  // a file without head
   const std::string_view head = in_.peek(kDateHeadSize);
   if (head.size() < kDateHeadSize) return in_.truncated("the date head DD.MM.YYYY", kDateHeadSize);
   if (!isDateHead(head)) return in_.fail(0, "the date head DD.MM.YYYY", quoted(head));

@@ -72,8 +72,8 @@ struct Decoded {
 };
 
 // A file opens with the date head when its first byte is an ASCII digit; a block cannot start
-// so, since the low byte of every task kind is 1, 2, 3 or 5. An empty file is a file without
-// head and blocks.
+// so, since the low byte of every task kind is 1, 2, 3 or 5. An empty file is damaged: the engine
+// writes the date head when it opens a day-data file, so nothing at all means a failed write.
 Decoded decodeDayFile(std::string_view bytes);
 
 // The kind's word in messages and output ("pulsation"), or nullptr for an unknown kind.

@@ -1,5 +1,5 @@
-// Replays the seed corpus of the day-file fuzz target through the same entry point, so the
-// normal build (no clang, no libFuzzer) checks every seed: a broken promise of the decoder
+// Replays the seed corpus of a fuzz target through the same entry point, so the normal build
+// (no clang, no libFuzzer) checks every seed: a broken promise of the code under test
 // aborts, a sanitizer build reports memory and undefined-behaviour faults. Argument: the folder.
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
     if (!entry.is_regular_file()) continue;
+    std::cout << "seed " << entry.path().filename().string() << std::endl;  // named before a crash
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -1,0 +1,104 @@
+#include "engine/runtime/state_codec.h"
+
+#include <cstring>
+
+namespace tolmo {
+
+void StateWriter::u32(uint32_t value) {
+  for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void StateWriter::u64(uint64_t value) {
+  for (int i = 0; i < 8; ++i) u8(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void StateWriter::f64(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  u64(bits);
+}
+
+void StateWriter::str(const std::string& value) {
+  count(value.size());
+  bytes_ += value;
+}
+
+void StateWriter::time(const tm& value) {
+  for (int field : {value.tm_sec, value.tm_min, value.tm_hour, value.tm_mday, value.tm_mon,
+                    value.tm_year, value.tm_wday, value.tm_yday, value.tm_isdst}) {
+    i32(field);
+  }
+  i64(value.tm_gmtoff);
+}
+
+bool StateReader::take(std::size_t n) {
+  if (!ok_ || bytes_.size() - at_ < n) {
+    ok_ = false;
+    return false;
+  }
+  return true;
+}
+
+uint8_t StateReader::u8() {
+  if (!take(1)) return 0;
+  return static_cast<uint8_t>(bytes_[at_++]);
+}
+
+uint32_t StateReader::u32() {
+  if (!take(4)) return 0;
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(u8()) << (8 * i);
+  return value;
+}
+
+uint64_t StateReader::u64() {
+  if (!take(8)) return 0;
+  uint64_t value = 0;
+  for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(u8()) << (8 * i);
+  return value;
+}
+
+double StateReader::f64() {
+  const uint64_t bits = u64();
+  double value = 0.0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::string StateReader::str() {
+  const std::size_t size = count(1);
+  if (!take(size)) return std::string();
+  std::string value(bytes_.substr(at_, size));
+  at_ += size;
+  return value;
+}
+
+tm StateReader::time() {
+  tm value{};
+  for (int* field : {&value.tm_sec, &value.tm_min, &value.tm_hour, &value.tm_mday, &value.tm_mon,
+                     &value.tm_year, &value.tm_wday, &value.tm_yday, &value.tm_isdst}) {
+    *field = i32();
+  }
+  value.tm_gmtoff = static_cast<long>(i64());
+  return value;
+}
+
+std::size_t StateReader::count(std::size_t element_size) {
+  const uint64_t value = u64();
+  if (!ok_ || (element_size > 0 && value > (bytes_.size() - at_) / element_size)) {
+    ok_ = false;
+    return 0;
+  }
+  return static_cast<std::size_t>(value);
+}
+
+uint64_t stateChecksum(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+}  // namespace tolmo

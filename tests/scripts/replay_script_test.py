@@ -1,0 +1,476 @@
+#!/usr/bin/python3
+"""scripts/replay.sh as a process, through the built companions and the test engine: one table
+of cases, each a whole replay of a 30-second archive.
+
+    replay_script_test.py --script FILE --bin DIR --engine PROGRAM --maker PROGRAM
+                          --settings FILE [unittest arguments]
+
+The archive runs from 2012-03-07 23:59:45 for 30 seconds, one block per second: 15 records on
+the 7th (23:59:45 to 23:59:59) and 15 on the 8th (00:00:00 to 00:00:14). The test engine counts
+the cycles of a day, so its day report says "report: cycles 15, last at 2012.03.07_23:59:59" for
+the 7th and "report: cycles 15, last at 2012.03.08_00:00:14" for the 8th; a record from
+elsewhere would change a count or add a day.
+
+Where a program is killed, the replay must still be running: the archive is "slow", every block
+of an even second carrying 3 in its first channel, which makes the test engine take half a
+second for that cycle (about 8 s for the archive, while a kill comes after the first slow
+cycle). A program killed by signal N ends, as the shell sees it, with status 128 + N.
+
+The test runs in its own IPC namespace (and mount namespace, so that a /dev/mqueue of the
+machine is replaced by this namespace's queues), and every replay gets its own TMPDIR, so
+neither the queues nor the script's lock are shared with anything else on the machine.
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import errno
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
+PATHS = {}
+NOBODY = 65534  # uid and gid of the unprivileged user
+GUARD_SECONDS = 60  # only keeps a hung replay from hanging the test
+END_AFTER_KILL_SECONDS = 30  # the script's grace for the others is 10 s
+ISOLATED = "REPLAY_SCRIPT_TEST_ISOLATED"
+
+INPUT_QUEUE = "/vornakel_input_mq_t"
+OUTPUT_QUEUE = "/vornakel_output_mq_t"
+INPUT_RECORD = struct.Struct("<qq78d")  # the time (seconds, nanoseconds) and 78 channels
+OUTPUT_RECORD_SIZE = 304
+QUEUE_CAPACITY = 10
+FIRST_CHANNEL = "11JEC11CT701"
+
+MARCH_7 = 1331078400  # 2012-03-07 00:00:00 UTC
+DAY = "brk1_2012_03/brk1_2012_03_0"
+DAY_FILES = {
+    DAY + "7_TolmoT.tol": "report: cycles 15, last at 2012.03.07_23:59:59\n",
+    DAY + "7_TolmoT.dat": "07.03.2012data: cycles 15\n",
+    DAY + "8_TolmoT.tol": "report: cycles 15, last at 2012.03.08_00:00:14\n",
+    DAY + "8_TolmoT.dat": "08.03.2012data: cycles 15\n",
+}
+
+# --- The queues, through the C library ----------------------------------------------------------
+
+
+class QueueAttributes(ctypes.Structure):
+    _fields_ = [("mq_flags", ctypes.c_long), ("mq_maxmsg", ctypes.c_long),
+                ("mq_msgsize", ctypes.c_long), ("mq_curmsgs", ctypes.c_long),
+                ("reserved", ctypes.c_long * 4)]
+
+
+def _libc():
+    library = ctypes.CDLL(None, use_errno=True)
+    if not hasattr(library, "mq_open"):
+        library = ctypes.CDLL(ctypes.util.find_library("rt"), use_errno=True)
+    library.mq_open.restype = ctypes.c_int
+    library.mq_send.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint]
+    library.mq_unlink.argtypes = [ctypes.c_char_p]
+    return library
+
+
+LIBC = _libc()
+
+
+def plant_queue(name, message_size, messages):
+    """Leaves the queue `name` behind as a replay of root would: mode 0660, holding
+    `messages`."""
+    attributes = QueueAttributes(0, QUEUE_CAPACITY, message_size, 0)
+    queue = LIBC.mq_open(name.encode(), os.O_RDWR | os.O_CREAT, ctypes.c_uint(0o660),
+                         ctypes.byref(attributes))
+    if queue < 0:
+        raise OSError(ctypes.get_errno(), "mq_open " + name)
+    try:
+        for message in messages:
+            if LIBC.mq_send(queue, message, len(message), 0) != 0:
+                raise OSError(ctypes.get_errno(), "mq_send " + name)
+    finally:
+        LIBC.mq_close(queue)
+
+
+def queue_exists(name):
+    queue = LIBC.mq_open(name.encode(), os.O_RDONLY)
+    if queue >= 0:
+        LIBC.mq_close(queue)
+        return True
+    return ctypes.get_errno() != errno.ENOENT
+
+
+def remove_queues():
+    for name in (INPUT_QUEUE, OUTPUT_QUEUE):
+        LIBC.mq_unlink(name.encode())
+
+
+def input_record(seconds):
+    return INPUT_RECORD.pack(seconds, 0, *([0.0] * 78))
+
+
+# --- Processes -----------------------------------------------------------------------------------
+
+
+def children(parent):
+    """The processes whose parent is `parent`, as {command name: pid}."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat_file:
+                line = stat_file.read()
+        except OSError:
+            continue
+        command = line[line.index("(") + 1:line.rindex(")")]
+        if int(line[line.rindex(")") + 2:].split()[1]) == parent:
+            found[command] = int(entry)
+    return found
+
+
+def running(pid):
+    """False when the process is gone or a zombie."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat_file:
+            line = stat_file.read()
+    except OSError:
+        return False
+    return line[line.rindex(")") + 2] not in "ZX"
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+def read(path):
+    with open(path, encoding="utf-8", errors="replace") as text:
+        return text.read()
+
+
+def as_user(uid):
+    """A preexec function that runs the child as `uid` (group the same), without other
+    groups."""
+    def switch():
+        os.setgroups([])
+        os.setgid(uid)
+        os.setuid(uid)
+    return switch
+
+
+# --- The table -----------------------------------------------------------------------------------
+
+PROGRAMS = {  # name in the script's lines, command name, log file
+    "engine": ("the engine", "test_engine", "engine.log"),
+    "provider": ("the input provider", "input_provider", "input_provider.log"),
+    "receiver": ("the output receiver", "output_receiver", "output_receiver.log"),
+    "controller": ("the emulation controller", "emulation_contr", "emulation_control.log"),
+}
+
+LINKED = {"lock": None, "settings": "replay/settings.xml", "engine log": "replay/engine.log"}
+
+
+class Case:
+    def __init__(self, name, slow=False, stale=(), kill=None, links=None, user=None,
+                 root_replays_first=False, status=0, said=(), day_files=DAY_FILES,
+                 queues_left=(), starts=True):
+        self.name = name
+        self.slow = slow              # the archive that keeps the test engine busy
+        self.stale = stale            # queues left before the replay: (name, size, messages)
+        self.kill = kill              # (program, signal) once the replay is under way;
+                                      # program None: the script's process group
+        self.links = links            # "to files" or "dangling": links at LINKED's paths
+        self.user = os.getuid() if user is None else user
+        self.root_replays_first = root_replays_first
+        self.status = status          # the script's exit status
+        self.said = said              # lines the script must print; {out} is the output
+                                      # folder, {lock} and so on a planted link, (*) the
+                                      # system's reason
+        self.day_files = day_files    # {path under the output folder: content}, None: unchecked
+        self.queues_left = queues_left
+        self.starts = starts          # False: the script refuses before it starts anything
+
+
+def killed(program, signal_number):
+    label, _, log = PROGRAMS[program]
+    code = 128 + signal_number
+    name = signal.Signals(signal_number).name
+    return Case(
+        "%s killed by %s" % (program, name), slow=True, kill=(program, signal_number),
+        status=1, day_files=None,
+        said=("replay: %s ended before the end of the replay; ending the other programs" % label,
+              "replay: %s ended before the end of the replay, status %d (killed by %s), see "
+              "{out}/replay/%s" % (label, code, name, log)))
+
+
+REPLACED_LINKS = tuple("replay: replacing the symbolic link {%s} by a new file; the file it "
+                       "points to is left as it was" % what for what in LINKED)
+STALE_RECORDS = [input_record(MARCH_7 + 86400 - 20 + i) for i in range(3)]  # 23:59:40 to :42
+
+CASES = [
+    Case("a replay leaves no queue behind"),
+    # Three records of the 7th, from before the archive, would make that day count 18 cycles.
+    Case("stale input records", stale=[(INPUT_QUEUE, INPUT_RECORD.size, STALE_RECORDS)],
+         said=("replay: removed the queue /vornakel_input_mq_t left by an earlier replay",)),
+    # The receiver cannot take records of 304 bytes from a queue of 400-byte messages.
+    Case("stale output queue of another size", stale=[(OUTPUT_QUEUE, 400, [b"x" * 400])],
+         said=("replay: removed the queue /vornakel_output_mq_t left by an earlier replay",)),
+    killed("engine", signal.SIGKILL),
+    killed("provider", signal.SIGKILL),
+    killed("provider", signal.SIGTERM),
+    killed("receiver", signal.SIGKILL),
+    killed("controller", signal.SIGKILL),
+    # Ctrl-C reaches the whole process group: the controller ends the replay, nothing died.
+    Case("interrupted", slow=True, kill=(None, signal.SIGINT), status=1, day_files=None,
+         said=("replay: interrupted before the end of the archive",)),
+    Case("symbolic links to files", links="to files", said=REPLACED_LINKS),
+    Case("dangling symbolic links", links="dangling", said=REPLACED_LINKS),
+    Case("another user after root", user=NOBODY, root_replays_first=True),
+    # A queue of root's, as a replay of root's before queues were removed at the end left it.
+    Case("another user's queue", user=NOBODY, stale=[(OUTPUT_QUEUE, OUTPUT_RECORD_SIZE, [])],
+         status=1, day_files={}, queues_left=(OUTPUT_QUEUE,), starts=False,
+         said=("replay: cannot remove the queue /vornakel_output_mq_t left by an earlier replay "
+               "(*); it belongs to another user, whose replay may still be running: that user or "
+               "root can remove it",)),
+]
+
+
+class ReplayScriptTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="replay_script_test.")
+        os.chmod(self.folder, 0o755)
+        self.tmp = None
+        self.archives = {}
+        for slow in (False, True):
+            folder = os.path.join(self.folder, "slow" if slow else "archive")
+            subprocess.run([PATHS["maker"], folder, "2012-03-07T23:59:45", "30"], check=True,
+                           stdout=subprocess.DEVNULL, timeout=GUARD_SECONDS)
+            if slow:
+                slow_down(folder)
+            os.chmod(folder, 0o755)
+            self.archives[slow] = folder
+
+    def tearDown(self):
+        remove_queues()
+        if os.environ.get("REPLAY_SCRIPT_TEST_KEEP"):
+            print("kept", self.folder)
+        else:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def lock(self):
+        """The script's lock for root in this IPC namespace."""
+        namespace = "".join(c for c in os.readlink("/proc/self/ns/ipc") if c.isdigit())
+        return os.path.join(self.tmp, "tolmo_replay.0.%s.lock" % namespace)
+
+    def start(self, out, archive, uid):
+        """Starts the script as `uid`; returns the process and its output file."""
+        os.makedirs(out, exist_ok=True)
+        os.chown(out, uid, uid)
+        environment = {"PATH": "/usr/bin:/bin", "TMPDIR": self.tmp, "HOME": self.folder,
+                       "LANG": "C.UTF-8"}
+        said = open(out + ".said", "w+")
+        process = subprocess.Popen(
+            ["/bin/bash", PATHS["script"], "--bin", PATHS["bin"], "--engine", PATHS["engine"],
+             "--settings", PATHS["settings"], archive, out],
+            stdout=said, stderr=subprocess.STDOUT, env=environment, cwd=self.folder,
+            preexec_fn=as_user(uid) if uid != os.getuid() else None, start_new_session=True)
+        return process, said
+
+    def finish(self, process, said, seconds):
+        """Waits for the script; returns its status and everything it printed."""
+        try:
+            status = process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            self.fail("the script did not end within %d s:\n%s" % (seconds, read(said.name)))
+        said.close()
+        return status, read(said.name)
+
+    def replay(self, case, out, uid):
+        archive = self.archives[case.slow]
+        process, said = self.start(out, archive, uid)
+        pids = {}
+        if case.kill:
+            program, signal_number = case.kill
+            engine_log = os.path.join(out, "replay", "engine.log")
+            under_way = wait_for(lambda: os.path.exists(engine_log)
+                                 and "slow cycle started" in read(engine_log), GUARD_SECONDS)
+            pids = {name: children(process.pid).get(PROGRAMS[name][1]) for name in PROGRAMS}
+            self.assertTrue(under_way and all(pids.values()),
+                            "the replay is not under way: %s\n%s" % (pids, read(said.name)))
+            if program is None:
+                os.killpg(process.pid, signal_number)
+            else:
+                os.kill(pids[program], signal_number)
+            status, text = self.finish(process, said, END_AFTER_KILL_SECONDS)
+        else:
+            status, text = self.finish(process, said, GUARD_SECONDS)
+        return status, text, pids
+
+    def plant_links(self, kind, out):
+        """Links at the lock, the settings copy and the engine log; returns {what: (link,
+        target)}. The targets are files with content, or paths that do not exist."""
+        targets = os.path.join(os.path.dirname(out), "targets")
+        os.mkdir(targets)
+        os.makedirs(os.path.join(out, "replay"), exist_ok=True)
+        planted = {}
+        for what, path in LINKED.items():
+            link = self.lock() if path is None else os.path.join(out, path)
+            target = os.path.join(targets, what.replace(" ", "_"))
+            if kind == "to files":
+                with open(target, "w") as precious:
+                    precious.write("precious " + what + "\n")
+            os.symlink(target, link)
+            planted[what] = (link, target)
+        return planted
+
+    def test_replays(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                self.run_case(case)
+
+    def run_case(self, case):
+        remove_queues()
+        if case.user != os.getuid() and os.getuid() != 0:
+            self.skipTest("another user's replay needs root to start it")
+        folder = os.path.join(self.folder, re.sub("[^a-z]+", "_", case.name.lower()))
+        os.mkdir(folder)
+        os.chmod(folder, 0o755)
+        self.tmp = os.path.join(folder, "tmp")  # TMPDIR, shared by all users like /tmp
+        os.mkdir(self.tmp)
+        os.chmod(self.tmp, 0o1777)
+        out = os.path.join(folder, "out")
+        if case.root_replays_first:
+            status, text, _ = self.replay(Case("root"), out + "_root", os.getuid())
+            self.assertEqual(0, status, text)
+            left = [name for name in os.listdir(self.tmp)
+                    if os.lstat(os.path.join(self.tmp, name)).st_uid == os.getuid()]
+            self.assertNotEqual([], left, "root's replay left its lock in the shared TMPDIR")
+        for name, size, messages in case.stale:
+            plant_queue(name, size, messages)
+        links = self.plant_links(case.links, out) if case.links else {}
+
+        status, text, pids = self.replay(case, out, case.user)
+
+        # What the replay did first, then what the script said about it.
+        if case.day_files is not None:
+            self.assertEqual(case.day_files, day_files(out), text)
+        self.assertEqual(case.starts, os.path.exists(os.path.join(out, "replay")), text)
+        self.check_links(case, links)
+        if case.kill:
+            self.check_kill(case, out, text, pids)
+        for name in (INPUT_QUEUE, OUTPUT_QUEUE):
+            self.assertEqual(name in case.queues_left, queue_exists(name), name + "\n" + text)
+        self.assertEqual(case.status, status, text)
+        places = {"out": out}
+        places.update({what: link for what, (link, _) in links.items()})
+        lines = text.splitlines()
+        for line in case.said:
+            pattern = re.escape(line.format(**places)).replace(re.escape("(*)"), r"\([^)]+\)")
+            self.assertTrue(any(re.fullmatch(pattern, said) for said in lines),
+                            "no line %r in\n%s" % (line, text))
+
+    def check_links(self, case, links):
+        """Each link was replaced by a new file, and its target is as it was."""
+        for what, (link, target) in links.items():
+            self.assertFalse(os.path.islink(link), what)
+            self.assertTrue(os.path.isfile(link), what)
+            if case.links == "to files":
+                self.assertEqual("precious " + what + "\n", read(target), what)
+            else:
+                self.assertFalse(os.path.lexists(target), what)
+        if "settings" in links:
+            self.assertEqual(read(PATHS["settings"]), read(links["settings"][0]))
+        if "engine log" in links:
+            self.assertIn("\ninterrupt received\n", read(links["engine log"][0]))
+
+    def check_kill(self, case, out, text, pids):
+        """No program is left running, the others were ended rather than killed, and only the
+        killed program (none after an interrupt) is named."""
+        program = case.kill[0]
+        self.assertEqual([], [name for name, pid in pids.items() if running(pid)], text)
+        if program != "engine":
+            # The engine, told to end, wrote the running day.
+            self.assertIn("\ninterrupt received\n", read(os.path.join(out, "replay", "engine.log")))
+            self.assertTrue(os.path.exists(os.path.join(out, DAY + "7_TolmoT.tol")), text)
+        named = re.findall(r"^replay: (.*) ended before the end of the replay", text, re.MULTILINE)
+        self.assertEqual({PROGRAMS[program][0]} if program else set(), set(named), text)
+
+
+def day_files(out):
+    """{path under `out`: content} of every file outside the replay folder, but for the engine's
+    saved state for a restart (recovery_*)."""
+    written = {}
+    for folder, _, files in os.walk(out):
+        if os.path.basename(folder) != "replay":
+            for name in files:
+                if name.startswith("recovery_"):
+                    continue
+                path = os.path.join(folder, name)
+                written[os.path.relpath(path, out)] = read(path)
+    return written
+
+
+def slow_down(folder):
+    """Sets the first channel of every block of an even second to 3."""
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        slow = False
+        lines = []
+        for line in read(path).splitlines():
+            if ";" not in line:
+                slow = int(line) % 2 == 0
+            elif slow and line.startswith(FIRST_CHANNEL + ";"):
+                line = FIRST_CHANNEL + ";3"
+            lines.append(line)
+        with open(path, "w") as archive:
+            archive.write("\n".join(lines) + "\n")
+        os.chmod(path, 0o644)
+
+
+def isolate():
+    """Runs this test again in new IPC and mount namespaces, with an mqueue file system of the
+    new IPC namespace at /dev/mqueue where the machine has one. Returns the exit status, or
+    None when the namespaces cannot be made here."""
+    if os.environ.get(ISOLATED) or os.getuid() != 0 or not shutil.which("unshare"):
+        return None
+    mount = ("if [ -d /dev/mqueue ]; then mount -t mqueue mqueue /dev/mqueue || exit 1; fi; "
+             'exec "$@"')
+    command = ["unshare", "--ipc", "--mount", "--propagation", "private", "/bin/sh", "-c",
+               mount, "sh", sys.executable] + sys.argv
+    probe = subprocess.run(["unshare", "--ipc", "--mount", "true"], stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        return None
+    return subprocess.run(command, env=dict(os.environ, **{ISOLATED: "1"})).returncode
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("script", "bin", "engine", "maker", "settings"):
+        parser.add_argument("--" + name, required=True)
+    args, rest = parser.parse_known_args()
+    PATHS.update({name: os.path.abspath(path) for name, path in vars(args).items()})
+    status = isolate()
+    if status is not None:
+        return status
+    if not os.environ.get(ISOLATED):
+        print("replay_script_test: no namespaces of its own here; it uses the machine's queues",
+              file=sys.stderr)
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
