@@ -115,7 +115,9 @@ QueuePeer::~QueuePeer() {
 void QueuePeer::send(const CTolmoInput& input) { sendBytes(&input, sizeof input); }
 
 void QueuePeer::sendBytes(const void* data, std::size_t size) {
-  const timespec limit = absoluteAfter(5.0);
+  // A restarted engine takes no record while it runs its journal again: up to an hour of
+  // records, which a sanitized debug build on a busy machine needs tens of seconds for.
+  const timespec limit = absoluteAfter(120.0);
   if (mq_timedsend(input_, static_cast<const char*>(data), size, 0, &limit) != 0) {
     throw std::runtime_error("mq_timedsend to the input queue");
   }
