@@ -4,7 +4,12 @@
 # controller; the controller ends them all once the provider has sent the whole archive and
 # the engine has taken it. Then says where the day files are.
 #
-#   scripts/replay.sh [--settings FILE] [--bin DIR] [--engine PROGRAM] ARCHIVE OUTPUT_FOLDER
+#   scripts/replay.sh [--settings FILE] [--bin DIR] [--engine PROGRAM] [--batch] ARCHIVE
+#                     OUTPUT_FOLDER
+#
+# --batch replays the archive in one process, without the queues (replay_batch): the same day
+# files, for re-analysing archives, a little faster and with nothing to start or stop; its log
+# is OUTPUT_FOLDER/replay/replay_batch.log.
 #
 # ARCHIVE is a folder of archive files (names beginning "brk1" and ending in the date,
 # YYYY_MM_DD) or a single archive file. The day files go to OUTPUT_FOLDER/brk1_YYYY_MM/; the
@@ -24,9 +29,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$root/build/bin"
 settings="$root/config/settings.xml"
 engine=""
+batch=0
 
 usage() {
-  echo "usage: $0 [--settings FILE] [--bin DIR] [--engine PROGRAM] ARCHIVE OUTPUT_FOLDER" >&2
+  echo "usage: $0 [--settings FILE] [--bin DIR] [--engine PROGRAM] [--batch] ARCHIVE" \
+    "OUTPUT_FOLDER" >&2
   exit 2
 }
 
@@ -46,6 +53,7 @@ while [ $# -gt 0 ]; do
       esac
       shift 2
       ;;
+    --batch) batch=1; shift ;;
     --) shift; break ;;
     -*) usage ;;
     *) break ;;
@@ -57,7 +65,12 @@ archive=$(realpath -- "$1")
 out=$(realpath -m -- "$2")
 bin=$(realpath -m -- "$bin")
 engine=$(realpath -m -- "${engine:-$bin/engine}")
-for program in "$engine" "$bin/input_provider" "$bin/emulation_control" "$bin/output_receiver"; do
+if [ "$batch" = 1 ]; then
+  programs=("$bin/replay_batch")
+else
+  programs=("$engine" "$bin/input_provider" "$bin/emulation_control" "$bin/output_receiver")
+fi
+for program in "${programs[@]}"; do
   [ -x "$program" ] || fail "$program is missing: build the project first (cmake --build build)"
 done
 [ -f "$settings" ] || fail "no settings file at $settings"
@@ -177,15 +190,50 @@ remove_stale_queues() {
   done < <(unlink_queues)
 }
 
+# Lists the day files the replay wrote.
+list_day_files() {
+  echo
+  echo "replay: logs and the engine's working folder are in $work"
+  mapfile -t day_files < <(find "$out" -path "$work" -prune -o -type f -name 'brk1_*' -print | sort)
+  if [ ${#day_files[@]} -gt 0 ]; then
+    echo "replay: day files are in $out:"
+    printf '  %s\n' "${day_files[@]}"
+  else
+    echo "replay: the engine wrote no day files into $out"
+  fi
+}
+
+# Copies the chosen settings into the working folder as a new file.
+copy_settings() {
+  exec 5<"$settings"
+  open_new_file 6 "$work/settings.xml"
+  cat <&5 >&6
+  exec 5<&- 6>&-
+}
+
+work="$out/replay"
+if [ "$batch" = 1 ]; then
+  mkdir -p "$work"
+  copy_settings
+  echo "replay: archive $archive, in one process"
+  open_new_file 7 "$work/replay_batch.log"
+  set +e
+  (cd "$work" && TZ=UTC exec "$bin/replay_batch" "$archive" "$out") >&7 2>&1
+  batch_status=$?
+  set -e
+  exec 7>&-
+  tail -n 1 "$work/replay_batch.log"
+  list_day_files
+  [ "$batch_status" -eq 0 ] ||
+    fail "the batch replay ended with status $batch_status, see $work/replay_batch.log"
+  exit 0
+fi
+
 take_lock
 remove_stale_queues
 
-work="$out/replay"
 mkdir -p "$work"
-exec 5<"$settings"
-open_new_file 6 "$work/settings.xml"
-cat <&5 >&6
-exec 5<&- 6>&-
+copy_settings
 private=$(mktemp -d -- "$work/.replay.XXXXXX")
 gate="$private/provider_gate"
 status_pipe="$private/controller_output"
@@ -416,15 +464,7 @@ fi
 end_programs
 end_copy
 
-echo
-echo "replay: logs and the engine's working folder are in $work"
-mapfile -t day_files < <(find "$out" -path "$work" -prune -o -type f -name 'brk1_*' -print | sort)
-if [ ${#day_files[@]} -gt 0 ]; then
-  echo "replay: day files are in $out:"
-  printf '  %s\n' "${day_files[@]}"
-else
-  echo "replay: the engine wrote no day files into $out"
-fi
+list_day_files
 
 [ "$interrupted" -eq 0 ] || fail "interrupted before the end of the archive"
 if [ -n "$died" ]; then

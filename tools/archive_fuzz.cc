@@ -4,7 +4,9 @@
 // a whole record (78 values) or none, every record is timed within the file's day, every line
 // is read and at most all of them skipped, a NaN that no field spelled is the quiet NaN, and
 // the replay sends the very records the reader gives, file by file, with nothing carried from
-// one file into the next. A broken promise aborts.
+// one file into the next. And the reader reads as the std::getline reader kept with the tests
+// (tests/tools/archive_reader_reference.h): the same records byte for byte, the same lines
+// printed and counted. A broken promise aborts.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/archive_reader_reference.h"
 #include "tools/archive_reader.h"
 #include "tools/archive_replay.h"
 
@@ -67,11 +70,6 @@ bool spellsNaN(const std::string& bytes) {
   return false;
 }
 
-void checkTally(const tolmo::LineTally& tally, long lines) {
-  require(tally.count >= 0 && tally.count <= lines);
-  require(tally.count == 0 || (tally.first_line >= 1 && tally.first_line <= lines));
-}
-
 void checkRecord(const CTolmoInput& record, time_t day_start, bool nan_spelled) {
   require(record.time.tv_sec >= day_start && record.time.tv_sec < day_start + kSecondsPerDay);
   require(record.time.tv_nsec == 0);
@@ -83,31 +81,50 @@ void checkRecord(const CTolmoInput& record, time_t day_start, bool nan_spelled) 
   }
 }
 
-// Reads the bytes block by block with the reader alone.
-std::vector<CTolmoInput> readBlocks(const std::string& bytes) {
+// What reading the bytes block by block with a reader alone gives.
+struct Reading {
+  std::vector<CTolmoInput> records;
+  std::string log;
+  std::string report;
+  long lines = 0;
+};
+
+template <class Reader>
+Reading readBlocks(const std::string& bytes) {
   std::istringstream lines(bytes);
   std::ostringstream log;
-  tolmo::ArchiveReader reader;
-  std::vector<CTolmoInput> records;
+  Reader reader;
+  Reading reading;
   for (;;) {
     CTolmoInput record{};
     record.time = {kFirstDay, 0};
     const int count = reader.read_input_chunk(lines, record, log);
     if (count == 0) break;
     require(count == tolmo::kInputChannels);
-    records.push_back(record);
+    reading.records.push_back(record);
   }
   CTolmoInput after_the_end{};
   require(reader.read_input_chunk(lines, after_the_end, log) == 0);
   const long lines_in_file = lineCount(bytes);
   require(reader.linesRead() == lines_in_file);
-  const tolmo::FileTallies& tallies = reader.tallies();
+  const auto& tallies = reader.tallies();
   for (const auto* tally : {&tallies.empty, &tallies.bad_header, &tallies.tag_without_separator,
                             &tallies.data_without_header, &tallies.not_a_number}) {
-    checkTally(*tally, lines_in_file);
+    require(tally->count >= 0 && tally->count <= lines_in_file);
+    require(tally->count == 0 || (tally->first_line >= 1 && tally->first_line <= lines_in_file));
   }
-  require(tallies.skipped() + static_cast<long>(records.size()) <= lines_in_file);
-  return records;
+  require(tallies.skipped() + static_cast<long>(reading.records.size()) <= lines_in_file);
+  reading.log = log.str();
+  std::ostringstream report;
+  reader.reportFile("fuzz", report);
+  reading.report = report.str();
+  reading.lines = reader.linesRead();
+  return reading;
+}
+
+bool sameRecords(const std::vector<CTolmoInput>& a, const std::vector<CTolmoInput>& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
 }
 
 }  // namespace
@@ -115,13 +132,23 @@ std::vector<CTolmoInput> readBlocks(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const bool nan_spelled = spellsNaN(bytes);
-  const std::vector<CTolmoInput> read = readBlocks(bytes);
+  const Reading reading = readBlocks<tolmo::ArchiveReader>(bytes);
+  const std::vector<CTolmoInput>& read = reading.records;
   for (const auto& record : read) checkRecord(record, kFirstDay, nan_spelled);
+  const Reading reference = readBlocks<tolmo::reference::ArchiveReader>(bytes);
+  require(sameRecords(reference.records, read));
+  require(reference.log == reading.log && reference.report == reading.report);
 
   SameBytes opener(bytes);
   RecordList sent;
   std::ostringstream out;
   require(tolmo::replayArchiveFiles({kFiles[0], kFiles[1]}, opener, sent, out));
+  RecordList reference_sent;
+  std::ostringstream reference_out;
+  require(tolmo::reference::replayArchiveFiles({kFiles[0], kFiles[1]}, opener, reference_sent,
+                                               reference_out));
+  require(sameRecords(reference_sent.records, sent.records));
+  require(reference_out.str() == out.str());
   require(sent.records.size() == 2 * read.size());
   for (std::size_t i = 0; i < sent.records.size(); ++i) {
     CTolmoInput expected = read[i % read.size()];

@@ -30,7 +30,8 @@ class ArchiveOpener {
   virtual std::unique_ptr<std::istream> open(const std::string& path, std::string& reason) = 0;
 };
 
-// Opens archive files read-only: an archive is normally write-protected.
+// Opens archive files read-only (an archive is normally write-protected), with a stream buffer
+// of 256 KiB.
 class FileArchiveOpener : public ArchiveOpener {
  public:
   std::unique_ptr<std::istream> open(const std::string& path, std::string& reason) override;

@@ -43,13 +43,10 @@ bool InputQueueWriter::write_to_mq(const CTolmoInput& record) {
     out_ << "clock_gettime() failed, errno = " << errno << std::endl;
     return false;
   }
-  const char* bytes = reinterpret_cast<const char*>(&record);
-  int result;
-  do {
-    // The provider handles no signal; EINTR only follows a stop and continue, so send again.
-    result = mq_send(mq_, bytes, sizeof record, 0);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return true;
+  // The provider handles no signal; EINTR only follows a stop and continue: sent again.
+  if (sendPatiently(mq_, reinterpret_cast<const char*>(&record), sizeof record, patience_) == 0) {
+    return true;
+  }
   out_ << "failed to write sensors data to mq, errno = " << errno << std::endl;
   return false;
 }

@@ -1,6 +1,7 @@
 // The input provider's end of the input queue: opened write-only with create permission,
-// records sent whole and blocking while the queue is full. Prints the provider's failure lines
-// (numeric errno); failures are results. The destructor closes the descriptor silently.
+// records sent whole, a full queue waited out (tools/queue_patience.h). Prints the provider's
+// failure lines (numeric errno); failures are results. The destructor closes the descriptor
+// silently.
 #ifndef TOLMO_TOOLS_INPUT_QUEUE_WRITER_H_
 #define TOLMO_TOOLS_INPUT_QUEUE_WRITER_H_
 
@@ -9,6 +10,7 @@
 #include <ostream>
 
 #include "tools/archive_replay.h"
+#include "tools/queue_patience.h"
 
 namespace tolmo {
 
@@ -40,6 +42,7 @@ class InputQueueWriter : public InputQueue {
  private:
   std::ostream& out_;
   mqd_t mq_ = -1;
+  QueuePatience patience_;
 };
 
 }  // namespace tolmo

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "engine/runtime/tolmo_records.h"
+#include "tools/queue_patience.h"
 #include "tools/tool_queues.h"
 
 namespace tolmo {
@@ -15,8 +16,9 @@ namespace {
 // Receives until a receive does not deliver one whole record; returns that receive's errno.
 int drain(mqd_t queue) {
   char record[sizeof(CTolmoOutput)];
+  QueuePatience patience;
   for (;;) {
-    const ssize_t size = mq_receive(queue, record, sizeof record, nullptr);
+    const ssize_t size = receivePatiently(queue, record, sizeof record, patience);
     if (size == static_cast<ssize_t>(sizeof record)) continue;
     return size < 0 ? errno : EBADMSG;  // a message of another length is no record
   }

@@ -64,21 +64,23 @@ bool CTolmoTaskDayData::set_Ustav(std::vector<double> const& ustav) {
 }
 
 bool CTolmoTaskDayData::add(CTolmoDataRecord const& record, bool thin) {
-  return add(record.m_time, record.m_values, thin);
+  return add(record.m_time, record.m_values.data(), record.m_values.size(), thin);
 }
 
 bool CTolmoTaskDayData::add(int time, std::vector<double> const& values, bool thin) {
-  if (m_valueCount <= 0 || values.size() != static_cast<std::size_t>(m_valueCount)) {
-    return false;
-  }
+  return add(time, values.data(), values.size(), thin);
+}
+
+bool CTolmoTaskDayData::add(int time, const double* values, std::size_t count, bool thin) {
+  if (m_valueCount <= 0 || count != static_cast<std::size_t>(m_valueCount)) return false;
   if (m_ustav.empty()) return false;
   if (thin && m_verification != nullptr && isVerificationPoint(time)) thin = false;
   if (thin && !m_records.empty() && time - m_records.back().m_time >= tolmo::kForcedPointSeconds) {
-    return storeForced(time, values);
+    return storeForced(time, values, count);
   }
   const bool same_time = !m_records.empty() && m_records.back().m_time == time;
-  if (thin && !m_records.empty()) return addThinned(time, values);
-  return addUnthinned(time, values, same_time);
+  if (thin && !m_records.empty()) return addThinned(time, values, count);
+  return addUnthinned(time, values, count, same_time);
 }
 
 // The profile's bound points and the two seconds on either side of it are never thinned.
@@ -89,22 +91,28 @@ bool CTolmoTaskDayData::isVerificationPoint(int time) const {
          profile.isAfterFirstBoundPoint(time, 2);
 }
 
-bool CTolmoTaskDayData::storeForced(int time, std::vector<double> const& values) {
-  m_lastRecord = CTolmoDataRecord(time, values);
+// The held-back sample becomes this one; its storage is reused.
+void CTolmoTaskDayData::holdBack(int time, const double* values, std::size_t count) {
+  m_lastRecord.m_time = time;
+  m_lastRecord.m_values.assign(values, values + count);
+}
+
+bool CTolmoTaskDayData::storeForced(int time, const double* values, std::size_t count) {
+  holdBack(time, values, count);
   append(m_lastRecord);
   m_lastUnthinned = false;
   return true;
 }
 
-bool CTolmoTaskDayData::addThinned(int time, std::vector<double> const& values) {
+bool CTolmoTaskDayData::addThinned(int time, const double* values, std::size_t count) {
   const CTolmoDataRecord& previous = m_records.back();
-  const std::size_t count = std::min({values.size(), previous.m_values.size(), m_ustav.size()});
-  for (std::size_t i = 0; i < count; ++i) {
+  const std::size_t compared = std::min({count, previous.m_values.size(), m_ustav.size()});
+  for (std::size_t i = 0; i < compared; ++i) {
     if (CheckUstav4Chart(previous.m_values[i], values[i], m_ustav[i])) {
-      return storeForced(time, values);  // stored like a forced point
+      return storeForced(time, values, count);  // stored like a forced point
     }
   }
-  m_lastRecord = CTolmoDataRecord(time, values);
+  holdBack(time, values, count);
   if (!m_lastUnthinned) return false;  // held back
   // The first thinned sample after an unthinned one is always kept.
   append(m_lastRecord);
@@ -112,15 +120,15 @@ bool CTolmoTaskDayData::addThinned(int time, std::vector<double> const& values) 
   return true;
 }
 
-bool CTolmoTaskDayData::addUnthinned(int time, std::vector<double> const& values, bool same_time) {
-  const CTolmoDataRecord record(time, values);
-  if (m_verification != nullptr) {
-    if (!same_time) append(record);  // the sample then stands twice: a clean step on charts
-  } else if (!m_lastUnthinned && time != 0 && m_lastRecord.m_time < time) {
+bool CTolmoTaskDayData::addUnthinned(int time, const double* values, std::size_t count,
+                                     bool same_time) {
+  if (m_verification == nullptr && !m_lastUnthinned && time != 0 && m_lastRecord.m_time < time) {
     append(m_lastRecord);  // the value that held until just before this sample
   }
-  append(record);
-  m_lastRecord = record;
+  holdBack(time, values, count);
+  // In verification mode the sample then stands twice: a clean step on charts.
+  if (m_verification != nullptr && !same_time) append(m_lastRecord);
+  append(m_lastRecord);
   m_lastUnthinned = true;
   return true;
 }
@@ -135,13 +143,23 @@ void CTolmoTaskDayData::clearData() {
   m_records.clear();
 }
 
-bool CTolmoTaskDayData::Write(std::ostream* out) const {
+bool CTolmoTaskDayData::Write(std::ostream* out) const { return Write(out, *m_result); }
+
+bool CTolmoTaskDayData::Write(std::ostream* out, CTaskResult& result) const {
   if (out == nullptr) return false;
   tolmo::putInt32(*out, m_taskType);
   tolmo::putInt32(*out, m_id);
   tolmo::putInt32(*out, m_valueCount);
-  m_result->Write(out);
+  result.Write(out);
   return WriteData4Day(out);
+}
+
+std::size_t CTolmoTaskDayData::dataBytes() const {
+  std::size_t bytes = sizeof(uint32_t);
+  for (const CTolmoDataRecord& record : m_records) {
+    bytes += sizeof(int32_t) + record.m_values.size() * sizeof(double);
+  }
+  return bytes;
 }
 
 bool CTolmoTaskDayData::WriteData4Day(std::ostream* out) const {

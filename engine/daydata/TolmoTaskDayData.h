@@ -6,6 +6,7 @@
 #define TOLMO_ENGINE_DAYDATA_TOLMO_TASK_DAY_DATA_H_
 
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -55,6 +56,8 @@ class CTolmoTaskDayData : public CTolmoTask {
   // True when at least one record was appended.
   bool add(int time, std::vector<double> const& values, bool thin);
   bool add(CTolmoDataRecord const& record, bool thin);
+  // The same for `count` values at `values`; allocates only for a sample it stores.
+  bool add(int time, const double* values, std::size_t count, bool thin);
 
   // Re-bases a pulsation result's points of earlier days (seconds before the start of `day` in
   // `zone`); false for other kinds.
@@ -63,7 +66,11 @@ class CTolmoTaskDayData : public CTolmoTask {
   virtual void clearData();
 
   bool Write(std::ostream* out) const override;
+  // The same block with `result` in place of the task's own result set (of the same kind).
+  bool Write(std::ostream* out, CTaskResult& result) const;
   bool WriteData4Day(std::ostream* out) const;
+  // The bytes WriteData4Day writes: the count and the samples.
+  std::size_t dataBytes() const;
   // The day's samples, the held-back sample, the setpoints and the result set, for the recovery
   // checkpoint. The task's identity is not saved; loadState fails the reader when the saved
   // result set is of another kind.
@@ -72,18 +79,20 @@ class CTolmoTaskDayData : public CTolmoTask {
   virtual bool WriteResult4Day(std::ostream* out) const;
 
   CTaskResult* get_Result() const { return m_result.get(); }
-  const std::vector<CTolmoDataRecord>& get_Records() const { return m_records; }
+  const std::deque<CTolmoDataRecord>& get_Records() const { return m_records; }
   const std::vector<double>& get_Ustav() const { return m_ustav; }
 
  private:
   bool isVerificationPoint(int time) const;
-  bool storeForced(int time, std::vector<double> const& values);
-  bool addThinned(int time, std::vector<double> const& values);
-  bool addUnthinned(int time, std::vector<double> const& values, bool same_time);
+  bool storeForced(int time, const double* values, std::size_t count);
+  bool addThinned(int time, const double* values, std::size_t count);
+  bool addUnthinned(int time, const double* values, std::size_t count, bool same_time);
+  void holdBack(int time, const double* values, std::size_t count);
   void append(const CTolmoDataRecord& record) { m_records.push_back(record); }
 
   std::unique_ptr<CTaskResult> m_result;
-  std::vector<CTolmoDataRecord> m_records;
+  // A deque grows without moving what it holds or keeping room twice the day's samples.
+  std::deque<CTolmoDataRecord> m_records;
   CTolmoDataRecord m_lastRecord;
   // True when the most recent append came from the unthinned path. Starting true keeps the
   // empty initial record from ever being appended as a held-back sample.

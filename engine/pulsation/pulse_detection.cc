@@ -1,7 +1,6 @@
 #include "engine/pulsation/pulse_detection.h"
 
 #include <cmath>
-#include <vector>
 
 #include "engine/daydata/PulseCycle.h"
 
@@ -18,7 +17,7 @@ class Sample {
 
  private:
   bool offer(bool thin) {
-    return task_.m_dayData.add(static_cast<int>(current_.second), chart_, thin);
+    return task_.m_dayData.add(static_cast<int>(current_.second), chart_, 2, thin);
   }
   void start();
   void trackLower(bool ok);
@@ -28,8 +27,8 @@ class Sample {
   void mark(int32_t kind, int64_t second, const tm& time, double value);
 
   CPulseStored& task_;
-  const CPulseEntry current_;
-  const std::vector<double> chart_;
+  const CPulseEntry& current_;
+  const double chart_[2];
 };
 
 void Sample::detect() {
@@ -141,5 +140,10 @@ void calcPulse2(CPulseStored* task, double value, const std::string& timeText, i
   current.kind = -1;
   current.time = time;
   current.timeText = timeText;
-  tolmo::Sample(task, current, chartValue1, chartValue2).detect();
+  tolmo::detectPulse(task, current, chartValue1, chartValue2);
+}
+
+void tolmo::detectPulse(CPulseStored* task, const CPulseEntry& current, double chartValue1,
+                        double chartValue2) {
+  Sample(task, current, chartValue1, chartValue2).detect();
 }

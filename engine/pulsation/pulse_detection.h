@@ -26,4 +26,13 @@ bool defaultThinFlag(int second);
 void calcPulse2(CPulseStored* task, double value, const std::string& timeText, int second,
                 const tm& time, double chartValue1, double chartValue2);
 
+namespace tolmo {
+
+// The same for a sample already held as an entry (value, second, kind -1, calendar time and
+// report time text): the engine's cycle fills one entry per record and reuses it.
+void detectPulse(CPulseStored* task, const CPulseEntry& current, double chartValue1,
+                 double chartValue2);
+
+}  // namespace tolmo
+
 #endif  // TOLMO_ENGINE_PULSATION_PULSE_DETECTION_H_

@@ -1,5 +1,6 @@
 #include "engine/pulsation/pulse_output.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/runtime/channel_table.h"
@@ -47,6 +48,25 @@ int32_t* pulseCountField(CTolmoOutput& output, const std::string& countTag) {
 void fillPulseCounts(const PulseTasks& tasks, CTolmoOutput* output) {
   for (const auto& entry : tasks) {
     if (int32_t* field = pulseCountField(*output, entry.first)) *field = entry.second.m_count;
+  }
+}
+
+PulseCountWriter::PulseCountWriter(const PulseTasks& tasks) {
+  CTolmoOutput layout{};
+  const auto* base = reinterpret_cast<const unsigned char*>(&layout);
+  for (const auto& [tag, task] : tasks) {
+    const int32_t* field = pulseCountField(layout, tag);
+    if (field == nullptr) continue;
+    const auto offset =
+        static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(field) - base);
+    fields_.emplace_back(&task.m_count, offset);
+  }
+}
+
+void PulseCountWriter::fill(CTolmoOutput* output) const {
+  auto* base = reinterpret_cast<unsigned char*>(output);
+  for (const auto& [count, offset] : fields_) {
+    std::memcpy(base + offset, count, sizeof *count);
   }
 }
 

@@ -40,9 +40,10 @@ bool isVerifyExcluded(int channel) {
 }
 
 // NaN-ignoring mean of the six channels of a leg, `channel(loop, i)` for i = 0 to 5; `verify`
-// leaves out the channels that verification mode excludes.
-double legMean(const CTolmoInput& input, int (*channel)(int, int), int loop, bool verify) {
-  CMeanValue mean;
+// leaves out the channels that verification mode excludes. `mean` is scratch storage.
+double legMean(const CTolmoInput& input, int (*channel)(int, int), int loop, bool verify,
+               CMeanValue& mean) {
+  mean.clear();
   for (int i = 0; i < kLegChannels; ++i) {
     const int c = channel(loop, i);
     if (!(verify && isVerifyExcluded(c))) mean.add(input.values[c]);
@@ -50,80 +51,95 @@ double legMean(const CTolmoInput& input, int (*channel)(int, int), int loop, boo
   return mean.get_Value();
 }
 
-class Stage1 {
- public:
-  Stage1(const CTolmoInput& input, long second, const PulseTasks& tasks,
-         CDuhamelIntegralPulse& duhamel, const PulseOptions& options, CPulsePreprocessed& result)
-      : input_(input),
-        second_(second),
-        tasks_(tasks),
-        duhamel_(duhamel),
-        options_(options),
-        result_(result) {}
+}  // namespace
 
-  void addLoop(int k, MeanLoopTemperature* remembered);
-  void addSingles();
-
- private:
-  // Appends the Duhamel value of the channel's sample; `corrected` subtracts T4 times the
-  // integrator's direct-term weight.
-  void addValue(const std::string& tag, int channel, TypeDuhamelIntegral type, int index,
-                bool corrected);
-
-  const CTolmoInput& input_;
-  const long second_;
-  const PulseTasks& tasks_;
-  CDuhamelIntegralPulse& duhamel_;
-  const PulseOptions options_;
-  CPulsePreprocessed& result_;
-  double t4_ = std::numeric_limits<double>::quiet_NaN();  // loop 4's hot-leg mean
-};
-
-void Stage1::addLoop(int k, MeanLoopTemperature* remembered) {
-  const int n = k + 1;
-  const bool verify = n == kLoops && options_.verify;
-  const bool base = options_.base_func20;
-  CEffPreprocessedSG loop(remembered);
-  loop.meanHotLeg = legMean(input_, hotLegChannel, n, verify);
-  if (n == kLoops) t4_ = loop.meanHotLeg;
-  loop.meanColdLeg = legMean(input_, coldLegChannel, n, false);
-  addValue(makeUpTag(n), makeUpChannel(n), base ? DuhamelType8 : DuhamelType7, k, false);
-  addValue(boronLineTag(n), boronLineChannel(n), base ? DuhamelType19 : DuhamelType18, k, false);
-  loop.lineValues.emplace_back(input_.values[sgLineChannel(n)], sgLineTag(n));
-  loop.nozzleValues.emplace_back(input_.values[feedwaterBottomChannel(n)], nozzleBottomTag(n));
-  loop.nozzleValues.emplace_back(input_.values[feedwaterTopChannel(n)], nozzleTopTag(n));
-  loop.pressure = input_.values[loopPressureChannel(n)];
-  result_.loops.push_back(loop);
-}
-
-void Stage1::addSingles() {
-  const bool base = options_.base_func20;
-  addValue(kConnectingUnderPressurizerTag, kConnectingUnderPressurizerChannel, DuhamelType6, 0,
-           false);
-  addValue(kConnectingAtLoopTag, kConnectingAtLoopChannel, DuhamelType11, 0, true);
+PulsePreprocessor::PulsePreprocessor(const PulseTasks& tasks, const PulseOptions& options)
+    : options_(options) {
+  const bool base = options.base_func20;
+  for (int n = 1; n <= kLoops; ++n) {
+    addSlot(tasks, makeUpTag(n), makeUpChannel(n), base ? DuhamelType8 : DuhamelType7, n - 1,
+            false);
+    addSlot(tasks, boronLineTag(n), boronLineChannel(n), base ? DuhamelType19 : DuhamelType18,
+            n - 1, false);
+  }
+  addSlot(tasks, kConnectingUnderPressurizerTag, kConnectingUnderPressurizerChannel, DuhamelType6,
+          0, false);
+  addSlot(tasks, kConnectingAtLoopTag, kConnectingAtLoopChannel, DuhamelType11, 0, true);
   // The connecting line of the pressurizer on its horizontal section is the surge line.
-  addValue(kConnectingTopTag, kSurgeLineTopChannel, base ? DuhamelType14 : DuhamelType15, 0, true);
-  addValue(kConnectingBottomTag, kSurgeLineBottomChannel, base ? DuhamelType16 : DuhamelType17, 0,
-           true);
-  addValue(kSprayTopTag, kSprayTopChannel, DuhamelType9, 0, false);
-  addValue(kSprayBottomTag, kSprayBottomChannel, DuhamelType10, 0, false);
+  addSlot(tasks, kConnectingTopTag, kSurgeLineTopChannel, base ? DuhamelType14 : DuhamelType15, 0,
+          true);
+  addSlot(tasks, kConnectingBottomTag, kSurgeLineBottomChannel,
+          base ? DuhamelType16 : DuhamelType17, 0, true);
+  addSlot(tasks, kSprayTopTag, kSprayTopChannel, DuhamelType9, 0, false);
+  addSlot(tasks, kSprayBottomTag, kSprayBottomChannel, DuhamelType10, 0, false);
+  for (int n = 1; n <= kLoops; ++n) {
+    nozzle_tags_.push_back(nozzleBottomTag(n));
+    nozzle_tags_.push_back(nozzleTopTag(n));
+    line_tags_.push_back(sgLineTag(n));
+  }
 }
 
-void Stage1::addValue(const std::string& tag, int channel, TypeDuhamelIntegral type, int index,
-                      bool corrected) {
-  const double t = input_.values[channel];
-  const std::string name = kNamePrefix + get_TaskName(tasks_, tag);
-  double v = duhamelValue(duhamel_, name, type, index, second_, t);
-  if (corrected) v -= t4_ * directWeight(duhamel_, type, index);
-  CPulseData data;
-  data.name = tag;
+void PulsePreprocessor::addSlot(const PulseTasks& tasks, const std::string& tag, int channel,
+                                TypeDuhamelIntegral type, int index, bool corrected) {
+  slots_.push_back({tag, kNamePrefix + get_TaskName(tasks, tag), channel, type, index, corrected});
+}
+
+// The records keep their places from one call to the next, so only numbers are written once
+// the lists have their shape.
+int PulsePreprocessor::run(const CTolmoInput& input, long second, CDuhamelIntegralPulse& duhamel,
+                           MeanLoopTemperature* remembered, CPulsePreprocessed& result) {
+  const bool refill = result.loops.size() == static_cast<std::size_t>(kLoops) &&
+                      result.pulseData.size() == slots_.size();
+  if (!refill) {
+    result.loops.assign(kLoops, CEffPreprocessedSG(remembered));
+    result.pulseData.assign(slots_.size(), {CPulseData(), std::string()});
+  }
+  double t4 = std::numeric_limits<double>::quiet_NaN();  // loop 4's hot-leg mean
+  std::size_t slot = 0;
+  for (int n = 1; n <= kLoops; ++n) {
+    CEffPreprocessedSG& loop = result.loops[static_cast<std::size_t>(n - 1)];
+    loop.meanHotLeg = legMean(input, hotLegChannel, n, n == kLoops && options_.verify, mean_);
+    if (n == kLoops) t4 = loop.meanHotLeg;
+    loop.meanColdLeg = legMean(input, coldLegChannel, n, false, mean_);
+    fillValue(input, second, duhamel, t4, slot, result.pulseData[slot], refill);  // make-up
+    ++slot;
+    fillValue(input, second, duhamel, t4, slot, result.pulseData[slot], refill);  // boron
+    ++slot;
+    if (!refill) {
+      loop.lineValues.assign(1, {0.0, line_tags_[static_cast<std::size_t>(n - 1)]});
+      loop.nozzleValues.assign({{0.0, nozzle_tags_[static_cast<std::size_t>(2 * n - 2)]},
+                                {0.0, nozzle_tags_[static_cast<std::size_t>(2 * n - 1)]}});
+    }
+    loop.lineValues[0].first = input.values[sgLineChannel(n)];
+    loop.nozzleValues[0].first = input.values[feedwaterBottomChannel(n)];
+    loop.nozzleValues[1].first = input.values[feedwaterTopChannel(n)];
+    loop.pressure = input.values[loopPressureChannel(n)];
+  }
+  for (; slot < slots_.size(); ++slot) {
+    fillValue(input, second, duhamel, t4, slot, result.pulseData[slot], refill);
+  }
+  return static_cast<int>(result.pulseData.size() + result.loops.size());
+}
+
+// The Duhamel value of the slot's channel sample; `corrected` subtracts T4 times the
+// integrator's direct-term weight.
+void PulsePreprocessor::fillValue(const CTolmoInput& input, long second,
+                                  CDuhamelIntegralPulse& duhamel, double t4, std::size_t index,
+                                  std::pair<CPulseData, std::string>& entry, bool refill) const {
+  const Slot& slot = slots_[index];
+  const double t = input.values[slot.channel];
+  double v = duhamelValue(duhamel, slot.name, slot.type, slot.index, second, t);
+  if (slot.corrected) v -= t4 * directWeight(duhamel, slot.type, slot.index);
+  CPulseData& data = entry.first;
+  if (!refill) {
+    data.name = slot.tag;
+    entry.second = slot.tag;
+  }
   data.value = v;
   data.chartValue1 = t;
   data.chartValue2 = v;
-  result_.pulseData.emplace_back(data, tag);
 }
 
-}  // namespace
 }  // namespace tolmo
 
 CEffPreprocessedSG::CEffPreprocessedSG(tolmo::MeanLoopTemperature* remembered)
@@ -138,10 +154,7 @@ double CEffPreprocessedSG::get_MeanTemperature() const {
 int tolmo::preprocessPulseInput(const CTolmoInput& input, long second, const PulseTasks& tasks,
                                 CDuhamelIntegralPulse& duhamel, MeanLoopTemperature* remembered,
                                 const PulseOptions& options, CPulsePreprocessed& result) {
-  Stage1 stage(input, second, tasks, duhamel, options, result);
-  for (int k = 0; k < kLoops; ++k) stage.addLoop(k, remembered);
-  stage.addSingles();
-  return static_cast<int>(result.pulseData.size() + result.loops.size());
+  return PulsePreprocessor(tasks, options).run(input, second, duhamel, remembered, result);
 }
 
 double tolmo::referenceTemperature(const CEffPreprocessedSG& loop) {

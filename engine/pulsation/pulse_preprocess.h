@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/daydata/mean_value.h"
 #include "engine/pulsation/pulse_catalogue.h"
 #include "engine/runtime/tolmo_records.h"
 #include "engine/stratification/duhamel_integral_pulse.h"
@@ -59,6 +60,51 @@ struct CPulsePreprocessed {
 };
 
 namespace tolmo {
+
+// Stage 1 for one module: the tags, Duhamel names and constant sets of the values are settled
+// once; each record then refills the same preprocessed record in place, so that a record
+// allocates nothing. The tasks must outlive nothing: only their titles are read, at
+// construction.
+class PulsePreprocessor {
+ public:
+  PulsePreprocessor(const PulseTasks& tasks, const PulseOptions& options);
+
+  // Stage 1 of `input`, sampled at `second` of the day, into `result`: built when it is empty,
+  // refilled in place when it holds an earlier record of this preprocessor. Returns the sum of
+  // the two list lengths.
+  int run(const CTolmoInput& input, long second, CDuhamelIntegralPulse& duhamel,
+          MeanLoopTemperature* remembered, CPulsePreprocessed& result);
+
+  // The count tags of the values, in the order of the record's pulseData; of loop k's (0 to 3)
+  // feedwater-nozzle points (0 bottom, 1 top); of loop k's steam-generator line.
+  std::size_t valueCount() const { return slots_.size(); }
+  const std::string& valueTag(std::size_t i) const { return slots_[i].tag; }
+  const std::string& nozzleTag(int loop, int point) const {
+    return nozzle_tags_[static_cast<std::size_t>(2 * loop + point)];
+  }
+  const std::string& lineTag(int loop) const { return line_tags_[static_cast<std::size_t>(loop)]; }
+
+ private:
+  struct Slot {
+    std::string tag;
+    std::string name;  // "Pulse task: " and the task's title
+    int channel;
+    TypeDuhamelIntegral type;
+    int index;
+    bool corrected;
+  };
+
+  void addSlot(const PulseTasks& tasks, const std::string& tag, int channel,
+               TypeDuhamelIntegral type, int index, bool corrected);
+  void fillValue(const CTolmoInput& input, long second, CDuhamelIntegralPulse& duhamel, double t4,
+                 std::size_t index, std::pair<CPulseData, std::string>& entry, bool refill) const;
+
+  PulseOptions options_;
+  std::vector<Slot> slots_;  // in the order of the values: make-up and boron per loop, singles
+  std::vector<std::string> nozzle_tags_;  // bottom and top of each loop
+  std::vector<std::string> line_tags_;
+  CMeanValue mean_;  // scratch storage of the leg means
+};
 
 // Stage 1: appends the records of `input`, sampled at `second` of the day, to `result` and
 // returns the sum of the two list lengths.

@@ -1,7 +1,10 @@
 #include "engine/pulsation/pulse_report.h"
 
+#include <memory>
 #include <sstream>
 
+#include "engine/daydata/PulseCycle.h"
+#include "engine/daydata/day_text.h"
 #include "engine/runtime/report_text.h"
 
 namespace tolmo {
@@ -45,17 +48,23 @@ std::string pulseReport(const PulseTasks& tasks) {
 }
 
 std::string pulseDayBlocks(const PulseTasks& tasks, const tm& day_start, const TimeZone& zone) {
-  std::ostringstream out;
-  for (const auto& entry : tasks) {
-    const CTolmoTaskDayData& day = entry.second.m_dayData;
-    const TTypeTaskCalc state = day.get_Result()->m_typeTaskCalc;
-    if (state == CalcNoData || state == CalcFailed) continue;
-    CTolmoTaskDayData rebased = day;  // the task's own points keep their seconds
-    tm start = day_start;
-    rebased.updateTime(start, zone);
-    rebased.Write(&out);
-  }
-  return out.str();
+  std::size_t expected = 0;
+  for (const auto& entry : tasks)
+    expected += kDayBlockHeadRoom + entry.second.m_dayData.dataBytes();
+  return writeDayText(expected, [&](std::ostream& out) {
+    for (const auto& entry : tasks) {
+      const CTolmoTaskDayData& day = entry.second.m_dayData;
+      const TTypeTaskCalc state = day.get_Result()->m_typeTaskCalc;
+      if (state == CalcNoData || state == CalcFailed) continue;
+      // A copy of the result set is re-based; the task's own points keep their seconds.
+      std::unique_ptr<CTaskResult> rebased = day.get_Result()->clone();
+      tm start = day_start;
+      if (rebased->get_TaskType() == TaskTypePulse) {
+        static_cast<CPulseTaskResult&>(*rebased).updateTime(start, zone);
+      }
+      day.Write(&out, *rebased);
+    }
+  });
 }
 
 }  // namespace tolmo

@@ -16,32 +16,49 @@ bool recordAttempt(CPulseStored& task, double t, double ts) {
   return ok;
 }
 
+tolmo::PulseTasks catalogue() {
+  tolmo::PulseTasks tasks;
+  tolmo::initTaskList(tasks);
+  return tasks;
+}
+
 }  // namespace
 
 CPulseModule::CPulseModule(CReportManager* clock, const CSettings& settings,
                            const CTimeIntervalArray* verification)
     : m_clock(clock),
       m_options{verification != nullptr, settings.BaseFunc20 != 0},
-      m_duhamel(settings.BaseFunc20 != 0) {
-  initTaskList();
+      m_tasks(catalogue()),
+      m_duhamel(settings.BaseFunc20 != 0),
+      m_preprocessor(m_tasks, m_options),
+      m_counts(m_tasks) {
   for (auto& entry : m_tasks) entry.second.m_dayData.set_Verification(verification);
+  findTasks();
+}
+
+void CPulseModule::findTasks() {
+  for (std::size_t i = 0; i < m_preprocessor.valueCount(); ++i) {
+    m_slots.values.push_back(findTask(m_preprocessor.valueTag(i)));
+  }
+  for (int k = 0; k < tolmo::kLoops; ++k) {
+    for (int j = 0; j < 2; ++j) m_slots.nozzles[k][j] = findTask(m_preprocessor.nozzleTag(k, j));
+    m_slots.lines[k] = findTask(m_preprocessor.lineTag(k));
+  }
 }
 
 int CPulseModule::run(const CTolmoInput& input, CTolmoOutput* output) {
-  const int second = m_clock->getSecondFromStartDay();
-  CPulsePreprocessed values;
-  preprocess(input, values);
-  const CycleTime now{m_clock->getTime4Report(), second, m_clock->getCurrentTime()};
-  runPulseData(values, now);
-  runNozzles(values, now);
-  runLines(values, now);
+  preprocess(input, m_values);
+  m_current.second = m_clock->getSecondFromStartDay();
+  m_current.time = m_clock->getCurrentTime();
+  m_clock->getTime4Report(m_current.timeText);
+  runPulseData();
+  runNozzles();
+  runLines();
   fillOutputData(output);
   return 0;
 }
 
-void CPulseModule::fillOutputData(CTolmoOutput* output) const {
-  tolmo::fillPulseCounts(m_tasks, output);
-}
+void CPulseModule::fillOutputData(CTolmoOutput* output) const { m_counts.fill(output); }
 
 std::string CPulseModule::dayData(const tm& day_start) const {
   return tolmo::pulseDayBlocks(m_tasks, day_start, m_clock->get_TimeZone());
@@ -56,59 +73,63 @@ void CPulseModule::clearDayData() {
   }
 }
 
-int CPulseModule::initTaskList() { return tolmo::initTaskList(m_tasks); }
-
 std::string CPulseModule::get_TaskName(const std::string& countTag) const {
   return tolmo::get_TaskName(m_tasks, countTag);
 }
 
 int CPulseModule::preprocess(const CTolmoInput& input, CPulsePreprocessed& result) {
-  return tolmo::preprocessPulseInput(input, m_clock->getSecondFromStartDay(), m_tasks, m_duhamel,
-                                     &m_meanLoopTemperature, m_options, result);
+  return m_preprocessor.run(input, m_clock->getSecondFromStartDay(), m_duhamel,
+                            &m_meanLoopTemperature, result);
 }
 
-void CPulseModule::runPulseData(const CPulsePreprocessed& values, const CycleTime& now) {
-  for (const auto& [data, tag] : values.pulseData) {
-    CPulseStored* task = findTask(tag);
-    if (task == nullptr) continue;  // the fourth loop's make-up and boron-injection values
+void CPulseModule::detect(CPulseStored* task, double value, double chart1, double chart2) {
+  m_current.value = value;
+  tolmo::detectPulse(task, m_current, chart1, chart2);
+}
+
+void CPulseModule::runPulseData() {
+  for (std::size_t i = 0; i < m_values.pulseData.size(); ++i) {
+    CPulseStored* task = m_slots.values[i];
+    if (task == nullptr) continue;
+    const CPulseData& data = m_values.pulseData[i].first;
     if (std::isnan(data.value)) {
       task->m_dayData.get_Result()->set_TypeTaskCalc(CalcFailed);
       continue;
     }
     task->m_dayData.get_Result()->set_TypeTaskCalc(CalcDone);
-    calcPulse2(task, data.value, now.text, now.second, now.time, data.chartValue1,
-               data.chartValue2);
+    detect(task, data.value, data.chartValue1, data.chartValue2);
   }
 }
 
 // The reference temperature is formed anew for every loop in this pass and again in the line
 // pass, so the remembered mean loop temperature may change in both.
-void CPulseModule::runNozzles(const CPulsePreprocessed& values, const CycleTime& now) {
-  for (std::size_t k = 0; k < values.loops.size(); ++k) {
-    const CEffPreprocessedSG& loop = values.loops[k];
+void CPulseModule::runNozzles() {
+  const int second = m_clock->getSecondFromStartDay();
+  for (int k = 0; k < tolmo::kLoops; ++k) {
+    const CEffPreprocessedSG& loop = m_values.loops[static_cast<std::size_t>(k)];
     const double ts = tolmo::referenceTemperature(loop);
-    for (std::size_t j = 0; j < loop.nozzleValues.size(); ++j) {
-      const auto& [t, tag] = loop.nozzleValues[j];
-      CPulseStored* task = findTask(tag);
+    for (int j = 0; j < 2; ++j) {
+      const double t = loop.nozzleValues[static_cast<std::size_t>(j)].first;
+      CPulseStored* task = m_slots.nozzles[k][j];
       if (task == nullptr || !recordAttempt(*task, t, ts)) continue;
-      const int index = static_cast<int>(2 * k + j);
       const double v =
-          tolmo::nozzleValue(m_duhamel, task->m_dayData.m_name, index, now.second, t, ts);
-      calcPulse2(task, v, now.text, now.second, now.time, t, v);
+          tolmo::nozzleValue(m_duhamel, task->m_dayData.m_name, 2 * k + j, second, t, ts);
+      detect(task, v, t, v);
     }
   }
 }
 
-void CPulseModule::runLines(const CPulsePreprocessed& values, const CycleTime& now) {
-  for (std::size_t k = 0; k < values.loops.size(); ++k) {
-    const CEffPreprocessedSG& loop = values.loops[k];
+void CPulseModule::runLines() {
+  const int second = m_clock->getSecondFromStartDay();
+  for (int k = 0; k < tolmo::kLoops; ++k) {
+    const CEffPreprocessedSG& loop = m_values.loops[static_cast<std::size_t>(k)];
     const double ts = tolmo::referenceTemperature(loop);
-    const auto& [t, tag] = loop.lineValues.at(0);  // throws std::out_of_range when missing
-    CPulseStored* task = findTask(tag);
+    const double t = loop.lineValues[0].first;
+    CPulseStored* task = m_slots.lines[k];
     if (task == nullptr || !recordAttempt(*task, t, ts)) continue;
-    const double v = tolmo::lineValue(m_duhamel, task->m_dayData.m_name, static_cast<int>(k),
-                                      now.second, t, ts, m_options.base_func20);
-    calcPulse2(task, v, now.text, now.second, now.time, t, v);
+    const double v = tolmo::lineValue(m_duhamel, task->m_dayData.m_name, k, second, t, ts,
+                                      m_options.base_func20);
+    detect(task, v, t, v);
   }
 }
 

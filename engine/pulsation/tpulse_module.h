@@ -7,11 +7,14 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "engine/daydata/TimeInterval.h"
 #include "engine/pulsation/pulse_catalogue.h"
+#include "engine/pulsation/pulse_output.h"
 #include "engine/pulsation/pulse_preprocess.h"
 #include "engine/runtime/Settings.h"
+#include "engine/runtime/channel_table.h"
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
 #include "engine/stratification/duhamel_integral_pulse.h"
@@ -22,6 +25,9 @@ class CPulseModule : public CTolmoModule {
   // must outlive the module. The Duhamel constants follow settings.BaseFunc20.
   CPulseModule(CReportManager* clock, const CSettings& settings,
                const CTimeIntervalArray* verification);
+  // The cycle holds places in its own catalogue.
+  CPulseModule(const CPulseModule&) = delete;
+  CPulseModule& operator=(const CPulseModule&) = delete;
 
   int run(const CTolmoInput& input, CTolmoOutput* output) override;  // always 0
   void fillOutputData(CTolmoOutput* output) const;
@@ -36,7 +42,6 @@ class CPulseModule : public CTolmoModule {
   void saveState(tolmo::StateWriter& out) const override;
   void loadState(tolmo::StateReader& in) override;
 
-  int initTaskList();
   std::string get_TaskName(const std::string& countTag) const;
   // Stage 1 of the derivation for the clock's current second; appends to `result`.
   int preprocess(const CTolmoInput& input, CPulsePreprocessed& result);
@@ -44,15 +49,20 @@ class CPulseModule : public CTolmoModule {
   const tolmo::PulseTasks& get_Tasks() const { return m_tasks; }
 
  private:
-  struct CycleTime {
-    std::string text;  // report time of the record
-    int second;        // second of the day
-    tm time;
+  // The task each value of a record feeds, found once; null where a value has no task (the
+  // fourth loop's make-up and boron-injection values).
+  struct TaskSlots {
+    std::vector<CPulseStored*> values;  // by position in the preprocessed pulseData
+    CPulseStored* nozzles[tolmo::kLoops][2];
+    CPulseStored* lines[tolmo::kLoops];
   };
 
-  void runPulseData(const CPulsePreprocessed& values, const CycleTime& now);
-  void runNozzles(const CPulsePreprocessed& values, const CycleTime& now);
-  void runLines(const CPulsePreprocessed& values, const CycleTime& now);
+  void findTasks();
+  void runPulseData();
+  void runNozzles();
+  void runLines();
+  // Feeds the current record's sample of `value` to the task's detection.
+  void detect(CPulseStored* task, double value, double chart1, double chart2);
   CPulseStored* findTask(const std::string& countTag);
 
   CReportManager* m_clock;
@@ -60,6 +70,11 @@ class CPulseModule : public CTolmoModule {
   tolmo::PulseTasks m_tasks;
   CDuhamelIntegralPulse m_duhamel;
   tolmo::MeanLoopTemperature m_meanLoopTemperature;
+  tolmo::PulsePreprocessor m_preprocessor;
+  tolmo::PulseCountWriter m_counts;
+  TaskSlots m_slots;
+  CPulsePreprocessed m_values;  // the current record's values, refilled every cycle
+  CPulseEntry m_current;        // the current record's sample; its value is set per task
 };
 
 #endif  // TOLMO_ENGINE_PULSATION_TPULSE_MODULE_H_

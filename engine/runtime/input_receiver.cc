@@ -23,16 +23,25 @@ int Input_receiver::read_input(CTolmoInput& input) {
     printFailure(kFailed);
     return 1;
   }
+  bool wait = false;
   for (;;) {
-    // Waiting in ppoll rather than in the receive lets an interrupt end the wait at once.
-    const tolmo::WaitResult wait = tolmo::waitForQueue(mq_, POLLIN);
-    if (wait == tolmo::WaitResult::kInterrupted) return 1;
-    if (wait == tolmo::WaitResult::kFailed) break;
+    if (wait) {
+      // Waiting in ppoll rather than in the receive lets an interrupt end the wait at once.
+      const tolmo::WaitResult result = tolmo::waitForQueue(mq_, POLLIN);
+      if (result == tolmo::WaitResult::kInterrupted) return 1;
+      if (result == tolmo::WaitResult::kFailed) break;
+    } else if (tolmo::interruptRequested() ||
+               (++records_without_wait_ % kInterruptLookEvery == 0 && tolmo::interruptPending())) {
+      return 1;
+    }
     const ssize_t size =
         mq_timedreceive(mq_, reinterpret_cast<char*>(&input), sizeof input, nullptr, &kImmediately);
     if (size == static_cast<ssize_t>(sizeof input)) return 0;
-    if (size < 0 && errno == ETIMEDOUT) continue;  // someone else took the record
-    if (size >= 0) errno = EBADMSG;                // a message of another length is no record
+    if (size < 0 && errno == ETIMEDOUT) {  // none waiting, or someone else took the record
+      wait = true;
+      continue;
+    }
+    if (size >= 0) errno = EBADMSG;  // a message of another length is no record
     break;
   }
   printFailure(kFailed);

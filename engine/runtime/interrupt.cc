@@ -23,14 +23,6 @@ sigset_t interruptSignals() {
   return set;
 }
 
-// True when SIGINT or SIGTERM is pending (blocked, not yet handled); the request is recorded.
-bool interruptPending() {
-  sigset_t pending;
-  if (!g_installed || sigpending(&pending) != 0) return false;
-  if (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1) g_interrupt = 1;
-  return g_interrupt != 0;
-}
-
 }  // namespace
 
 int installInterruptHandler() {
@@ -51,6 +43,13 @@ int installInterruptHandler() {
 }
 
 bool interruptRequested() { return g_interrupt != 0; }
+
+bool interruptPending() {
+  sigset_t pending;
+  if (!g_installed || sigpending(&pending) != 0) return false;
+  if (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1) g_interrupt = 1;
+  return g_interrupt != 0;
+}
 
 WaitResult waitForQueue(int fd, short events) {
   for (;;) {

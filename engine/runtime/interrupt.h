@@ -14,6 +14,10 @@ int installInterruptHandler();
 // True once SIGINT or SIGTERM has been received.
 bool interruptRequested();
 
+// True once SIGINT or SIGTERM has been received or is waiting, blocked, to be delivered (one
+// system call); a waiting signal counts as received from then on.
+bool interruptPending();
+
 enum class WaitResult { kReady, kInterrupted, kFailed };
 
 // Blocks until the queue descriptor `fd` is ready for `events` (POLLIN or POLLOUT) or an

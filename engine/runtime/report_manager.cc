@@ -5,10 +5,15 @@
 
 namespace {
 
-std::string formatReportTime(const tm& t) {
-  char text[64];
+// Writes the report time of `t` into `text`.
+void formatReportTime(const tm& t, char (&text)[64]) {
   std::snprintf(text, sizeof text, "%04d.%02d.%02d_%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
                 t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+std::string formatReportTime(const tm& t) {
+  char text[64];
+  formatReportTime(t, text);
   return text;
 }
 
@@ -36,6 +41,12 @@ int CReportManager::getSecondFromStartDay() const {
 }
 
 std::string CReportManager::getTime4Report() const { return formatReportTime(m_current); }
+
+void CReportManager::getTime4Report(std::string& text) const {
+  char buffer[64];
+  formatReportTime(m_current, buffer);
+  text.assign(buffer);
+}
 
 std::string CReportManager::getTime4PlotFile() const { return tolmo::plotFileDate(m_current); }
 

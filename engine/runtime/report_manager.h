@@ -27,7 +27,9 @@ class CReportManager {
   time_t getCurrentTimeT();
   const tolmo::TimeZone& get_TimeZone() const { return *m_zone; }
   int getSecondFromStartDay() const;
-  std::string getTime4Report() const;    // "YYYY.MM.DD_hh:mm:ss"
+  std::string getTime4Report() const;  // "YYYY.MM.DD_hh:mm:ss"
+  // The same into `text`, whose storage is reused.
+  void getTime4Report(std::string& text) const;
   std::string getTime4PlotFile() const;  // "DD.MM.YYYY"
   std::string getTime4Plot() const;      // seconds of the day with fraction, 9 digits
 

@@ -1,16 +1,29 @@
 #include "engine/stratification/DuhamelIntegral.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include "engine/stratification/duhamel_polygon.h"
+#include <vector>
 
 namespace {
 
 constexpr long kSecondsPerDay = 86400;
 
+// The ages a decay table holds for a window: a full history of one sample per second spans the
+// window, so twice the window leaves room for gaps in the input. Older ages are computed.
+long decayAges(unsigned int window) { return std::max(2L * static_cast<long>(window), 64L); }
+
 }  // namespace
 
-CDuhamelIntegral::CDuhamelIntegral() = default;
+CDuhamelIntegral::CDuhamelIntegral() { attachDecays(); }
+
+void CDuhamelIntegral::attachDecays() {
+  const long ages = decayAges(m_window);
+  if (m_decays != nullptr && m_decays->tau1() == m_tau1 && m_decays->tau2() == m_tau2 &&
+      m_decays->ages() >= ages) {
+    return;
+  }
+  m_decays = tolmo::findDuhamelDecayTable(m_tau1, m_tau2, ages);
+}
 
 void CDuhamelIntegral::InitConstant(TypeDuhamelIntegral type) {
   if (type == DuhamelNone) return;
@@ -24,15 +37,28 @@ void CDuhamelIntegral::InitConstant(TypeDuhamelIntegral type) {
   m_c3 = set->c3;
   m_threshold = tolmo::kDuhamelThreshold;
   m_window = set->window;
+  m_history.setThreshold(m_threshold);
+  attachDecays();
 }
 
 std::size_t CDuhamelIntegral::addValue(const long& second, const double& value) {
   if (std::isnan(value)) return m_history.size();
-  if (!m_history.empty() && second < m_history.front().first) {
-    for (Sample& sample : m_history) sample.first -= kSecondsPerDay;
+  if (m_window == 0) {
+    m_history.clear();
+    return 0;
   }
-  m_history.emplace_front(second, value);
-  while (m_history.size() > m_window) m_history.pop_back();
+  if (!m_history.empty() && second < m_history.front().first) {
+    m_history.moveSeconds(-kSecondsPerDay);
+  }
+  // Dropping first and storing then leaves the same newest m_window samples as the other way
+  // round, and the ring never needs more room than the window. It grows by doubling while the
+  // history fills, so a full history slides without allocating.
+  if (m_history.size() >= m_window) m_history.dropOldest(m_history.size() - m_window + 1);
+  if (m_history.size() == m_history.capacity()) {
+    const std::size_t doubled = std::max<std::size_t>(2 * m_history.capacity(), 64);
+    m_history.reserve(std::min<std::size_t>(m_window, doubled));
+  }
+  m_history.pushNewest(second, value);
   return m_history.size();
 }
 
@@ -40,7 +66,7 @@ double CDuhamelIntegral::Compute2(const std::string& /*name*/, int /*number*/) c
   if (m_history.empty()) return 0.0;
   if (m_history.size() < m_window) return IsPulseTask() ? 0.0 : m_history.front().second;
   const tolmo::DuhamelKernel kernel{m_c1, m_c2, m_tau1, m_tau2};
-  const double d = tolmo::integrateStepPolygon(m_history, kernel, m_threshold);
+  const double d = m_history.integrate(kernel, m_decays);
   return std::isnan(d) ? 0.0 : d;
 }
 
@@ -64,8 +90,8 @@ void CDuhamelIntegral::saveState(tolmo::StateWriter& out) const {
 }
 
 void CDuhamelIntegral::loadState(tolmo::StateReader& in) {
-  m_history.resize(in.count(16));
-  for (Sample& sample : m_history) {
+  std::vector<Sample> newest_first(in.count(16));
+  for (Sample& sample : newest_first) {
     sample.first = static_cast<long>(in.i64());
     sample.second = in.f64();
   }
@@ -74,4 +100,8 @@ void CDuhamelIntegral::loadState(tolmo::StateReader& in) {
     *constant = in.f64();
   }
   m_window = in.u32();
+  // The step points, runs and blocks are rebuilt from the samples under the loaded threshold.
+  m_history.setThreshold(m_threshold);
+  m_history.assign(newest_first, newest_first.size());
+  attachDecays();
 }

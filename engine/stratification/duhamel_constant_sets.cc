@@ -1,5 +1,10 @@
 #include "engine/stratification/duhamel_constant_sets.h"
 
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
 namespace tolmo {
 
 namespace {
@@ -34,12 +39,54 @@ constexpr DuhamelConstantSet kSets[] = {
 constexpr int kSetCount = static_cast<int>(sizeof(kSets) / sizeof(kSets[0]));
 static_assert(kSetCount == 21, "one row per numbered set");
 
+// Far more than the distinct pairs of time constants of the sets (eighteen), with room for
+// constants given by hand; beyond it no table is made.
+constexpr std::size_t kMostDecayTables = 64;
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every table made so far; a table is never destroyed before the program ends, so the pointers
+// handed out stay valid.
+class DecayTableRegistry {
+ public:
+  const DuhamelDecayTable* find(double tau1, double tau2, long ages) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& table : tables_) {
+      if (sameBits(table->tau1(), tau1) && sameBits(table->tau2(), tau2) && table->ages() >= ages) {
+        return table.get();
+      }
+    }
+    if (tables_.size() >= kMostDecayTables) return nullptr;
+    tables_.push_back(std::make_unique<DuhamelDecayTable>(tau1, tau2, ages));
+    return tables_.back().get();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<DuhamelDecayTable>> tables_;
+};
+
 }  // namespace
 
 const DuhamelConstantSet* findDuhamelConstantSet(TypeDuhamelIntegral type) {
   const int number = static_cast<int>(type);
   if (number < 1 || number > kSetCount) return nullptr;
   return &kSets[number - 1];
+}
+
+DuhamelDecayTable::DuhamelDecayTable(double tau1, double tau2, long ages)
+    : tau1_(tau1), tau2_(tau2), ages_(ages < 0 ? 0 : ages) {
+  decays_.resize(static_cast<std::size_t>(2 * ages_));
+  for (long s = 0; s < ages_; ++s) {
+    const double x = static_cast<double>(-s);
+    decays_[static_cast<std::size_t>(2 * s)] = std::exp(x / tau1);
+    decays_[static_cast<std::size_t>(2 * s + 1)] = std::exp(x / tau2);
+  }
+}
+
+const DuhamelDecayTable* findDuhamelDecayTable(double tau1, double tau2, long ages) {
+  static DecayTableRegistry* const registry = new DecayTableRegistry();
+  return registry->find(tau1, tau2, ages);
 }
 
 }  // namespace tolmo

@@ -1,10 +1,12 @@
 // The numbered constant sets of the Duhamel integrators: the two kernel weights and time
 // constants, the direct-term weight and the window length of each of the 21 sets, with the one
-// step threshold they share. Looking up a number outside 1 to 21 finds no set.
+// step threshold they share. Looking up a number outside 1 to 21 finds no set. Beside them, the
+// decay tables that the integrators of one pair of time constants share.
 #ifndef TOLMO_ENGINE_STRATIFICATION_DUHAMEL_CONSTANT_SETS_H_
 #define TOLMO_ENGINE_STRATIFICATION_DUHAMEL_CONSTANT_SETS_H_
 
 #include <cstdint>
+#include <vector>
 
 // The constant set of an integrator: 0 none chosen, 1 to 5 the stratification sets, 6 to 21
 // the pulsation sets. Other numbers can be stored but select no set.
@@ -51,6 +53,32 @@ constexpr double kDuhamelThreshold = 2.0;
 
 // The set numbered `type`, or nullptr when `type` is not 1 to 21.
 const DuhamelConstantSet* findDuhamelConstantSet(TypeDuhamelIntegral type);
+
+// exp(-s / tau1) and exp(-s / tau2) for the whole-second ages s = 0 to ages() - 1, each computed
+// as std::exp(static_cast<double>(-s) / tau), the very expression of the evaluation, so a value
+// taken from the table has the bits of the value computed in its place. Immutable once built.
+class DuhamelDecayTable {
+ public:
+  DuhamelDecayTable(double tau1, double tau2, long ages);
+
+  double tau1() const { return tau1_; }
+  double tau2() const { return tau2_; }
+  long ages() const { return ages_; }
+  // The two exponentials of the age `age` (0 <= age < ages()), side by side.
+  const double* decays(long age) const { return &decays_[static_cast<std::size_t>(2 * age)]; }
+
+ private:
+  double tau1_;
+  double tau2_;
+  long ages_;
+  std::vector<double> decays_;  // exp(-s / tau1), exp(-s / tau2) for s = 0, 1, ...
+};
+
+// The table of the time constants tau1 and tau2 (matched bit for bit) with at least `ages` ages,
+// built on first demand and kept for the life of the program, shared by every integrator that
+// asks for it; safe to call from several threads. nullptr after a generous number of distinct
+// tables (constants loaded from a damaged state): the caller then computes every exponential.
+const DuhamelDecayTable* findDuhamelDecayTable(double tau1, double tau2, long ages);
 
 }  // namespace tolmo
 

@@ -119,7 +119,8 @@ void CStratificationInfo::recordValue(int second, double delta, const CReportMan
     if (stored == 0) residuals->add(second, delta, 0.0, delta);
     thin = stored > 0;
   }
-  m_dayData.add(second, {delta, 0.0}, thin);
+  const double sample[] = {delta, 0.0};
+  m_dayData.add(second, sample, 2, thin);
 }
 
 void CStratificationInfo::saveState(tolmo::StateWriter& out) const {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/daydata/day_text.h"
 #include "engine/runtime/report_text.h"
 
 namespace tolmo {
@@ -51,12 +52,16 @@ std::string stratificationReport(const CStratificationValues& tasks) {
 }
 
 std::string stratificationDayBlocks(const CStratificationValues& tasks) {
-  std::ostringstream out;
-  tasks.forEachInListOrder([&out](const CStratificationInfo& task) {
-    const TTypeTaskCalc state = task.m_dayData.get_Result()->m_typeTaskCalc;
-    if (state != CalcNoData && state != CalcFailed) task.m_dayData.Write(&out);
+  std::size_t expected = 0;
+  tasks.forEachInListOrder([&expected](const CStratificationInfo& task) {
+    expected += kDayBlockHeadRoom + task.m_dayData.dataBytes();
   });
-  return out.str();
+  return writeDayText(expected, [&tasks](std::ostream& out) {
+    tasks.forEachInListOrder([&out](const CStratificationInfo& task) {
+      const TTypeTaskCalc state = task.m_dayData.get_Result()->m_typeTaskCalc;
+      if (state != CalcNoData && state != CalcFailed) task.m_dayData.Write(&out);
+    });
+  });
 }
 
 }  // namespace tolmo

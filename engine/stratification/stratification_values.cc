@@ -33,8 +33,9 @@ void describe(CStratificationInfo& task, const tolmo::StratificationTaskFacts& f
 }
 
 // The mean of a pair of redundant channels: the one that is a number when the other is NaN.
-double pairMean(const CTolmoInput& input, int first, int second) {
-  CMeanValue mean;
+// `mean` is scratch storage.
+double pairMean(const CTolmoInput& input, int first, int second, CMeanValue& mean) {
+  mean.clear();
   mean.add(input.values[first], input.values[second]);
   return mean.get_Value();
 }
@@ -74,13 +75,16 @@ void CStratificationValues::fillStratificationValues(CTolmoInput const& input, i
   using tolmo::coldLegChannel;
   using tolmo::hotLegChannel;
   clearCurrentValues();
+  const auto pair = [&input, this](int first, int second) {
+    return pairMean(input, first, second, m_pairMean);
+  };
   for (int n = 1; n <= tolmo::kLoops; ++n) {
-    m_hotLegs.at(n - 1).m_values = {pairMean(input, hotLegChannel(n, 2), hotLegChannel(n, 5)),
-                                    pairMean(input, hotLegChannel(n, 1), hotLegChannel(n, 3)),
-                                    pairMean(input, hotLegChannel(n, 0), hotLegChannel(n, 4))};
-    m_coldLegs.at(n - 1).m_values = {pairMean(input, coldLegChannel(n, 2), coldLegChannel(n, 5)),
-                                     pairMean(input, coldLegChannel(n, 0), coldLegChannel(n, 4)),
-                                     pairMean(input, coldLegChannel(n, 1), coldLegChannel(n, 3))};
+    m_hotLegs.at(n - 1).m_values = {pair(hotLegChannel(n, 2), hotLegChannel(n, 5)),
+                                    pair(hotLegChannel(n, 1), hotLegChannel(n, 3)),
+                                    pair(hotLegChannel(n, 0), hotLegChannel(n, 4))};
+    m_coldLegs.at(n - 1).m_values = {pair(coldLegChannel(n, 2), coldLegChannel(n, 5)),
+                                     pair(coldLegChannel(n, 0), coldLegChannel(n, 4)),
+                                     pair(coldLegChannel(n, 1), coldLegChannel(n, 3))};
     m_feedwater.at(n - 1).m_values = {input.values[tolmo::feedwaterBottomChannel(n)],
                                       input.values[tolmo::feedwaterTopChannel(n)]};
   }

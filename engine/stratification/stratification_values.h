@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/daydata/TimeInterval.h"
+#include "engine/daydata/mean_value.h"
 #include "engine/runtime/tolmo_records.h"
 #include "engine/stratification/stratification_info.h"
 
@@ -39,6 +40,9 @@ class CStratificationValues {
   std::vector<CStratificationInfo> m_feedwater;  // element n-1: steam generator n
   CStratificationInfo m_surgeLine;
   CStratificationInfo m_sprayNozzle;
+
+ private:
+  CMeanValue m_pairMean;  // scratch storage of the pair means
 };
 
 #endif  // TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_VALUES_H_

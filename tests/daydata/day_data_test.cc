@@ -421,7 +421,7 @@ TEST(DayDataTest, RecordFormOfAddThinsTheSameWay) {
   EXPECT_FALSE(data.add(CTolmoDataRecord(20, {20.0}), true));
   EXPECT_TRUE(data.add(CTolmoDataRecord(30, {20.0}), false));
   EXPECT_EQ((std::vector<int>{0, 10, 20, 30}), Times(data));
-  EXPECT_EQ((std::vector<double>{20.0}), data.get_Records()[2].m_values);
+  EXPECT_EQ((std::vector<double>{20.0}), data.get_Records()[2].values());
 }
 
 TEST(DayDataTest, HeldBackSampleCarriesOverToTheNextDay) {
@@ -436,7 +436,7 @@ TEST(DayDataTest, HeldBackSampleCarriesOverToTheNextDay) {
     EXPECT_TRUE(data.get_Records().empty());
     EXPECT_TRUE(data.add(30, v, false));
     EXPECT_EQ((std::vector<int>{20, 30}), Times(data));
-    EXPECT_EQ((std::vector<double>{20.5}), data.get_Records()[0].m_values);
+    EXPECT_EQ((std::vector<double>{20.5}), data.get_Records()[0].values());
   }
   {
     // The usual case: the held-back second is late in the day, the new day starts at 0.

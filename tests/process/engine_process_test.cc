@@ -1,12 +1,16 @@
 // The built engine as a process against the real queues: what reaches the output queue, how
 // it ends, and the day files its modules leave behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/process/process_harness.h"
 
@@ -18,19 +22,16 @@ constexpr long kMarch7At5 = 1331096400;   // 2012-03-07 05:00:00 UTC
 constexpr long kMarch7Last = 1331164799;  // 2012-03-07 23:59:59 UTC
 constexpr double kWait = 10.0;            // upper bound of every wait, seconds
 
-class EngineProcessTest : public ::testing::Test {
+// The engine's days are those of the process zone; the record times here are UTC.
+class EngineProcessTest : public ProgramTest {
  protected:
-  // The engine's days are those of the process zone; the record times here are UTC.
   void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    removeEngineQueues();
-    work_ = makeTempDir();
+    ProgramTest::SetUp();
     log_ = work_ + "/engine.log";
   }
   void TearDown() override {
     if (pid_ > 0) waitForExit(pid_, 0);
-    removeEngineQueues();
-    std::filesystem::remove_all(work_);
+    ProgramTest::TearDown();
   }
 
   // Starts `program` on the given output folders (relative to the work folder) and waits
@@ -52,7 +53,6 @@ class EngineProcessTest : public ::testing::Test {
     return work_ + "/" + folder + "/brk1_2012_03/brk1_2012_03_07" + suffix;
   }
 
-  std::string work_;
   std::string log_;
   pid_t pid_ = 0;
 };
@@ -187,6 +187,38 @@ TEST_F(EngineProcessTest, SigtermWhileBlockedOnAFullOutputQueue) {
   EXPECT_TRUE(exitedWith(terminate(), 1));
   EXPECT_EQ("report: cycles 12, last at 2012.03.07_05:00:11\n",
             readFile(dayFile("out", "_TolmoT.tol")));
+}
+
+// A replay that keeps the input queue full never lets the engine wait; a SIGTERM still ends it
+// promptly, with the records it took written into the day.
+TEST_F(EngineProcessTest, SigtermWhileRecordsKeepArrivingEndsTheEngine) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  const mqd_t feeder_queue = mq_open("/vornakel_input_mq_t", O_WRONLY | O_NONBLOCK);
+  ASSERT_NE(static_cast<mqd_t>(-1), feeder_queue);
+  std::atomic<bool> stop{false};
+  std::atomic<long> sent{0};
+  std::thread feeder([&] {
+    while (!stop) {
+      // Marker 4: cycles of 10 ms without output, which the feeder outpaces by far; the output
+      // queue stays empty, so the engine never waits there either.
+      const CTolmoInput input = makeInput(kMarch7At5 + sent, 0, 4);
+      if (mq_send(feeder_queue, reinterpret_cast<const char*>(&input), sizeof input, 0) == 0) {
+        ++sent;
+      } else {
+        usleep(100);
+      }
+    }
+  });
+  for (int i = 0; i < 500 && sent < 30; ++i) usleep(10000);
+  const int status = terminate();
+  stop = true;
+  feeder.join();
+  mq_close(feeder_queue);
+  ASSERT_GE(sent, 30) << "the engine took too few records";
+  EXPECT_TRUE(exitedWith(status, 1));
+  EXPECT_NE(std::string::npos, readFile(log_).find(kInterruptLines));
+  EXPECT_EQ(0u, readFile(dayFile("out", "_TolmoT.tol")).find("report: cycles "));
 }
 
 // The change of day writes the old day into its files and starts the new day's files empty.

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -101,6 +103,21 @@ bool queueExists(const char* name) {
 void removeEngineQueues() {
   mq_unlink(kInputQueueName);
   mq_unlink(kOutputQueueName);
+}
+
+void ProgramTest::SetUp() {
+  setenv("TZ", "UTC", 1);
+  removeEngineQueues();
+  work_ = makeTempDir();
+}
+
+void ProgramTest::TearDown() {
+  removeEngineQueues();
+  if (HasFailure()) {
+    std::cout << "the test's files are kept in " << work_ << std::endl;
+  } else {
+    std::filesystem::remove_all(work_);
+  }
 }
 
 QueuePeer::QueuePeer()

@@ -4,6 +4,7 @@
 #ifndef TOLMO_TESTS_PROCESS_PROCESS_HARNESS_H_
 #define TOLMO_TESTS_PROCESS_PROCESS_HARNESS_H_
 
+#include <gtest/gtest.h>
 #include <mqueue.h>
 #include <sys/types.h>
 
@@ -38,6 +39,17 @@ bool queueExists(const char* name);
 
 // Removes both engine queue names, so that a test starts from a clean system.
 void removeEngineQueues();
+
+// A test of built programs: they run in UTC, no queue of the engine's is left from before or
+// after, and `work_` is a temporary folder, removed at the end unless the test failed (its
+// place is then printed). Subclasses end their programs before calling TearDown().
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string work_;
+};
 
 // A data source and consumer on the engine's two queues.
 class QueuePeer {

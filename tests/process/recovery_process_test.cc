@@ -46,21 +46,11 @@ time_t reportSeconds(const std::string& text) {
   return test::utcSeconds(year, month, day, hour, minute, second);
 }
 
-class RecoveryProcessTest : public ::testing::Test {
+class RecoveryProcessTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    removeEngineQueues();
-    work_ = makeTempDir();
-  }
   void TearDown() override {
     if (pid_ > 0) waitForExit(pid_, 0);
-    removeEngineQueues();
-    if (HasFailure()) {
-      std::cout << "the test's files are kept in " << work_ << std::endl;
-    } else {
-      std::filesystem::remove_all(work_);
-    }
+    ProgramTest::TearDown();
   }
 
   // Starts the engine on `folder` with a log of its own; false when it did not open its queues.
@@ -108,7 +98,6 @@ class RecoveryProcessTest : public ::testing::Test {
     return folder + "/brk1_2012_03/brk1_2012_03_" + day + "_TolmoT" + suffix;
   }
 
-  std::string work_;
   std::string log_;
   pid_t pid_ = 0;
   int starts_ = 0;

@@ -1,8 +1,9 @@
 // The engine with one small test module in place of the calculation modules, so that whole-
 // program tests can see day files, module results and a slow cycle. The module acts on the
 // marker in values[0]: 1 asks for no output, 2 stops the engine with 7, 3 makes the cycle slow
-// (it prints "slow cycle started" and then takes half a second). Its day report says how many
-// cycles the day saw and the time of the last one; its day data, how many cycles.
+// (it prints "slow cycle started" and then takes half a second), 4 asks for no output after 10 ms.
+// Its day report says how many cycles the day saw and the time of the last one; its day data, how
+// many cycles.
 #include <unistd.h>
 
 #include <iostream>
@@ -24,7 +25,8 @@ class CountingModule : public CTolmoModule {
     last_ = clock_->getTime4Report();
     output->lab_eu903[0] = cycles_;
     const double marker = input.values[0];
-    if (marker == 1) return 0xFFFF;
+    if (marker == 4) usleep(10000);
+    if (marker == 1 || marker == 4) return 0xFFFF;
     if (marker == 2) return 7;
     if (marker == 3) {
       std::cout << "slow cycle started" << std::endl;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/runtime/state_codec.h"
 #include "engine/stratification/DuhamelIntegral.h"
 #include "tests/stratification/duhamel_reference.h"
 
@@ -238,6 +241,183 @@ TEST(DuhamelIntegralComputeTest, NaNIntegralIsReturnedAsZero) {
     integral.addValue(s, s == 150 ? std::numeric_limits<double>::infinity() : 100.0);
   }
   EXPECT_EQ(0.0, integral.Compute2("task", 1));
+}
+
+uint64_t Bits(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+std::string SavedState(const CDuhamelIntegral& integral) {
+  StateWriter out;
+  integral.saveState(out);
+  return out.bytes();
+}
+
+// A saved state made by hand: samples newest first, then the set's constants.
+std::string HandMadeState(int type, const std::vector<std::pair<long, double>>& newest_first) {
+  const CDuhamelIntegral set = WithSet(type);
+  StateWriter out;
+  out.count(newest_first.size());
+  for (const auto& sample : newest_first) {
+    out.i64(sample.first);
+    out.f64(sample.second);
+  }
+  out.i32(set.get_Type());
+  for (double constant : {set.get_c1(), set.get_c2(), set.get_tau1(), set.get_tau2(), set.get_c3(),
+                          set.get_threshold()}) {
+    out.f64(constant);
+  }
+  out.u32(set.get_window());
+  return out.bytes();
+}
+
+CDuhamelIntegral Loaded(const std::string& bytes, CDuhamelIntegral into = CDuhamelIntegral()) {
+  StateReader in(bytes);
+  into.loadState(in);
+  EXPECT_TRUE(in.ok() && in.atEnd());
+  return into;
+}
+
+// The value of sample i of a signal: quiet, a step of exactly 2.0 now and then, or noisy.
+double SignalValue(int signal, long i) {
+  switch (signal) {
+    case 0:
+      return 280.0 + 0.001 * static_cast<double>((i * 37) % 500);
+    case 1:
+      return 280.0 + 2.0 * static_cast<double>((i / 50) % 2);
+    default:
+      return 280.0 + static_cast<double>((i * 7919) % 13) - 6.0;
+  }
+}
+
+// Saved in the middle of a sequence and loaded into a fresh integrator or one with a history
+// of its own, the integrator goes on like the original: the step points it keeps beside the
+// samples are rebuilt from them. Every evaluation of both is the reference's, bit for bit.
+TEST(DuhamelIntegralStateTest, LoadedIntegratorGoesOnLikeTheOriginal) {
+  struct Case {
+    const char* name;
+    int type;
+    int signal;
+    long saved_at;  // samples fed before saving
+    bool over_used;
+  } const cases[] = {
+      {"filling quiet leg", 2, 0, 1500, false},       {"full quiet leg", 2, 0, 3400, true},
+      {"full stepped surge line", 4, 1, 1700, false}, {"full noisy feedwater", 3, 2, 450, true},
+      {"full noisy pulsation", 13, 2, 3100, false},   {"just full spray", 5, 1, 300, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDuhamelIntegral original = WithSet(c.type);
+    long i = 0;
+    for (; i < c.saved_at; ++i) original.addValue(40000 + i, SignalValue(c.signal, i));
+    const std::string bytes = SavedState(original);
+    CDuhamelIntegral used = WithSet(7);
+    for (long s = 0; s < 650; ++s) used.addValue(s, 100.0 + static_cast<double>(s % 3));
+    CDuhamelIntegral loaded = c.over_used ? Loaded(bytes, used) : Loaded(bytes);
+    EXPECT_EQ(bytes, SavedState(loaded));
+    for (long end = i + 700; i < end; ++i) {
+      original.addValue(40000 + i, SignalValue(c.signal, i));
+      loaded.addValue(40000 + i, SignalValue(c.signal, i));
+      const double expected = ReferenceCompute2(original);
+      ASSERT_EQ(Bits(expected), Bits(original.Compute2("task", 1))) << "sample " << i;
+      ASSERT_EQ(Bits(expected), Bits(loaded.Compute2("task", 1))) << "sample " << i;
+    }
+    EXPECT_EQ(SavedState(original), SavedState(loaded));
+  }
+}
+
+// A state the integrator would not make itself (a NaN sample, seconds going backwards by more
+// than a day) still loads; once the odd samples have left the window, every evaluation is the
+// reference's again.
+TEST(DuhamelIntegralStateTest, OddLoadedHistoryIsEvaluatedUntilItSlidesOut) {
+  struct Case {
+    const char* name;
+    long odd_at;  // index of the odd sample, 0 the newest
+    bool nan;     // a NaN value, else a second one day and more ahead of its newer neighbours
+  } const cases[] = {
+      {"NaN in the middle", 150, true},
+      {"NaN oldest", 299, true},
+      {"NaN newest", 0, true},
+      {"second far ahead in the middle", 120, false},
+      {"second far ahead oldest", 299, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<long, double>> newest_first;
+    for (long k = 0; k < 300; ++k) newest_first.emplace_back(1000 - k, SignalValue(2, k));
+    if (c.nan) {
+      newest_first[static_cast<std::size_t>(c.odd_at)].second = kNaN;
+    } else {
+      for (long k = c.odd_at; k < 300; ++k)
+        newest_first[static_cast<std::size_t>(k)].first += 90000;
+    }
+    CDuhamelIntegral loaded = Loaded(HandMadeState(3, newest_first));
+    ASSERT_EQ(300u, loaded.get_History().size());
+    EXPECT_FALSE(loaded.get_History().keepsStepPoints());
+    if (c.nan) {
+      EXPECT_EQ(Bits(ReferenceCompute2(loaded)), Bits(loaded.Compute2("task", 1)));
+    }
+    for (long s = 1001; s < 1400; ++s) {
+      loaded.addValue(s, SignalValue(2, s));
+      const bool stored = s - 1000 < 300 - c.odd_at;
+      EXPECT_EQ(!stored, loaded.get_History().keepsStepPoints()) << "second " << s;
+      if (stored && !c.nan) continue;  // out of order: no reference to compare with
+      ASSERT_EQ(Bits(ReferenceCompute2(loaded)), Bits(loaded.Compute2("task", 1)))
+          << "second " << s;
+    }
+  }
+}
+
+// The clock standing still for longer than the window: the history becomes one second, whose
+// oldest samples leave while it goes on, and then moves on, also through midnight. Each
+// evaluation is the reference's.
+TEST(DuhamelIntegralComputeTest, ClockStandingStillLongerThanTheWindow) {
+  struct Case {
+    const char* name;
+    long first_second;
+    int signal;
+  } const cases[] = {
+      {"quiet", 1000, 0},
+      {"stepped", 1000, 1},
+      {"noisy", 1000, 2},
+      {"noisy through midnight", 86400 - 500, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDuhamelIntegral integral = WithSet(5);  // window 300
+    long second = c.first_second;
+    for (long i = 0; i < 1400; ++i) {
+      // 200 samples one per second, 450 in one second, then one per second again.
+      if (i < 200 || i >= 650) second = (second + 1) % 86400;
+      integral.addValue(second, SignalValue(c.signal, i));
+      ASSERT_EQ(Bits(ReferenceCompute2(integral)), Bits(integral.Compute2("task", 1)))
+          << "sample " << i;
+      ASSERT_TRUE(integral.get_History().keepsStepPoints()) << "sample " << i;
+    }
+  }
+}
+
+// Every value of a decay table is the exponential computed by the evaluation's expression, bit
+// for bit; integrators of one pair of time constants share their table.
+TEST(DuhamelDecayTableTest, HoldsTheComputedExponentialsAndIsShared) {
+  for (int type = 1; type <= 21; ++type) {
+    const CDuhamelIntegral set = WithSet(type);
+    const long ages = 2L * static_cast<long>(set.get_window());
+    const DuhamelDecayTable* table = findDuhamelDecayTable(set.get_tau1(), set.get_tau2(), ages);
+    ASSERT_NE(nullptr, table);
+    ASSERT_GE(table->ages(), ages);
+    for (long s = 0; s < table->ages(); ++s) {
+      const double x = static_cast<double>(-s);
+      ASSERT_EQ(Bits(std::exp(x / set.get_tau1())), Bits(table->decays(s)[0]))
+          << "set " << type << ", age " << s;
+      ASSERT_EQ(Bits(std::exp(x / set.get_tau2())), Bits(table->decays(s)[1]))
+          << "set " << type << ", age " << s;
+    }
+    EXPECT_EQ(table, findDuhamelDecayTable(set.get_tau1(), set.get_tau2(), ages / 2));
+  }
+  EXPECT_NE(findDuhamelDecayTable(29.87, 2.148, 100), findDuhamelDecayTable(29.87, 2.1480001, 100));
 }
 
 }  // namespace

@@ -72,19 +72,24 @@ std::vector<long> Seconds(const PointSet& set) {
   return seconds;
 }
 
+// The integrator's samples, newest first, in a container of the reference's own.
+History Samples(const CDuhamelIntegral& integral) {
+  return History(integral.get_History().begin(), integral.get_History().end());
+}
+
 }  // namespace
 
 std::vector<long> ReferenceStepSeconds(const CDuhamelIntegral& integral) {
-  return Seconds(StepPoints(integral.get_History(), integral.get_threshold()));
+  return Seconds(StepPoints(Samples(integral), integral.get_threshold()));
 }
 
 std::vector<long> ReferenceIntegrationSeconds(const CDuhamelIntegral& integral) {
-  const History& h = integral.get_History();
+  const History h = Samples(integral);
   return Seconds(IntegrationPoints(h, StepPoints(h, integral.get_threshold())));
 }
 
 double ReferenceCompute2(const CDuhamelIntegral& integral) {
-  const History& h = integral.get_History();
+  const History h = Samples(integral);
   const std::size_t n = h.size();
   if (n == 0) return 0.0;
   if (n < integral.get_window()) {

@@ -38,18 +38,12 @@ CTolmoInput blockRecord(time_t day_start, long seconds, int base) {
   return record;
 }
 
-class ToolsProcessTest : public ::testing::Test {
+class ToolsProcessTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    removeEngineQueues();
-    work_ = makeTempDir();
-  }
   void TearDown() override {
     for (pid_t pid : started_) waitForExit(pid, 0);
     for (mqd_t queue : queues_) mq_close(queue);
-    removeEngineQueues();
-    std::filesystem::remove_all(work_);
+    ProgramTest::TearDown();
   }
 
   pid_t start(const char* program, const std::vector<std::string>& args, const char* log) {
@@ -63,7 +57,6 @@ class ToolsProcessTest : public ::testing::Test {
     return queues_.back();
   }
 
-  std::string work_;
   std::vector<pid_t> started_;
   std::vector<mqd_t> queues_;
 };

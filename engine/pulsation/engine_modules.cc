@@ -1,0 +1,23 @@
+#include "engine/pulsation/engine_modules.h"
+
+#include <memory>
+
+#include "engine/daydata/TimeInterval.h"
+#include "engine/pulsation/tpulse_module.h"
+#include "engine/stratification/stratification_module.h"
+
+namespace tolmo {
+
+ModuleList createEngineModules(CReportManager* clock, const CSettings& settings) {
+  const CTimeIntervalArray* verification = nullptr;
+  if (settings.VerifyMode != 0) {
+    if (!g_TimeInterval.isValid()) g_TimeInterval.initData(3600, 0.0);
+    verification = &g_TimeInterval;
+  }
+  ModuleList modules;
+  modules.push_back(std::make_unique<CPulseModule>(clock, settings, verification));
+  modules.push_back(std::make_unique<CStratificationModule>(clock, settings, verification));
+  return modules;
+}
+
+}  // namespace tolmo

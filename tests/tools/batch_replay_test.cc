@@ -1,0 +1,78 @@
+// The batch replay against a replay through the queues: the same archive gives the same day
+// files, byte for byte, and the replay script offers it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/process/process_harness.h"
+
+namespace tolmo {
+namespace {
+
+constexpr double kWait = 300.0;  // a sanitizer build replays slowly
+
+bool exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+class BatchReplayTest : public ProgramTest {
+ protected:
+  int run(const std::string& program, const std::vector<std::string>& args, const char* log) {
+    return waitForExit(startProgram(program, args, work_, work_ + "/" + log), kWait);
+  }
+  std::vector<std::string> dayFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const std::string& file : listFiles(work_ + "/" + folder)) {
+      if (file.rfind("brk1_", 0) == 0) files.push_back(file);
+    }
+    return files;
+  }
+};
+
+// Twenty minutes across a midnight: two days of files, each with its date, blocks and report.
+TEST_F(BatchReplayTest, GivesTheDayFilesOfAReplayThroughTheQueues) {
+  ASSERT_TRUE(exitedWith(
+      run(MAKE_SAMPLE_ARCHIVE_PATH, {"archive", "2012-03-07T23:50:00", "1200"}, "maker.log"), 0));
+  ASSERT_TRUE(exitedWith(run("/bin/bash",
+                             {REPLAY_SCRIPT_PATH, "--bin", TOOLS_BIN_DIR, "--settings",
+                              SETTINGS_PATH, "archive", "queues"},
+                             "queues.log"),
+                         0))
+      << readFile(work_ + "/queues.log");
+  ASSERT_TRUE(exitedWith(run("/bin/bash",
+                             {REPLAY_SCRIPT_PATH, "--batch", "--bin", TOOLS_BIN_DIR, "--settings",
+                              SETTINGS_PATH, "archive", "batch"},
+                             "batch.log"),
+                         0))
+      << readFile(work_ + "/batch.log");
+  EXPECT_NE(std::string::npos,
+            readFile(work_ + "/batch.log").find("replay_batch: 1200 records in "))
+      << readFile(work_ + "/batch.log");
+
+  const std::vector<std::string> files = dayFiles("queues");
+  ASSERT_EQ(
+      (std::vector<std::string>{
+          "brk1_2012_03/brk1_2012_03_07_TolmoT.dat", "brk1_2012_03/brk1_2012_03_07_TolmoT.tol",
+          "brk1_2012_03/brk1_2012_03_08_TolmoT.dat", "brk1_2012_03/brk1_2012_03_08_TolmoT.tol"}),
+      files);
+  EXPECT_EQ(files, dayFiles("batch"));
+  for (const std::string& file : files) {
+    const std::string queued = readFile(work_ + "/queues/" + file);
+    EXPECT_GT(queued.size(), 10u) << file;
+    EXPECT_TRUE(queued == readFile(work_ + "/batch/" + file)) << file << " differs";
+  }
+}
+
+TEST_F(BatchReplayTest, WrongArgumentsPrintTheUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"archive"}, {"archive", ""}}) {
+    EXPECT_TRUE(exitedWith(run(REPLAY_BATCH_PATH, args, "usage.log"), 1)) << args.size();
+    EXPECT_EQ(std::string("incorrect input parameters\nusage:\n") + REPLAY_BATCH_PATH +
+                  " archive_path output_folder [output_folders]\n",
+              readFile(work_ + "/usage.log"));
+  }
+}
+
+}  // namespace
+}  // namespace tolmo

@@ -1,0 +1,78 @@
+#include "tools/batch_replay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/day_files.h"
+#include "engine/runtime/engine_loop.h"
+#include "engine/runtime/report_manager.h"
+#include "engine/runtime/time_zone.h"
+#include "tools/archive_files.h"
+#include "tools/archive_replay.h"
+
+namespace tolmo {
+namespace {
+
+// Each record goes through the engine's cycle as if it had come through the input queue.
+class EngineCycle : public RecordSender {
+ public:
+  EngineCycle(CReportManager& clock, DayWriter& days, ModuleList& modules)
+      : clock_(clock), days_(days), modules_(modules) {}
+  bool write_to_mq(const CTolmoInput& record) override {
+    runRecord(clock_, days_, modules_, record, output_);
+    ++records_;
+    return true;
+  }
+  long records() const { return records_; }
+
+ private:
+  CReportManager& clock_;
+  DayWriter& days_;
+  ModuleList& modules_;
+  CTolmoOutput output_{};  // the results of each cycle, read by nobody
+  long records_ = 0;
+};
+
+void printUsage(std::ostream& out, const char* program) {
+  out << "incorrect input parameters" << std::endl;
+  out << "usage:" << std::endl;
+  out << program << " archive_path output_folder [output_folders]" << std::endl;
+}
+
+}  // namespace
+
+int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& create_modules,
+                   std::ostream& out) {
+  if (argc < 3 || std::any_of(argv + 1, argv + argc, [](const char* a) { return *a == '\0'; })) {
+    printUsage(out, argc > 0 ? argv[0] : "replay_batch");
+    return kBatchNotStarted;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::string> files;
+  if (!collectArchivePaths(argv[1], out, files)) return kBatchNotStarted;
+  if (files.empty()) {
+    out << "No archive file to replay in " << argv[1] << std::endl;
+    return kBatchNotStarted;
+  }
+  g_Settings.initFromFile("settings.xml", out);
+  if (hasOffsetChanges(localTimeZone(), std::time(nullptr))) {
+    out << kDaylightSavingWarning << std::endl;
+  }
+  CReportManager clock;
+  ModuleList modules = create_modules(&clock, g_Settings);
+  DayFiles day_files(std::vector<std::string>(argv + 2, argv + argc), out);
+  DayWriter days(day_files, clock);
+  EngineCycle cycle(clock, days, modules);
+  FileArchiveOpener opener;
+  const bool whole = replayArchiveFiles(files, opener, cycle, out);
+  days.finish(modules);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  out << "replay_batch: " << cycle.records() << " records in " << seconds << " s" << std::endl;
+  return whole ? kBatchReplayed : kBatchInputLost;
+}
+
+}  // namespace tolmo
