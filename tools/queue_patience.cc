@@ -1,5 +1,7 @@
 #include "tools/queue_patience.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -18,7 +20,9 @@ void nanosleepFor(std::chrono::microseconds duration) {
 
 }  // namespace
 
-QueuePatience::QueuePatience() : sleep_(nanosleepFor) {}
+QueuePatience::QueuePatience() : sleep_(nanosleepFor) {
+  prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);  // nanoseconds; on failure the default stays
+}
 
 bool QueuePatience::sleepInstead() {
   using std::chrono::microseconds;

@@ -2,8 +2,9 @@
 // blocked on a full queue, or a receiver blocked on an empty one, makes the engine wake it
 // with every record it takes or gives, and the wake-up costs the engine more than the record's
 // transfer. So a full (empty) queue is first waited out with short sleeps, sized so that about
-// half the queue's capacity moves during one; only when the engine moves nothing for a while
-// does the program block, as a plain blocking call would, and it costs nothing while it waits.
+// eight of the ten records the queue holds move during one; only when the engine moves nothing for
+// a while does the program block, as a plain blocking call would, and it costs nothing while it
+// waits.
 #ifndef TOLMO_TOOLS_QUEUE_PATIENCE_H_
 #define TOLMO_TOOLS_QUEUE_PATIENCE_H_
 
@@ -21,7 +22,9 @@ class QueuePatience {
  public:
   using Sleep = std::function<void(std::chrono::microseconds)>;
 
-  QueuePatience();  // sleeps with nanosleep
+  // Sleeps with nanosleep, the thread's timer slack set to a microsecond so that a sleep ends
+  // when it was asked to, before the queue runs dry (full).
+  QueuePatience();
   explicit QueuePatience(Sleep sleep) : sleep_(std::move(sleep)) {}
 
   // After an attempt that found the queue full (empty): sleeps and returns true, or returns
@@ -36,7 +39,7 @@ class QueuePatience {
   static constexpr std::chrono::microseconds kShortest{20};
   static constexpr std::chrono::microseconds kLongest{2000};
   static constexpr std::chrono::microseconds kGiveUp{100000};
-  static constexpr long kAimedMoves = 5;  // records moved per sleep: half the capacity
+  static constexpr long kAimedMoves = 8;  // records moved per sleep, of the ten the queue holds
 
  private:
   Sleep sleep_;

@@ -87,15 +87,19 @@ uint64_t wallNanoseconds() {
 
 std::string saveEngineState(const EngineState& state) {
   StateWriter out;
+  saveEngineState(state, out);
+  return out.bytes();
+}
+
+void saveEngineState(const EngineState& state, StateWriter& out) {
   out.count(state.modules.size());
   for (const auto& module : state.modules) {
-    StateWriter own;
-    module->saveState(own);
-    out.str(own.bytes());
+    const std::size_t own = out.beginString();
+    module->saveState(out);
+    out.endString(own);
   }
   state.clock.saveState(out);
   state.days.saveState(out);
-  return out.bytes();
 }
 
 bool loadEngineState(std::string_view bytes, EngineState& state) {
@@ -305,19 +309,23 @@ void Recovery::ended() {
   journal_ = -1;
 }
 
+// The checkpoint is written in one buffer, given room for a little more than the last one, so
+// that a state of a full day's samples is neither copied nor held twice.
 void Recovery::checkpoint(bool day_written) {
   StateWriter out;
+  out.reserve(last_checkpoint_size_ + last_checkpoint_size_ / 4);
+  out.raw(kCheckpointMagic);
   out.u32(kVersion);
   out.u64(++id_);
   out.i64(last_.tv_sec);
   out.i64(last_.tv_nsec);
   out.boolean(day_written);
-  out.str(saveEngineState(state_));
-  std::string bytes = std::string(kCheckpointMagic) + out.bytes();
-  StateWriter checksum;
-  checksum.u64(stateChecksum(bytes));
-  bytes += checksum.bytes();
-  if (!replaceFile(checkpoint_path_, bytes)) return disable(checkpoint_path_, "write");
+  const std::size_t state = out.beginString();
+  saveEngineState(state_, out);
+  out.endString(state);
+  out.u64(stateChecksum(out.bytes()));
+  last_checkpoint_size_ = out.bytes().size();
+  if (!replaceFile(checkpoint_path_, out.bytes())) return disable(checkpoint_path_, "write");
   checkpointed_ = true;
   const tm now = state_.clock.getCurrentTime();
   checkpoint_day_ = now.tm_mday;

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "engine/runtime/engine_loop.h"
+#include "engine/runtime/state_codec.h"
 
 namespace tolmo {
 
@@ -37,6 +38,8 @@ struct EngineState {
 // The state's bytes, and back. Loading checks that the modules are the saved ones (count and
 // sizes) and consumes every byte; false leaves the state unusable (the caller starts afresh).
 std::string saveEngineState(const EngineState& state);
+// The same bytes, appended to `out`.
+void saveEngineState(const EngineState& state, StateWriter& out);
 bool loadEngineState(std::string_view bytes, EngineState& state);
 
 class Recovery : public CycleObserver {
@@ -87,8 +90,9 @@ class Recovery : public CycleObserver {
   bool checkpointed_ = false;
   int checkpoint_day_ = -1;  // day of the month and hour of the last checkpoint
   int checkpoint_hour_ = -1;
-  timespec last_{0, 0};   // the last record processed
-  time_t last_sync_ = 0;  // wall clock second of the journal's last sync
+  std::size_t last_checkpoint_size_ = 0;  // bytes of the last checkpoint, room for the next
+  timespec last_{0, 0};                   // the last record processed
+  time_t last_sync_ = 0;                  // wall clock second of the journal's last sync
 };
 
 }  // namespace tolmo

@@ -5,11 +5,28 @@
 namespace tolmo {
 
 void StateWriter::u32(uint32_t value) {
-  for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(value >> (8 * i)));
+  char bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  bytes_.append(bytes, sizeof bytes);
 }
 
 void StateWriter::u64(uint64_t value) {
-  for (int i = 0; i < 8; ++i) u8(static_cast<uint8_t>(value >> (8 * i)));
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  bytes_.append(bytes, sizeof bytes);
+}
+
+std::size_t StateWriter::beginString() {
+  const std::size_t at = bytes_.size();
+  count(0);
+  return at;
+}
+
+void StateWriter::endString(std::size_t at) {
+  const uint64_t length = bytes_.size() - at - sizeof(uint64_t);
+  for (std::size_t i = 0; i < sizeof(uint64_t); ++i) {
+    bytes_[at + i] = static_cast<char>(length >> (8 * i));
+  }
 }
 
 void StateWriter::f64(double value) {

@@ -26,6 +26,14 @@ class StateWriter {
   void time(const tm& value);
   // A count of elements that follow.
   void count(std::size_t value) { u64(value); }
+  // Bytes as they are, without a length.
+  void raw(std::string_view value) { bytes_.append(value.data(), value.size()); }
+  // A string written in place: beginString() writes its length as zero and returns where it
+  // stands, endString() sets it to the bytes written since. The same bytes as str() of those.
+  std::size_t beginString();
+  void endString(std::size_t at);
+  // Room for `size` bytes in all, so that a large state is not copied as it grows.
+  void reserve(std::size_t size) { bytes_.reserve(size); }
 
   const std::string& bytes() const { return bytes_; }
 

@@ -175,6 +175,7 @@ void DuhamelHistory::setThreshold(double threshold) {
   if (sameBits(threshold, threshold_)) return;
   threshold_ = threshold;
   chain_valid_ = false;
+  for (Links& links : links_) links.picked_ahead = 0;  // picked by the old threshold
   if (size_ > 0 && regular()) rebuildSteps();
 }
 
@@ -224,6 +225,7 @@ void DuhamelHistory::pushNewest(long second, double value) {
   Links& links = links_[slot];
   links.run_ahead = kOpenRun;
   links.next_step = 0;
+  links.picked_ahead = 0;
   Block& block = blockOf(position);
   if ((position & kBlockMask) == 0 || size_ == 0) {
     block.low = value;
@@ -411,12 +413,23 @@ DuhamelHistory::Position DuhamelHistory::scanForTrigger(Position from, Position 
 // The samples of the step point's own run share its second and cannot be the next step point;
 // the first later sample that triggers is, unless it shares that second too (only when seconds
 // go backwards, which the chain is not kept for, but the rule stays whole).
-DuhamelHistory::Position DuhamelHistory::pickAfter(Position step) const {
+DuhamelHistory::Position DuhamelHistory::pickAfter(Position step) {
+  Links& links = linksAt(step);
+  if (links.picked_ahead > 0) return step + links.picked_ahead;
   const DuhamelSample& sample = sampleAt(step);
-  Position from = runLast(step) + 1;
+  // A search that found nothing goes on after where it stopped (but never within the step's
+  // own run, which may have grown since).
+  Position from = std::max(runLast(step), step - links.picked_ahead) + 1;
   for (;;) {
     const Position found = firstTrigger(from, sample.second);
-    if (found == kNone || sampleAt(found).first != sample.first) return found;
+    if (found == kNone) {
+      links.picked_ahead = -static_cast<int32_t>(newest() - step);
+      return found;
+    }
+    if (sampleAt(found).first != sample.first) {
+      links.picked_ahead = static_cast<int32_t>(found - step);
+      return found;
+    }
     from = runLast(found) + 1;
   }
 }

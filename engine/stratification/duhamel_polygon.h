@@ -119,6 +119,13 @@ class DuhamelHistory {
     int32_t run_back = 0;   // to the oldest sample of its run (may lie beyond the oldest end)
     int32_t run_ahead = 0;  // to the newest sample of its run, or kOpenRun for the newest run
     int32_t next_step = 0;  // for a step point of the chain: to the next one, 0 for the last
+    // To the step point the greedy rule picks after this sample, once found; before, minus the
+    // distance to the newest sample when the search last found none (0: never searched). Only
+    // the samples after it decide the pick, and they never change, so it holds while the
+    // sample is stored (and the threshold stays): a chain drawn again from a newer oldest
+    // sample, as on a ramp, where it never meets the old chain, follows these instead of
+    // searching again, and a search that found nothing goes on from where it stopped.
+    int32_t picked_ahead = 0;
   };
   // Lowest and highest value stored at the positions of one aligned block.
   struct Block {
@@ -196,7 +203,7 @@ class DuhamelHistory {
   Position firstTrigger(Position from, double step_value) const;
   Position scanForTrigger(Position from, Position to, double step_value) const;
   // The step point the greedy rule picks after the step point `step`, or kNone.
-  Position pickAfter(Position step) const;
+  Position pickAfter(Position step);
   void closeRun(Position last);
   // The chain and the points made anew from the oldest sample.
   void rebuildSteps();

@@ -505,6 +505,35 @@ TEST(DuhamelHistoryBlockTest, StepInTheBlockOfADroppedNaNIsFound) {
   }
 }
 
+// A sliding history of ramps, plateaus and runs of one second (the newest run growing after a
+// search from it found nothing), the threshold changed now and then: the kept chain, with the
+// picks it remembers, gives what the walk over every sample gives, at every sample.
+TEST(DuhamelHistoryBlockTest, RememberedPicksFollowRampsRunsAndThresholds) {
+  const DuhamelKernel kernel{0.7, 0.3, 120.0, 15.0};
+  const double slopes[] = {0.3, 0.0, -0.2, 0.05};  // by turns, 400 samples each
+  const double thresholds[] = {0.5, 3.0, 1.0};     // from sample 1300 on, every 1600
+  std::mt19937_64 random(1331);
+  DuhamelHistory history;
+  history.reserve(400);
+  long second = 5000;
+  double value = 250.0;
+  for (long n = 0; n < 6000; ++n) {
+    if (n % 1600 == 1300) history.setThreshold(thresholds[(n / 1600) % 3]);
+    const bool same_second = random() % 6 == 0;
+    if (!same_second) ++second;
+    const double noise = static_cast<double>(random() % 100) / 200.0 - 0.25;
+    value += slopes[(n / 400) % 4];
+    // Now and then a sample far off in the newest second.
+    const double sample = same_second && random() % 3 == 0 ? value + 10.0 : value + noise;
+    if (history.size() == 350) history.dropOldest(1 + random() % 2);
+    history.pushNewest(second, sample);
+    ASSERT_TRUE(history.keepsStepPoints()) << n;
+    ASSERT_EQ(Bits(history.integrateByWalk(kernel, nullptr)),
+              Bits(history.integrate(kernel, nullptr)))
+        << "sample " << n << ", threshold " << history.threshold();
+  }
+}
+
 }  // namespace
 
 }  // namespace tolmo

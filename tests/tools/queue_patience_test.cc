@@ -24,19 +24,19 @@ class QueuePatienceTest : public ::testing::Test {
   std::vector<long> sleeps_;
 };
 
-// The first sleep is 100 us; the next is scaled so that five records would move in it.
-TEST_F(QueuePatienceTest, NextSleepAimsAtFiveRecords) {
+// The first sleep is 100 us; the next is scaled so that eight records would move in it.
+TEST_F(QueuePatienceTest, NextSleepAimsAtEightRecords) {
   struct Case {
     long moved;
     long next;  // us
   };
   const Case cases[] = {
       {0, 200},   // nothing moved: twice as long
-      {1, 500},   // 100 * 5 / 1
-      {4, 125},   // 100 * 5 / 4
-      {5, 100},   // on target
-      {10, 50},   // the queue emptied (filled): half as long
-      {100, 20},  // 5 us, raised to the shortest sleep
+      {1, 800},   // 100 * 8 / 1
+      {5, 160},   // 100 * 8 / 5
+      {8, 100},   // on target
+      {10, 80},   // the queue emptied (filled): shorter
+      {100, 20},  // 8 us, raised to the shortest sleep
   };
   for (const Case& c : cases) {
     QueuePatience patience([](microseconds) {});
@@ -50,9 +50,9 @@ TEST_F(QueuePatienceTest, NextSleepAimsAtFiveRecords) {
 TEST_F(QueuePatienceTest, SleepsStayWithinTheirBounds) {
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(patience_.sleepInstead());
-    patience_.moved();  // one record per sleep: 100, 500, 2500 -> 2000, 2000, ...
+    patience_.moved();  // one record per sleep: 100, 800, 6400 -> 2000, 2000, ...
   }
-  EXPECT_EQ((std::vector<long>{100, 500, 2000, 2000, 2000}), sleeps_);
+  EXPECT_EQ((std::vector<long>{100, 800, 2000, 2000, 2000}), sleeps_);
 }
 
 // With nothing moving, the sleeps double up to 2 ms; once 100 ms have passed so the program
