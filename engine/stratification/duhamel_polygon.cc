@@ -30,22 +30,10 @@ class PolygonSum {
         now_(now) {}
 
   void addPoint(long second, double value) {
-    const long age = now_ - second;
     double e1;
     double e2;
-    if (age >= 0 && age < ages_) {
-      const double* decays = decays_->decays(age);
-      e1 = decays[0];
-      e2 = decays[1];
-    } else {
-      const double x = static_cast<double>(-(now_ - second));
-      e1 = std::exp(x / kernel_.tau1);
-      e2 = std::exp(x / kernel_.tau2);
-    }
-    if (has_point_) {
-      const double r = (value - value_) / static_cast<double>(second - second_);
-      sum_ = sum_ + (weight1_ * (e1 - e1_) + weight2_ * (e2 - e2_)) * r;
-    }
+    exponentials(second, e1, e2);
+    if (has_point_) sum_ = addTerm(sum_, second_, value_, e1_, e2_, second, value, e1, e2);
     has_point_ = true;
     second_ = second;
     value_ = value;
@@ -55,7 +43,52 @@ class PolygonSum {
 
   double sum() const { return sum_; }
 
+  // The sum over `count` points, `point(i)` the i-th in ascending order: what addPoint gives
+  // for them, with the running values in locals, which stay in registers (members written
+  // through `this` are stored and read back at every point, as loads of doubles may alias them).
+  template <class Point>
+  double sumOf(std::size_t count, Point point) const {
+    double sum = 0.0;
+    long second_a = 0;
+    double value_a = 0.0;
+    double e1_a = 0.0;
+    double e2_a = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const DuhamelSample& b = point(i);
+      double e1_b;
+      double e2_b;
+      exponentials(b.first, e1_b, e2_b);
+      if (i > 0) sum = addTerm(sum, second_a, value_a, e1_a, e2_a, b.first, b.second, e1_b, e2_b);
+      second_a = b.first;
+      value_a = b.second;
+      e1_a = e1_b;
+      e2_a = e2_b;
+    }
+    return sum;
+  }
+
  private:
+  // exp(x / tau1) and exp(x / tau2) for x = -(now - second).
+  void exponentials(long second, double& e1, double& e2) const {
+    const long age = now_ - second;
+    if (age >= 0 && age < ages_) {
+      const double* decays = decays_->decays(age);
+      e1 = decays[0];
+      e2 = decays[1];
+    } else {
+      const double x = static_cast<double>(-(now_ - second));
+      e1 = std::exp(x / kernel_.tau1);
+      e2 = std::exp(x / kernel_.tau2);
+    }
+  }
+
+  // The sum with the segment from point a to point b added.
+  double addTerm(double sum, long second_a, double value_a, double e1_a, double e2_a, long second_b,
+                 double value_b, double e1_b, double e2_b) const {
+    const double r = (value_b - value_a) / static_cast<double>(second_b - second_a);
+    return sum + (weight1_ * (e1_b - e1_a) + weight2_ * (e2_b - e2_a)) * r;
+  }
+
   const DuhamelKernel kernel_;
   const DuhamelDecayTable* const decays_;
   const long ages_;
@@ -318,14 +351,13 @@ void DuhamelHistory::dropOldest(std::size_t count) {
 double DuhamelHistory::integrate(const DuhamelKernel& kernel,
                                  const DuhamelDecayTable* decays) const {
   if (!chain_valid_) return integrateByWalk(kernel, decays);
-  PolygonSum sum(kernel, decays, front().first);
+  const PolygonSum sum(kernel, decays, front().first);
   std::size_t at = points_head_;
-  for (std::size_t i = 0; i < points_count_; ++i) {
+  return sum.sumOf(points_count_, [&](std::size_t) -> const DuhamelSample& {
     const DuhamelSample& sample = samples_[points_[at]];
-    sum.addPoint(sample.first, sample.second);
     if (++at == points_.size()) at = 0;
-  }
-  return sum.sum();
+    return sample;
+  });
 }
 
 double DuhamelHistory::integrateByWalk(const DuhamelKernel& kernel,
