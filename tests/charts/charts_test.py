@@ -25,7 +25,7 @@ rules by hand:
 
 import argparse
 import html.parser
-import importlib.util
+import importlib
 import math
 import os
 import pathlib
@@ -291,10 +291,10 @@ class DayChartsTest(unittest.TestCase):
 
 def charts_module():
     """The chart command loaded as a module, for its report reading."""
-    spec = importlib.util.spec_from_file_location("day_charts", PATHS["charts"])
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    folder, name = os.path.split(os.path.splitext(PATHS["charts"])[0])
+    if folder not in sys.path:
+        sys.path.insert(0, folder)
+    return importlib.import_module(name)
 
 
 def report_field(text, width):
