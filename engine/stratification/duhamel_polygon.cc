@@ -43,28 +43,22 @@ class PolygonSum {
 
   double sum() const { return sum_; }
 
-  // The sum over `count` points, `point(i)` the i-th in ascending order: what addPoint gives
-  // for them, with the running values in locals, which stay in registers (members written
-  // through `this` are stored and read back at every point, as loads of doubles may alias them).
+  // The sum over points given in ascending order, each with its second and value: `first_count`
+  // points from `first` on, then `second_count` from `second` on. What addPoint gives for them,
+  // with the running values in locals, which stay in registers (members written through `this`
+  // are stored and read back at every point, as loads of doubles may alias them).
   template <class Point>
-  double sumOf(std::size_t count, Point point) const {
-    double sum = 0.0;
-    long second_a = 0;
-    double value_a = 0.0;
-    double e1_a = 0.0;
-    double e2_a = 0.0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const DuhamelSample& b = point(i);
-      double e1_b;
-      double e2_b;
-      exponentials(b.first, e1_b, e2_b);
-      if (i > 0) sum = addTerm(sum, second_a, value_a, e1_a, e2_a, b.first, b.second, e1_b, e2_b);
-      second_a = b.first;
-      value_a = b.second;
-      e1_a = e1_b;
-      e2_a = e2_b;
-    }
-    return sum;
+  double sumOfPoints(const Point* first, std::size_t first_count, const Point* second,
+                     std::size_t second_count) const {
+    if (first_count == 0) return 0.0;
+    double e1_a;
+    double e2_a;
+    exponentials(first->second, e1_a, e2_a);
+    double sum = sumAfter(*first, e1_a, e2_a, first + 1, first + first_count, 0.0);
+    if (second_count == 0) return sum;
+    const Point& last = first[first_count - 1];
+    exponentials(last.second, e1_a, e2_a);
+    return sumAfter(last, e1_a, e2_a, second, second + second_count, sum);
   }
 
  private:
@@ -80,6 +74,26 @@ class PolygonSum {
       e1 = std::exp(x / kernel_.tau1);
       e2 = std::exp(x / kernel_.tau2);
     }
+  }
+
+  // `sum` with the segments from `a` (its exponentials e1_a, e2_a) through the points of
+  // [begin, end) added, in order; the running values stay in locals.
+  template <class Point>
+  double sumAfter(const Point& a, double e1_a, double e2_a, const Point* begin, const Point* end,
+                  double sum) const {
+    long second_a = a.second;
+    double value_a = a.value;
+    for (const Point* b = begin; b != end; ++b) {
+      double e1_b;
+      double e2_b;
+      exponentials(b->second, e1_b, e2_b);
+      sum = addTerm(sum, second_a, value_a, e1_a, e2_a, b->second, b->value, e1_b, e2_b);
+      second_a = b->second;
+      value_a = b->value;
+      e1_a = e1_b;
+      e2_a = e2_b;
+    }
+    return sum;
   }
 
   // The sum with the segment from point a to point b added.
@@ -199,7 +213,7 @@ std::size_t blockCount(std::size_t capacity, int block_bits) {
 }  // namespace
 
 void DuhamelHistory::reserve(std::size_t capacity) {
-  if (capacity <= samples_.size()) return;
+  if (capacity <= capacity_) return;
   const std::vector<DuhamelSample> newest_first(begin(), end());
   assign(newest_first, capacity);
 }
@@ -208,16 +222,17 @@ void DuhamelHistory::setThreshold(double threshold) {
   if (sameBits(threshold, threshold_)) return;
   threshold_ = threshold;
   chain_valid_ = false;
-  for (Links& links : links_) links.picked_ahead = 0;  // picked by the old threshold
+  for (Slot& stored : slots_) stored.links.picked_ahead = 0;  // picked by the old threshold
   if (size_ > 0 && regular()) rebuildSteps();
 }
 
 void DuhamelHistory::moveSeconds(long delta) {
   std::size_t slot = oldest_slot_;
   for (std::size_t i = 0; i < size_; ++i) {
-    samples_[slot].first += delta;
-    if (++slot == samples_.size()) slot = 0;
+    slots_[slot].sample.first += delta;
+    if (++slot == capacity_) slot = 0;
   }
+  for (Point& point : points_) point.second += delta;  // unused slots too: harmless
 }
 
 void DuhamelHistory::clear() {
@@ -225,6 +240,7 @@ void DuhamelHistory::clear() {
   oldest_slot_ = 0;
   size_ = 0;
   descents_ = 0;
+  repeats_ = 0;
   nans_ = 0;
   chain_valid_ = false;
   first_step_ = kNone;
@@ -237,13 +253,13 @@ void DuhamelHistory::clear() {
 
 void DuhamelHistory::assign(const std::vector<DuhamelSample>& newest_first, std::size_t capacity) {
   capacity = std::max(capacity, newest_first.size());
-  samples_.assign(capacity, DuhamelSample(0, 0.0));
-  links_.assign(capacity, Links());
+  slots_.assign(capacity, Slot{DuhamelSample(0, 0.0), Links()});
+  capacity_ = capacity;
   blocks_.assign(blockCount(capacity, kBlockBits), Block());
   block_mask_ = blocks_.size() - 1;
   highs_.reset(capacity);
   lows_.reset(capacity);
-  points_.assign(capacity, 0);
+  points_.assign(capacity, Point{0, 0, 0.0});
   fresh_points_.assign(capacity, 0);
   clear();
   for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it) {
@@ -254,8 +270,8 @@ void DuhamelHistory::assign(const std::vector<DuhamelSample>& newest_first, std:
 void DuhamelHistory::pushNewest(long second, double value) {
   const Position position = oldest_ + static_cast<Position>(size_);
   const std::size_t slot = slotOf(position);
-  samples_[slot] = DuhamelSample(second, value);
-  Links& links = links_[slot];
+  slots_[slot].sample = DuhamelSample(second, value);
+  Links& links = slots_[slot].links;
   links.run_ahead = kOpenRun;
   links.next_step = 0;
   links.picked_ahead = 0;
@@ -269,8 +285,8 @@ void DuhamelHistory::pushNewest(long second, double value) {
   }
   if (std::isnan(value)) ++nans_;
   // A NaN compares false: it stays in both, and what was pushed before it until it is dropped.
-  highs_.push(position, [&](Position p) { return sampleAt(p).second > value; });
-  lows_.push(position, [&](Position p) { return sampleAt(p).second < value; });
+  highs_.push(position, value, [value](double kept) { return kept > value; });
+  lows_.push(position, value, [value](double kept) { return kept < value; });
 
   if (size_ == 0) {
     links.run_back = 0;
@@ -287,6 +303,7 @@ void DuhamelHistory::pushNewest(long second, double value) {
     links.run_back = 0;
     if (second < front_second) ++descents_;
   } else {
+    ++repeats_;
     // Bounded by the distance to the oldest sample, so it never overflows.
     links.run_back = std::min(linksAt(front).run_back + 1, static_cast<int32_t>(size_));
   }
@@ -327,10 +344,13 @@ void DuhamelHistory::dropOldest(std::size_t count) {
   if (chain_valid_) {
     old = first_step_;
     while (old != kNone && old < first) old = nextStep(old);
-    while (points_count_ > 0 && positionOfSlot(points_[points_head_]) < first) popFirstPoint();
+    while (points_count_ > 0 && points_[points_head_].position < first) popFirstPoint();
   }
   for (Position p = oldest_; p < first; ++p) {
-    if (sampleAt(p + 1).first < sampleAt(p).first) --descents_;
+    const long older = sampleAt(p).first;
+    const long newer = sampleAt(p + 1).first;
+    if (newer < older) --descents_;
+    if (newer == older) --repeats_;
     if (std::isnan(sampleAt(p).second)) --nans_;
   }
   oldest_slot_ = slotOf(first);
@@ -352,12 +372,11 @@ double DuhamelHistory::integrate(const DuhamelKernel& kernel,
                                  const DuhamelDecayTable* decays) const {
   if (!chain_valid_) return integrateByWalk(kernel, decays);
   const PolygonSum sum(kernel, decays, front().first);
-  std::size_t at = points_head_;
-  return sum.sumOf(points_count_, [&](std::size_t) -> const DuhamelSample& {
-    const DuhamelSample& sample = samples_[points_[at]];
-    if (++at == points_.size()) at = 0;
-    return sample;
-  });
+  // The ring in at most two stretches, oldest first.
+  const std::size_t head = points_head_;
+  const std::size_t first_stretch = std::min(points_count_, capacity_ - head);
+  return sum.sumOfPoints(points_.data() + head, first_stretch, points_.data(),
+                         points_count_ - first_stretch);
 }
 
 double DuhamelHistory::integrateByWalk(const DuhamelKernel& kernel,
@@ -366,18 +385,20 @@ double DuhamelHistory::integrateByWalk(const DuhamelKernel& kernel,
   PointWalk walk(back(), threshold_, &sum);
   std::size_t slot = oldest_slot_;
   for (std::size_t i = 1; i < size_; ++i) {
-    if (++slot == samples_.size()) slot = 0;
-    walk.add(samples_[slot]);
+    if (++slot == capacity_) slot = 0;
+    walk.add(slots_[slot].sample);
   }
   walk.finish();
   return sum.sum();
 }
 
 DuhamelHistory::Position DuhamelHistory::runFirst(Position position) const {
+  if (repeats_ == 0) return position;
   return std::max(position - linksAt(position).run_back, oldest_);
 }
 
 DuhamelHistory::Position DuhamelHistory::runLast(Position position) const {
+  if (repeats_ == 0) return position;
   const int32_t ahead = linksAt(position).run_ahead;
   return ahead == kOpenRun ? newest() : position + ahead;
 }
@@ -392,8 +413,8 @@ bool DuhamelHistory::triggers(double value, double step_value) const {
 }
 
 bool DuhamelHistory::windowTriggers(double step_value) const {
-  const double high = sampleAt(highs_.oldest()).second;
-  const double low = sampleAt(lows_.oldest()).second;
+  const double high = highs_.oldestValue();
+  const double low = lows_.oldestValue();
   return std::isnan(high) || std::isnan(low) || triggers(high, step_value) ||
          triggers(low, step_value);
 }
@@ -436,8 +457,8 @@ DuhamelHistory::Position DuhamelHistory::scanForTrigger(Position from, Position 
                                                         double step_value) const {
   std::size_t slot = slotOf(from);
   for (Position p = from; p <= to; ++p) {
-    if (triggers(samples_[slot].second, step_value)) return p;
-    if (++slot == samples_.size()) slot = 0;
+    if (triggers(slots_[slot].sample.second, step_value)) return p;
+    if (++slot == capacity_) slot = 0;
   }
   return kNone;
 }
@@ -484,7 +505,7 @@ void DuhamelHistory::rebuildSteps() {
   points_head_ = 0;
   points_count_ = 0;
   drawPoints(oldest_, oldest_ - 1, kNoBound,
-             [this](Position point) { pushLastPoint(slotOf(point)); });
+             [this](Position point) { pushLastPoint(point); });
   chain_valid_ = true;
 }
 
@@ -522,19 +543,19 @@ DuhamelHistory::Position DuhamelHistory::pointsKeptFrom(Position met) const {
 }
 
 void DuhamelHistory::redrawPointsBefore(Position bound) {
-  while (points_count_ > 0 && positionOfSlot(points_[points_head_]) < bound) popFirstPoint();
+  while (points_count_ > 0 && points_[points_head_].position < bound) popFirstPoint();
   std::size_t drawn = 0;
   drawPoints(oldest_, oldest_ - 1, bound, [this, &drawn](Position point) {
-    fresh_points_[drawn++] = static_cast<uint32_t>(slotOf(point));
+    fresh_points_[drawn++] = point;
   });
   while (drawn > 0) pushFirstPoint(fresh_points_[--drawn]);
 }
 
 void DuhamelHistory::redrawPointsFrom(Position step) {
   const Position from = runFirst(step);
-  while (points_count_ > 0 && positionOfSlot(lastPoint()) >= from) --points_count_;
-  const Position given = points_count_ > 0 ? positionOfSlot(lastPoint()) : oldest_ - 1;
-  drawPoints(step, given, kNoBound, [this](Position point) { pushLastPoint(slotOf(point)); });
+  while (points_count_ > 0 && lastPoint().position >= from) --points_count_;
+  const Position given = points_count_ > 0 ? lastPoint().position : oldest_ - 1;
+  drawPoints(step, given, kNoBound, [this](Position point) { pushLastPoint(point); });
 }
 
 // The points that the step run [first, last] brings, in ascending order: the newest sample of
@@ -543,6 +564,7 @@ void DuhamelHistory::redrawPointsFrom(Position step) {
 // of the chain's step points and the newest run (the newest sample is always a step point).
 template <class Sink>
 void DuhamelHistory::drawPoints(Position step, Position given, Position bound, Sink sink) const {
+  if (repeats_ == 0) return drawSinglePoints(step, given, bound, sink);
   const Position newest_position = newest();
   bool open = true;
   const auto give = [&](Position point) {
@@ -564,6 +586,31 @@ void DuhamelHistory::drawPoints(Position step, Position given, Position bound, S
     stepRun(runFirst(step), last);
   }
   if (open && last != newest_position) stepRun(runFirst(newest_position), newest_position);
+}
+
+// A step point s brings s - 1 unless given, s unless given, and s + 1 unless it is the newest
+// sample or the oldest (alone in its run); the newest sample is a step point.
+template <class Sink>
+void DuhamelHistory::drawSinglePoints(Position step, Position given, Position bound,
+                                      Sink sink) const {
+  const Position newest_position = newest();
+  const auto give = [&](Position point) {
+    if (point >= bound) return false;
+    sink(point);
+    given = point;
+    return true;
+  };
+  const auto stepPoints = [&](Position point) {
+    if (point > oldest_ && given < point - 1 && !give(point - 1)) return false;
+    if (given < point && !give(point)) return false;
+    return point == newest_position || point == oldest_ || give(point + 1);
+  };
+  Position last = kNone;
+  for (; step != kNone; step = nextStep(step)) {
+    last = step;
+    if (!stepPoints(step)) return;
+  }
+  if (last != newest_position) stepPoints(newest_position);
 }
 
 }  // namespace tolmo

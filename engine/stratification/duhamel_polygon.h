@@ -71,13 +71,13 @@ class DuhamelHistory {
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  std::size_t capacity() const { return samples_.size(); }
+  std::size_t capacity() const { return capacity_; }
   // Sample `index`, 0 the newest.
   const DuhamelSample& operator[](std::size_t index) const {
-    return samples_[slotOf(newest() - static_cast<Position>(index))];
+    return slots_[slotOf(newest() - static_cast<Position>(index))].sample;
   }
-  const DuhamelSample& front() const { return samples_[slotOf(newest())]; }
-  const DuhamelSample& back() const { return samples_[oldest_slot_]; }
+  const DuhamelSample& front() const { return slots_[slotOf(newest())].sample; }
+  const DuhamelSample& back() const { return slots_[oldest_slot_].sample; }
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size_); }
 
@@ -127,41 +127,50 @@ class DuhamelHistory {
     // searching again, and a search that found nothing goes on from where it stopped.
     int32_t picked_ahead = 0;
   };
+  // A stored sample with its links, side by side: what is read together shares a cache line.
+  struct alignas(32) Slot {
+    DuhamelSample sample;
+    Links links;
+  };
   // Lowest and highest value stored at the positions of one aligned block.
   struct Block {
     double low = 0.0;
     double high = 0.0;
   };
-  // The positions of the samples that may yet be the window's highest (lowest): each newer
+  // The samples that may yet be the window's highest (lowest), with their values: each newer
   // one lower (higher) than the one before, the oldest the window's highest (lowest). A ring
   // of the sample ring's capacity.
   class Extremes {
    public:
     void reset(std::size_t capacity) {
-      positions_.assign(capacity, 0);
+      entries_.assign(capacity, Entry());
       clear();
     }
     void clear() { head_ = count_ = 0; }
-    Position oldest() const { return positions_[head_]; }
-    // `keeps(p)`: whether the sample at p stays ahead of the new one.
+    double oldestValue() const { return entries_[head_].value; }
+    // `keeps(v)`: whether a sample of value v stays ahead of the new one.
     template <class Keeps>
-    void push(Position position, Keeps keeps) {
-      while (count_ > 0 && !keeps(positions_[wrap(head_ + count_ - 1)])) --count_;
-      positions_[wrap(head_ + count_)] = position;
+    void push(Position position, double value, Keeps keeps) {
+      while (count_ > 0 && !keeps(entries_[wrap(head_ + count_ - 1)].value)) --count_;
+      entries_[wrap(head_ + count_)] = Entry{position, value};
       ++count_;
     }
     void dropBefore(Position first) {
-      while (count_ > 0 && positions_[head_] < first) {
+      while (count_ > 0 && entries_[head_].position < first) {
         head_ = wrap(head_ + 1);
         --count_;
       }
     }
 
    private:
+    struct Entry {
+      Position position = 0;
+      double value = 0.0;
+    };
     std::size_t wrap(std::size_t at) const {
-      return at >= positions_.size() ? at - positions_.size() : at;
+      return at >= entries_.size() ? at - entries_.size() : at;
     }
-    std::vector<Position> positions_;
+    std::vector<Entry> entries_;
     std::size_t head_ = 0;
     std::size_t count_ = 0;
   };
@@ -175,11 +184,11 @@ class DuhamelHistory {
   Position newest() const { return oldest_ + static_cast<Position>(size_) - 1; }
   std::size_t slotOf(Position position) const {
     const std::size_t slot = oldest_slot_ + static_cast<std::size_t>(position - oldest_);
-    return slot >= samples_.size() ? slot - samples_.size() : slot;
+    return slot >= capacity_ ? slot - capacity_ : slot;
   }
-  const DuhamelSample& sampleAt(Position position) const { return samples_[slotOf(position)]; }
-  Links& linksAt(Position position) { return links_[slotOf(position)]; }
-  const Links& linksAt(Position position) const { return links_[slotOf(position)]; }
+  const DuhamelSample& sampleAt(Position position) const { return slots_[slotOf(position)].sample; }
+  Links& linksAt(Position position) { return slots_[slotOf(position)].links; }
+  const Links& linksAt(Position position) const { return slots_[slotOf(position)].links; }
   Block& blockOf(Position position) {
     return blocks_[static_cast<std::size_t>(position >> kBlockBits) & block_mask_];
   }
@@ -222,34 +231,43 @@ class DuhamelHistory {
   // stops at the first point from `bound` on.
   template <class Sink>
   void drawPoints(Position step, Position given, Position bound, Sink sink) const;
+  // The same when every run is a single sample (no two neighbours share a second).
+  template <class Sink>
+  void drawSinglePoints(Position step, Position given, Position bound, Sink sink) const;
 
-  // The ring of integration points, by slot.
-  Position positionOfSlot(std::size_t slot) const {
-    return oldest_ + static_cast<Position>(slot >= oldest_slot_
-                                               ? slot - oldest_slot_
-                                               : slot + samples_.size() - oldest_slot_);
-  }
-  std::size_t lastPoint() const {
+  // An integration point: its sample's position, second and value (a copy, so that a sum over
+  // the points reads them in order).
+  struct Point {
+    Position position;
+    long second;
+    double value;
+  };
+  // The ring of integration points, ascending.
+  const Point& lastPoint() const {
     const std::size_t at = points_head_ + points_count_ - 1;
-    return points_[at >= points_.size() ? at - points_.size() : at];
+    return points_[at >= capacity_ ? at - capacity_ : at];
   }
-  void pushLastPoint(std::size_t slot) {
+  Point pointAt(Position position) const {
+    const DuhamelSample& sample = sampleAt(position);
+    return Point{position, sample.first, sample.second};
+  }
+  void pushLastPoint(Position position) {
     const std::size_t at = points_head_ + points_count_;
-    points_[at >= points_.size() ? at - points_.size() : at] = static_cast<uint32_t>(slot);
+    points_[at >= capacity_ ? at - capacity_ : at] = pointAt(position);
     ++points_count_;
   }
-  void pushFirstPoint(std::size_t slot) {
-    points_head_ = points_head_ == 0 ? points_.size() - 1 : points_head_ - 1;
-    points_[points_head_] = static_cast<uint32_t>(slot);
+  void pushFirstPoint(Position position) {
+    points_head_ = points_head_ == 0 ? capacity_ - 1 : points_head_ - 1;
+    points_[points_head_] = pointAt(position);
     ++points_count_;
   }
   void popFirstPoint() {
-    if (++points_head_ == points_.size()) points_head_ = 0;
+    if (++points_head_ == capacity_) points_head_ = 0;
     --points_count_;
   }
 
-  std::vector<DuhamelSample> samples_;  // the ring
-  std::vector<Links> links_;            // beside the ring, slot for slot
+  std::vector<Slot> slots_;             // the ring
+  std::size_t capacity_ = 0;            // of the ring, and of the ring of points below
   std::vector<Block> blocks_;           // block b at b & block_mask_
   Extremes highs_;                      // the window's highest value and its candidates
   Extremes lows_;
@@ -259,14 +277,15 @@ class DuhamelHistory {
   std::size_t size_ = 0;
   double threshold_ = kDuhamelThreshold;
   std::size_t descents_ = 0;     // neighbours whose newer second is the smaller
+  std::size_t repeats_ = 0;      // neighbours that share a second
   std::size_t nans_ = 0;         // NaN values stored
   bool chain_valid_ = false;     // the chain below is the chain of the stored samples
   Position first_step_ = kNone;  // the chain: always the oldest sample
   Position last_step_ = kNone;
-  std::vector<uint32_t> points_;  // ring of the slots of the integration points, ascending
+  std::vector<Point> points_;  // ring of the integration points, ascending
   std::size_t points_head_ = 0;
   std::size_t points_count_ = 0;
-  std::vector<uint32_t> fresh_points_;  // the oldest points drawn anew, before they replace
+  std::vector<Position> fresh_points_;  // the oldest points drawn anew, before they replace
 };
 
 }  // namespace tolmo
