@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/runtime/day_files.h"
@@ -12,29 +13,10 @@
 #include "engine/runtime/time_zone.h"
 #include "tools/archive_files.h"
 #include "tools/archive_replay.h"
+#include "tools/record_pipeline.h"
 
 namespace tolmo {
 namespace {
-
-// Each record goes through the engine's cycle as if it had come through the input queue.
-class EngineCycle : public RecordSender {
- public:
-  EngineCycle(CReportManager& clock, DayWriter& days, ModuleList& modules)
-      : clock_(clock), days_(days), modules_(modules) {}
-  bool write_to_mq(const CTolmoInput& record) override {
-    runRecord(clock_, days_, modules_, record, output_);
-    ++records_;
-    return true;
-  }
-  long records() const { return records_; }
-
- private:
-  CReportManager& clock_;
-  DayWriter& days_;
-  ModuleList& modules_;
-  CTolmoOutput output_{};  // the results of each cycle, read by nobody
-  long records_ = 0;
-};
 
 void printUsage(std::ostream& out, const char* program) {
   out << "incorrect input parameters" << std::endl;
@@ -65,13 +47,35 @@ int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& crea
   ModuleList modules = create_modules(&clock, g_Settings);
   DayFiles day_files(std::vector<std::string>(argv + 2, argv + argc), out);
   DayWriter days(day_files, clock);
-  EngineCycle cycle(clock, days, modules);
-  FileArchiveOpener opener;
-  const bool whole = replayArchiveFiles(files, opener, cycle, out);
+  // One thread reads the archive while this one runs each record through the engine's cycle,
+  // as if it had come through the input queue.
+  RecordPipeline pipeline;
+  bool whole = false;
+  std::thread reading([&files, &pipeline, &whole] {
+    try {
+      FileArchiveOpener opener;
+      whole = replayArchiveFiles(files, opener, pipeline, pipeline.log());
+      pipeline.finish();
+    } catch (...) {
+      pipeline.fail(std::current_exception());
+    }
+  });
+  CTolmoOutput output{};  // the results of each cycle, read by nobody
+  long records = 0;
+  try {
+    pipeline.drain(out, [&](const CTolmoInput& record) {
+      runRecord(clock, days, modules, record, output);
+      ++records;
+    });
+  } catch (...) {
+    reading.join();
+    throw;
+  }
+  reading.join();
   days.finish(modules);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  out << "replay_batch: " << cycle.records() << " records in " << seconds << " s" << std::endl;
+  out << "replay_batch: " << records << " records in " << seconds << " s" << std::endl;
   return whole ? kBatchReplayed : kBatchInputLost;
 }
 

@@ -18,11 +18,12 @@ CDuhamelIntegral::CDuhamelIntegral() { attachDecays(); }
 
 void CDuhamelIntegral::attachDecays() {
   const long ages = decayAges(m_window);
-  if (m_decays != nullptr && m_decays->tau1() == m_tau1 && m_decays->tau2() == m_tau2 &&
-      m_decays->ages() >= ages) {
-    return;
+  if (m_decays == nullptr || m_decays->tau1() != m_tau1 || m_decays->tau2() != m_tau2 ||
+      m_decays->ages() < ages) {
+    m_decays = tolmo::findDuhamelDecayTable(m_tau1, m_tau2, ages);
   }
-  m_decays = tolmo::findDuhamelDecayTable(m_tau1, m_tau2, ages);
+  // The weights by the expressions of the evaluation; the table is used only when they match.
+  m_steps = tolmo::findDuhamelStepTable(m_decays, m_tau1 * m_c1, m_c2 * m_tau2);
 }
 
 void CDuhamelIntegral::InitConstant(TypeDuhamelIntegral type) {
@@ -53,7 +54,10 @@ std::size_t CDuhamelIntegral::addValue(const long& second, const double& value) 
   // Dropping first and storing then leaves the same newest m_window samples as the other way
   // round, and the ring never needs more room than the window. It grows by doubling while the
   // history fills, so a full history slides without allocating.
-  if (m_history.size() >= m_window) m_history.dropOldest(m_history.size() - m_window + 1);
+  if (m_history.size() >= m_window) {
+    m_history.slide(m_history.size() - m_window + 1, second, value);
+    return m_history.size();
+  }
   if (m_history.size() == m_history.capacity()) {
     const std::size_t doubled = std::max<std::size_t>(2 * m_history.capacity(), 64);
     m_history.reserve(std::min<std::size_t>(m_window, doubled));
@@ -66,7 +70,7 @@ double CDuhamelIntegral::Compute2(const std::string& /*name*/, int /*number*/) c
   if (m_history.empty()) return 0.0;
   if (m_history.size() < m_window) return IsPulseTask() ? 0.0 : m_history.front().second;
   const tolmo::DuhamelKernel kernel{m_c1, m_c2, m_tau1, m_tau2};
-  const double d = m_history.integrate(kernel, m_decays);
+  const double d = m_history.integrate(kernel, m_decays, m_steps);
   return std::isnan(d) ? 0.0 : d;
 }
 

@@ -63,7 +63,8 @@ class CDuhamelIntegral {
   unsigned int get_window() const { return m_window; }
 
  private:
-  // Finds the decay table of the time constants, with ages for twice the window.
+  // Finds the decay table of the time constants, with ages for twice the window, and its step
+  // table for the weights.
   void attachDecays();
 
   tolmo::DuhamelHistory m_history;  // newest at the front, at most m_window samples
@@ -76,6 +77,7 @@ class CDuhamelIntegral {
   double m_threshold = tolmo::kDuhamelThreshold;
   unsigned int m_window = 360;
   const tolmo::DuhamelDecayTable* m_decays = nullptr;  // shared, immutable, or none
+  const tolmo::DuhamelStepTable* m_steps = nullptr;    // of m_decays and the weights, or none
 };
 
 #endif  // TOLMO_ENGINE_STRATIFICATION_DUHAMEL_INTEGRAL_H_

@@ -66,6 +66,26 @@ class DecayTableRegistry {
   std::vector<std::unique_ptr<DuhamelDecayTable>> tables_;
 };
 
+class StepTableRegistry {
+ public:
+  const DuhamelStepTable* find(const DuhamelDecayTable* decays, double weight1, double weight2) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& table : tables_) {
+      if (table->decays() == decays && sameBits(table->weight1(), weight1) &&
+          sameBits(table->weight2(), weight2)) {
+        return table.get();
+      }
+    }
+    if (tables_.size() >= kMostDecayTables) return nullptr;
+    tables_.push_back(std::make_unique<DuhamelStepTable>(decays, weight1, weight2));
+    return tables_.back().get();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<DuhamelStepTable>> tables_;
+};
+
 }  // namespace
 
 const DuhamelConstantSet* findDuhamelConstantSet(TypeDuhamelIntegral type) {
@@ -87,6 +107,26 @@ DuhamelDecayTable::DuhamelDecayTable(double tau1, double tau2, long ages)
 const DuhamelDecayTable* findDuhamelDecayTable(double tau1, double tau2, long ages) {
   static DecayTableRegistry* const registry = new DecayTableRegistry();
   return registry->find(tau1, tau2, ages);
+}
+
+DuhamelStepTable::DuhamelStepTable(const DuhamelDecayTable* decays, double weight1,
+                                   double weight2)
+    : decays_(decays), weight1_(weight1), weight2_(weight2) {
+  const long ages = decays->ages() > 0 ? decays->ages() - 1 : 0;
+  steps_.resize(static_cast<std::size_t>(ages));
+  for (long s = 0; s < ages; ++s) {
+    const double* newer = decays->decays(s);
+    const double* older = decays->decays(s + 1);
+    steps_[static_cast<std::size_t>(s)] =
+        weight1 * (newer[0] - older[0]) + weight2 * (newer[1] - older[1]);
+  }
+}
+
+const DuhamelStepTable* findDuhamelStepTable(const DuhamelDecayTable* decays, double weight1,
+                                             double weight2) {
+  if (decays == nullptr) return nullptr;
+  static StepTableRegistry* const registry = new StepTableRegistry();
+  return registry->find(decays, weight1, weight2);
 }
 
 }  // namespace tolmo

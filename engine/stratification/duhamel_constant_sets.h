@@ -74,11 +74,39 @@ class DuhamelDecayTable {
   std::vector<double> decays_;  // exp(-s / tau1), exp(-s / tau2) for s = 0, 1, ...
 };
 
+// For one kernel, w1 * (e1(s) - e1(s + 1)) + w2 * (e2(s) - e2(s + 1)) for the whole-second ages
+// s = 0 to ages() - 1, e1 and e2 from a decay table and the weights w1 = tau1 * c1 and
+// w2 = c2 * tau2: the kernel integrated over a segment of the polygon one second long, evaluated
+// by the very expression of the evaluation, so a value taken from the table has the bits of the
+// value computed in its place. Immutable once built.
+class DuhamelStepTable {
+ public:
+  DuhamelStepTable(const DuhamelDecayTable* decays, double weight1, double weight2);
+
+  const DuhamelDecayTable* decays() const { return decays_; }
+  double weight1() const { return weight1_; }
+  double weight2() const { return weight2_; }
+  long ages() const { return static_cast<long>(steps_.size()); }
+  double step(long age) const { return steps_[static_cast<std::size_t>(age)]; }
+
+ private:
+  const DuhamelDecayTable* decays_;
+  double weight1_;
+  double weight2_;
+  std::vector<double> steps_;
+};
+
 // The table of the time constants tau1 and tau2 (matched bit for bit) with at least `ages` ages,
 // built on first demand and kept for the life of the program, shared by every integrator that
 // asks for it; safe to call from several threads. nullptr after a generous number of distinct
 // tables (constants loaded from a damaged state): the caller then computes every exponential.
 const DuhamelDecayTable* findDuhamelDecayTable(double tau1, double tau2, long ages);
+
+// The step table of the decay table `decays` and the weights (matched bit for bit), built on
+// first demand and kept, shared and thread-safe like the decay tables; nullptr for no decay
+// table or after a generous number of distinct tables.
+const DuhamelStepTable* findDuhamelStepTable(const DuhamelDecayTable* decays, double weight1,
+                                             double weight2);
 
 }  // namespace tolmo
 

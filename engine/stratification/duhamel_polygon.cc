@@ -18,7 +18,8 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // decay table for an age it holds, else computed by the same expression the table was made with.
 class PolygonSum {
  public:
-  PolygonSum(const DuhamelKernel& kernel, const DuhamelDecayTable* decays, long now)
+  PolygonSum(const DuhamelKernel& kernel, const DuhamelDecayTable* decays, long now,
+             const DuhamelStepTable* steps = nullptr)
       : kernel_(kernel),
         decays_(decays != nullptr && sameBits(decays->tau1(), kernel.tau1) &&
                         sameBits(decays->tau2(), kernel.tau2)
@@ -27,6 +28,11 @@ class PolygonSum {
         ages_(decays_ == nullptr ? 0 : decays_->ages()),
         weight1_(kernel.tau1 * kernel.c1),
         weight2_(kernel.c2 * kernel.tau2),
+        steps_(steps != nullptr && decays_ != nullptr && steps->decays() == decays_ &&
+                       sameBits(steps->weight1(), weight1_) && sameBits(steps->weight2(), weight2_)
+                   ? steps
+                   : nullptr),
+        step_ages_(steps_ == nullptr ? 0 : steps_->ages()),
         now_(now) {}
 
   void addPoint(long second, double value) {
@@ -77,21 +83,33 @@ class PolygonSum {
   }
 
   // `sum` with the segments from `a` (its exponentials e1_a, e2_a) through the points of
-  // [begin, end) added, in order; the running values stay in locals.
+  // [begin, end) added, in order; the running values stay in locals. A segment of one second
+  // whose newer end has an age of the step table takes the weighted difference of the
+  // exponentials from there, and its slope is the difference of the values (a division by 1
+  // is exact): the same bits, without looking up the exponentials of its ends.
   template <class Point>
   double sumAfter(const Point& a, double e1_a, double e2_a, const Point* begin, const Point* end,
                   double sum) const {
     long second_a = a.second;
     double value_a = a.value;
+    bool known_a = true;  // e1_a and e2_a are those of the point before b
     for (const Point* b = begin; b != end; ++b) {
-      double e1_b;
-      double e2_b;
-      exponentials(b->second, e1_b, e2_b);
-      sum = addTerm(sum, second_a, value_a, e1_a, e2_a, b->second, b->value, e1_b, e2_b);
+      const long age_b = now_ - b->second;
+      if (b->second - second_a == 1 && age_b >= 0 && age_b < step_ages_) {
+        sum = sum + steps_->step(age_b) * (b->value - value_a);
+        known_a = false;
+      } else {
+        if (!known_a) exponentials(second_a, e1_a, e2_a);
+        double e1_b;
+        double e2_b;
+        exponentials(b->second, e1_b, e2_b);
+        sum = addTerm(sum, second_a, value_a, e1_a, e2_a, b->second, b->value, e1_b, e2_b);
+        e1_a = e1_b;
+        e2_a = e2_b;
+        known_a = true;
+      }
       second_a = b->second;
       value_a = b->value;
-      e1_a = e1_b;
-      e2_a = e2_b;
     }
     return sum;
   }
@@ -108,6 +126,8 @@ class PolygonSum {
   const long ages_;
   const double weight1_;  // tau1 * c1
   const double weight2_;  // c2 * tau2
+  const DuhamelStepTable* const steps_;  // or none
+  const long step_ages_;
   const long now_;
   bool has_point_ = false;
   long second_ = 0;  // the previous point and its two exponentials
@@ -243,6 +263,7 @@ void DuhamelHistory::clear() {
   repeats_ = 0;
   nans_ = 0;
   chain_valid_ = false;
+  points_missing_ = false;
   first_step_ = kNone;
   last_step_ = kNone;
   points_head_ = 0;
@@ -311,6 +332,7 @@ void DuhamelHistory::pushNewest(long second, double value) {
 
   if (!regular()) {
     chain_valid_ = false;
+    points_missing_ = false;
     return;
   }
   if (!chain_valid_) {
@@ -328,7 +350,12 @@ void DuhamelHistory::pushNewest(long second, double value) {
   // A sample joining the newest run changes no point: that run stays a step point (the newest)
   // and the sample is not its oldest. A new run changes the points from the run of the last
   // step point before it on, which stays a step point, as do all before it.
-  if (new_run) redrawPointsFrom(last_step);
+  if (!new_run) return;
+  if (points_missing_) {
+    redrawPointsAround(last_step);
+  } else {
+    redrawPointsFrom(last_step);
+  }
 }
 
 void DuhamelHistory::dropOldest(std::size_t count) {
@@ -344,7 +371,7 @@ void DuhamelHistory::dropOldest(std::size_t count) {
   if (chain_valid_) {
     old = first_step_;
     while (old != kNone && old < first) old = nextStep(old);
-    while (points_count_ > 0 && points_[points_head_].position < first) popFirstPoint();
+    dropPointsBefore(first);
   }
   for (Position p = oldest_; p < first; ++p) {
     const long older = sampleAt(p).first;
@@ -356,6 +383,9 @@ void DuhamelHistory::dropOldest(std::size_t count) {
   oldest_slot_ = slotOf(first);
   oldest_ = first;
   size_ -= count;
+  // The next drop reads the samples after the new oldest, untouched for a whole window and so
+  // long out of the cache: ask for them a record ahead.
+  if (size_ > 2) __builtin_prefetch(&slots_[slotOf(first + 2)]);
   highs_.dropBefore(first);
   lows_.dropBefore(first);
 
@@ -364,14 +394,31 @@ void DuhamelHistory::dropOldest(std::size_t count) {
   } else if (!chain_valid_) {
     rebuildSteps();
   } else {
-    redrawPointsBefore(pointsKeptFrom(repairChain(old)));
+    const Position bound = pointsKeptFrom(repairChain(old));
+    if (defer_points_) {
+      dropPointsBefore(bound);
+      points_missing_ = true;
+    } else {
+      redrawPointsBefore(bound);
+    }
   }
 }
 
-double DuhamelHistory::integrate(const DuhamelKernel& kernel,
-                                 const DuhamelDecayTable* decays) const {
+// A sample that joins the newest run changes no point and a new run changes those from the run
+// of the last step point before it on (see pushNewest), so the points still kept after the drop
+// stay right before that run; the missing ones are drawn with the rest.
+void DuhamelHistory::slide(std::size_t count, long second, double value) {
+  defer_points_ = true;
+  dropOldest(count);
+  defer_points_ = false;
+  pushNewest(second, value);
+  if (points_missing_) drawMissingPoints();
+}
+
+double DuhamelHistory::integrate(const DuhamelKernel& kernel, const DuhamelDecayTable* decays,
+                                 const DuhamelStepTable* steps) const {
   if (!chain_valid_) return integrateByWalk(kernel, decays);
-  const PolygonSum sum(kernel, decays, front().first);
+  const PolygonSum sum(kernel, decays, front().first, steps);
   // The ring in at most two stretches, oldest first.
   const std::size_t head = points_head_;
   const std::size_t first_stretch = std::min(points_count_, capacity_ - head);
@@ -504,6 +551,7 @@ void DuhamelHistory::rebuildSteps() {
   last_step_ = step;
   points_head_ = 0;
   points_count_ = 0;
+  points_missing_ = false;
   drawPoints(oldest_, oldest_ - 1, kNoBound,
              [this](Position point) { pushLastPoint(point); });
   chain_valid_ = true;
@@ -543,17 +591,36 @@ DuhamelHistory::Position DuhamelHistory::pointsKeptFrom(Position met) const {
 }
 
 void DuhamelHistory::redrawPointsBefore(Position bound) {
-  while (points_count_ > 0 && points_[points_head_].position < bound) popFirstPoint();
+  dropPointsBefore(bound);
   std::size_t drawn = 0;
   drawPoints(oldest_, oldest_ - 1, bound, [this, &drawn](Position point) {
     fresh_points_[drawn++] = point;
   });
-  while (drawn > 0) pushFirstPoint(fresh_points_[--drawn]);
+  prependPoints(fresh_points_.data(), drawn);
+}
+
+void DuhamelHistory::redrawPointsAround(Position step) {
+  const Position from = runFirst(step);
+  if (points_count_ == 0 || points_[points_head_].position >= from) {
+    // Nothing kept before the run: every point is drawn anew, once.
+    points_head_ = 0;
+    points_count_ = 0;
+    points_missing_ = false;
+    drawPoints(oldest_, oldest_ - 1, kNoBound, [this](Position point) { pushLastPoint(point); });
+    return;
+  }
+  redrawPointsFrom(step);
+  drawMissingPoints();
+}
+
+void DuhamelHistory::drawMissingPoints() {
+  points_missing_ = false;
+  redrawPointsBefore(points_count_ > 0 ? points_[points_head_].position : kNoBound);
 }
 
 void DuhamelHistory::redrawPointsFrom(Position step) {
   const Position from = runFirst(step);
-  while (points_count_ > 0 && lastPoint().position >= from) --points_count_;
+  dropPointsFrom(from);
   const Position given = points_count_ > 0 ? lastPoint().position : oldest_ - 1;
   drawPoints(step, given, kNoBound, [this](Position point) { pushLastPoint(point); });
 }

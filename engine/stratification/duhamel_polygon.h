@@ -92,6 +92,8 @@ class DuhamelHistory {
   void pushNewest(long second, double value);
   // Drops the `count` oldest samples (all of them when count >= size()).
   void dropOldest(std::size_t count);
+  // dropOldest(count) then pushNewest(second, value), drawing the points they change once.
+  void slide(std::size_t count, long second, double value);
   void clear();
   // Replaces the samples by `newest_first` in a ring of at least `capacity` samples.
   void assign(const std::vector<DuhamelSample>& newest_first, std::size_t capacity);
@@ -101,8 +103,10 @@ class DuhamelHistory {
   //   (tau1 * c1 * (e1_b - e1_a) + c2 * tau2 * (e2_b - e2_a)) * (v_b - v_a) / (t_b - t_a)
   // with e_i = exp(x / tau_i), x = -(now - t) and now the newest second. The exponentials come
   // from `decays` when it holds the kernel's time constants and the age, else from std::exp;
-  // both give the same bits. A NaN sum is returned as it is. Allocates nothing.
-  double integrate(const DuhamelKernel& kernel, const DuhamelDecayTable* decays) const;
+  // both give the same bits. `steps`, when made from `decays` and the kernel's weights, gives
+  // the segments of one second. A NaN sum is returned as it is. Allocates nothing.
+  double integrate(const DuhamelKernel& kernel, const DuhamelDecayTable* decays,
+                   const DuhamelStepTable* steps = nullptr) const;
   // The same integral by one walk over every sample, oldest first, without the kept chain: the
   // evaluation of a history whose seconds go backwards or that holds a NaN (only a loaded state
   // can), and a yardstick for the tests.
@@ -226,6 +230,11 @@ class DuhamelHistory {
   void redrawPointsBefore(Position bound);
   // Draws the points from the run of the step point `step` on anew (after a new run).
   void redrawPointsFrom(Position step);
+  // After a new run that follows a deferred drop: the points from the run of `step` on, and the
+  // missing ones before the oldest kept point.
+  void redrawPointsAround(Position step);
+  // The missing points before the oldest kept one (all of them when none is kept).
+  void drawMissingPoints();
   // Hands `sink` the integration points, ascending, of the step runs from the run of the step
   // point `step` on, `given` being the newest point before that run's older neighbour run;
   // stops at the first point from `bound` on.
@@ -256,14 +265,36 @@ class DuhamelHistory {
     points_[at >= capacity_ ? at - capacity_ : at] = pointAt(position);
     ++points_count_;
   }
-  void pushFirstPoint(Position position) {
-    points_head_ = points_head_ == 0 ? capacity_ - 1 : points_head_ - 1;
-    points_[points_head_] = pointAt(position);
-    ++points_count_;
+  // Drops the points before `bound` at the oldest end (the running values in locals: stores to
+  // the members could alias the ring and would be read back at every point).
+  void dropPointsBefore(Position bound) {
+    std::size_t head = points_head_;
+    std::size_t count = points_count_;
+    while (count > 0 && points_[head].position < bound) {
+      if (++head == capacity_) head = 0;
+      --count;
+    }
+    points_head_ = head;
+    points_count_ = count;
   }
-  void popFirstPoint() {
-    if (++points_head_ == capacity_) points_head_ = 0;
-    --points_count_;
+  // Drops the points from `from` on at the newest end.
+  void dropPointsFrom(Position from) {
+    std::size_t count = points_count_;
+    for (; count > 0; --count) {
+      const std::size_t at = points_head_ + count - 1;
+      if (points_[at >= capacity_ ? at - capacity_ : at].position < from) break;
+    }
+    points_count_ = count;
+  }
+  // Puts the `count` points at `positions`, ascending, before the oldest point.
+  void prependPoints(const Position* positions, std::size_t count) {
+    std::size_t at = points_head_ >= count ? points_head_ - count : points_head_ + capacity_ - count;
+    points_head_ = at;
+    points_count_ += count;
+    for (std::size_t i = 0; i < count; ++i) {
+      points_[at] = pointAt(positions[i]);
+      if (++at == capacity_) at = 0;
+    }
   }
 
   std::vector<Slot> slots_;             // the ring
@@ -280,6 +311,8 @@ class DuhamelHistory {
   std::size_t repeats_ = 0;      // neighbours that share a second
   std::size_t nans_ = 0;         // NaN values stored
   bool chain_valid_ = false;     // the chain below is the chain of the stored samples
+  bool defer_points_ = false;    // a drop leaves the points before those it keeps undrawn
+  bool points_missing_ = false;  // it did: the points before the oldest kept one are missing
   Position first_step_ = kNone;  // the chain: always the oldest sample
   Position last_step_ = kNone;
   std::vector<Point> points_;  // ring of the integration points, ascending

@@ -97,12 +97,24 @@ void CStratificationInfo::clear() {
 double CStratificationInfo::sectorSum(int second) {
   double sum = 0.0;
   const long sample_second = second;
+  const std::vector<double>& weights = sectorWeights();
   for (std::size_t i = 0; i < m_values.size(); ++i) {
     m_duhamel[i].addValue(sample_second, m_values[i]);
     const double correction = m_duhamel[i].Compute2(m_dayData.m_name, static_cast<int>(i + 1));
-    sum = sum + (m_values[i] - correction) * (std::cos(m_angles[i]) - std::cos(m_angles[i + 1]));
+    sum = sum + (m_values[i] - correction) * weights[i];
   }
   return sum;
+}
+
+const std::vector<double>& CStratificationInfo::sectorWeights() {
+  if (m_weightAngles != m_angles || m_weights.size() + 1 != m_angles.size()) {
+    m_weightAngles = m_angles;
+    m_weights.clear();
+    for (std::size_t i = 0; i + 1 < m_angles.size(); ++i) {
+      m_weights.push_back(std::cos(m_angles[i]) - std::cos(m_angles[i + 1]));
+    }
+  }
+  return m_weights;
 }
 
 void CStratificationInfo::recordValue(int second, double delta, const CReportManager* clock) {

@@ -59,7 +59,12 @@ class CStratificationInfo {
   TypeStratificationTask m_angleType = StratTaskNone;
 
  private:
+  std::vector<double> m_weights;       // of the sectors, for m_weightAngles
+  std::vector<double> m_weightAngles;
   double sectorSum(int second);
+  // cos θ_i - cos θ_(i+1) of each sector, computed again whenever the angles differ from those
+  // it was computed for.
+  const std::vector<double>& sectorWeights();
   bool allIntegratorsFull() const;
   void recordValue(int second, double delta, const CReportManager* clock);
 };
