@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,14 +64,14 @@ bool syncFolderOf(const std::string& path) {
   return synced;
 }
 
-// Replaces the file by `bytes` whole or not at all: a temporary file synced to the disk, then
-// renamed over it.
-bool replaceFile(const std::string& path, std::string_view bytes) {
+// Replaces the file by what `write` writes to the descriptor it is given, whole or not at all: a
+// temporary file synced to the disk, then renamed over it.
+bool replaceFile(const std::string& path, const std::function<bool(int)>& write) {
   const std::string temporary = path + ".tmp";
   const int fd =
       open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const bool written = writeAll(fd, bytes) && fsync(fd) == 0;
+  const bool written = write(fd) && fsync(fd) == 0;
   const int error = errno;
   close(fd);
   errno = error;
@@ -309,23 +310,33 @@ void Recovery::ended() {
   journal_ = -1;
 }
 
-// The checkpoint is written in one buffer, given room for a little more than the last one, so
-// that a state of a full day's samples is neither copied nor held twice.
+// The checkpoint is written in two passes of the same calls: the first only measures the strings
+// written in place, the second hands the bytes to the file a piece at a time. A state of a full
+// day's samples is so never held as bytes, whole or in part beyond a piece.
 void Recovery::checkpoint(bool day_written) {
-  StateWriter out;
-  out.reserve(last_checkpoint_size_ + last_checkpoint_size_ / 4);
-  out.raw(kCheckpointMagic);
-  out.u32(kVersion);
-  out.u64(++id_);
-  out.i64(last_.tv_sec);
-  out.i64(last_.tv_nsec);
-  out.boolean(day_written);
-  const std::size_t state = out.beginString();
-  saveEngineState(state_, out);
-  out.endString(state);
-  out.u64(stateChecksum(out.bytes()));
-  last_checkpoint_size_ = out.bytes().size();
-  if (!replaceFile(checkpoint_path_, out.bytes())) return disable(checkpoint_path_, "write");
+  const uint64_t id = ++id_;
+  const auto save = [&](StateWriter& out) {
+    out.raw(kCheckpointMagic);
+    out.u32(kVersion);
+    out.u64(id);
+    out.i64(last_.tv_sec);
+    out.i64(last_.tv_nsec);
+    out.boolean(day_written);
+    const std::size_t state = out.beginString();
+    saveEngineState(state_, out);
+    out.endString(state);
+  };
+  StateWriter sizing = StateWriter::sizing();
+  save(sizing);
+  if (!sizing.finish()) return disable(checkpoint_path_, "write");
+  const bool written = replaceFile(checkpoint_path_, [&](int fd) {
+    StateWriter out = StateWriter::streaming(
+        [fd](std::string_view bytes) { return writeAll(fd, bytes); }, sizing.takeLengths());
+    save(out);
+    out.u64(out.checksum());
+    return out.finish();
+  });
+  if (!written) return disable(checkpoint_path_, "write");
   checkpointed_ = true;
   const tm now = state_.clock.getCurrentTime();
   checkpoint_day_ = now.tm_mday;

@@ -90,7 +90,6 @@ class Recovery : public CycleObserver {
   bool checkpointed_ = false;
   int checkpoint_day_ = -1;  // day of the month and hour of the last checkpoint
   int checkpoint_hour_ = -1;
-  std::size_t last_checkpoint_size_ = 0;  // bytes of the last checkpoint, room for the next
   timespec last_{0, 0};                   // the last record processed
   time_t last_sync_ = 0;                  // wall clock second of the journal's last sync
 };

@@ -4,29 +4,94 @@
 
 namespace tolmo {
 
+StateWriter StateWriter::sizing() {
+  StateWriter out;
+  out.mode_ = Mode::kSize;
+  return out;
+}
+
+StateWriter StateWriter::streaming(Sink sink, std::vector<uint64_t> lengths) {
+  StateWriter out;
+  out.mode_ = Mode::kStream;
+  out.sink_ = std::move(sink);
+  out.lengths_ = std::move(lengths);
+  return out;
+}
+
 void StateWriter::u32(uint32_t value) {
   char bytes[4];
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
   bytes_.append(bytes, sizeof bytes);
+  wrote();
 }
 
 void StateWriter::u64(uint64_t value) {
   char bytes[8];
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
   bytes_.append(bytes, sizeof bytes);
+  wrote();
 }
 
 std::size_t StateWriter::beginString() {
-  const std::size_t at = bytes_.size();
-  count(0);
+  const std::size_t at = position();
+  switch (mode_) {
+    case Mode::kKeep:
+      count(0);
+      break;
+    case Mode::kSize:
+      open_.emplace_back(at, lengths_.size());
+      lengths_.push_back(0);
+      count(0);
+      break;
+    case Mode::kStream: {
+      uint64_t length = 0;
+      if (next_length_ < lengths_.size()) {
+        length = lengths_[next_length_++];
+      } else {
+        ok_ = false;  // more strings than the sizing pass saw
+      }
+      open_.emplace_back(at, static_cast<std::size_t>(length));
+      count(length);
+      break;
+    }
+  }
   return at;
 }
 
 void StateWriter::endString(std::size_t at) {
-  const uint64_t length = bytes_.size() - at - sizeof(uint64_t);
-  for (std::size_t i = 0; i < sizeof(uint64_t); ++i) {
-    bytes_[at + i] = static_cast<char>(length >> (8 * i));
+  const uint64_t length = position() - at - sizeof(uint64_t);
+  if (mode_ == Mode::kKeep) {
+    for (std::size_t i = 0; i < sizeof(uint64_t); ++i) {
+      bytes_[at + i] = static_cast<char>(length >> (8 * i));
+    }
+    return;
   }
+  if (open_.empty() || open_.back().first != at) {
+    ok_ = false;  // not the string begun last
+    return;
+  }
+  if (mode_ == Mode::kSize) {
+    lengths_[open_.back().second] = length;
+  } else if (open_.back().second != length) {
+    ok_ = false;  // the length written up front is not what followed
+  }
+  open_.pop_back();
+}
+
+uint64_t StateWriter::checksum() const { return stateChecksum(bytes_, hash_); }
+
+bool StateWriter::finish() {
+  if (mode_ != Mode::kKeep) handOn();
+  return ok_ && open_.empty() && (mode_ != Mode::kStream || next_length_ == lengths_.size());
+}
+
+void StateWriter::handOn() {
+  if (mode_ == Mode::kStream) {
+    hash_ = stateChecksum(bytes_, hash_);
+    if (ok_ && !sink_(bytes_)) ok_ = false;
+  }
+  handed_ += bytes_.size();
+  bytes_.clear();
 }
 
 void StateWriter::f64(double value) {
@@ -38,6 +103,7 @@ void StateWriter::f64(double value) {
 void StateWriter::str(const std::string& value) {
   count(value.size());
   bytes_ += value;
+  wrote();
 }
 
 void StateWriter::time(const tm& value) {
@@ -109,8 +175,8 @@ std::size_t StateReader::count(std::size_t element_size) {
   return static_cast<std::size_t>(value);
 }
 
-uint64_t stateChecksum(std::string_view bytes) {
-  uint64_t hash = 14695981039346656037ull;
+uint64_t stateChecksum(std::string_view bytes, uint64_t start) {
+  uint64_t hash = start;
   for (char c : bytes) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tolmo {
 
@@ -64,6 +65,80 @@ TEST(StateWriterTest, StringsWrittenInPlaceAreStringsWrittenWhole) {
   EXPECT_EQ("", reader.str());
   EXPECT_EQ(9, reader.u8());
   EXPECT_TRUE(reader.ok() && content.ok() && reader.atEnd() && content.atEnd());
+}
+
+// The calls of a large state with strings in place: a string of more than a piece (1 MiB), a
+// string nested in it across the piece's border, an empty one, and numbers around them.
+void SaveLargeState(StateWriter& out) {
+  out.raw("MAGIC");
+  out.u32(3);
+  const std::size_t outer = out.beginString();
+  for (int i = 0; i < 70000; ++i) out.f64(i * 0.5);  // 560,000 bytes
+  const std::size_t nested = out.beginString();
+  for (int i = 0; i < 70000; ++i) out.i64(-i);  // across the first piece's end
+  out.str(std::string(3000, 'x'));
+  out.endString(nested);
+  out.endString(out.beginString());
+  out.u8(1);
+  out.endString(outer);
+  out.str("end");
+}
+
+// Handed on in pieces, the streamed bytes are the bytes kept by default, and the checksum of the
+// pieces is that of the whole.
+TEST(StateWriterTest, TwoPassesHandOnTheBytesOfOne) {
+  StateWriter whole;
+  SaveLargeState(whole);
+
+  StateWriter sizing = StateWriter::sizing();
+  SaveLargeState(sizing);
+  ASSERT_TRUE(sizing.finish());
+  EXPECT_TRUE(sizing.bytes().size() < whole.bytes().size()) << "the sizing pass keeps bytes";
+  std::string streamed;
+  int pieces = 0;
+  StateWriter out = StateWriter::streaming(
+      [&](std::string_view bytes) {
+        streamed.append(bytes.data(), bytes.size());
+        ++pieces;
+        return true;
+      },
+      sizing.takeLengths());
+  SaveLargeState(out);
+  const uint64_t checksum = out.checksum();
+  ASSERT_TRUE(out.finish());
+  EXPECT_GE(pieces, 2);
+  EXPECT_TRUE(whole.bytes() == streamed) << whole.bytes().size() << " " << streamed.size();
+  EXPECT_EQ(stateChecksum(whole.bytes()), checksum);
+}
+
+// A streaming pass whose calls are not those measured, or whose sink refuses bytes, fails.
+TEST(StateWriterTest, StreamingFailsWhenTheCallsDifferOrTheSinkRefuses) {
+  StateWriter sizing = StateWriter::sizing();
+  SaveLargeState(sizing);
+  ASSERT_TRUE(sizing.finish());
+  const std::vector<uint64_t> lengths = sizing.takeLengths();
+  const auto keep = [](std::string_view) { return true; };
+
+  StateWriter more = StateWriter::streaming(keep, lengths);
+  SaveLargeState(more);
+  more.u8(0);  // outside every string: still the state measured
+  EXPECT_TRUE(more.finish());
+
+  StateWriter longer = StateWriter::streaming(keep, lengths);
+  longer.raw("MAGIC");
+  longer.u32(3);
+  const std::size_t outer = longer.beginString();
+  longer.u8(0);
+  longer.endString(outer);  // 1 byte, measured far more
+  EXPECT_FALSE(longer.finish());
+
+  StateWriter extra = StateWriter::streaming(keep, {});
+  extra.endString(extra.beginString());  // a string the sizing pass did not see
+  EXPECT_FALSE(extra.finish());
+
+  StateWriter refused = StateWriter::streaming([](std::string_view) { return false; }, lengths);
+  SaveLargeState(refused);
+  EXPECT_FALSE(refused.finish());
 }
 
 }  // namespace
