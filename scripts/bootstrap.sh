@@ -2,6 +2,10 @@
 # Installs the Debian packages the project builds and tests with, when they are missing.
 # Needs root (apt-get); on a machine that already has every package it changes nothing.
 set -euo pipefail
+. "$(dirname "$0")/command_line.sh"
+answer_common_options bootstrap.sh "usage: scripts/bootstrap.sh
+Installs the Debian packages the project builds and tests with, when they are missing (as
+root)." 0 "$@"
 
 packages=(
   cmake g++ make          # compiler and build

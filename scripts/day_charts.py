@@ -63,6 +63,17 @@ class ArgumentParser(argparse.ArgumentParser):
         sys.exit(1)
 
 
+def system_version():
+    """The version the project's CMakeLists.txt declares."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "CMakeLists.txt")
+    try:
+        with open(path, encoding="utf-8") as cmake:
+            found = re.search(r"^project\(tolmo_engine VERSION ([0-9.]+)", cmake.read(), re.M)
+    except OSError:
+        found = None
+    return found.group(1) if found else "unknown"
+
+
 def parse_arguments(argv):
     parser = ArgumentParser(
         prog="day_charts.py",
@@ -72,6 +83,8 @@ def parse_arguments(argv):
                         help="the day-file reader (default: %(default)s)")
     parser.add_argument("--out", help="folder for the charts and index.html "
                         "(default: beside the day file, named after it)")
+    parser.add_argument("--version", action="version",
+                        version="%(prog)s " + system_version())
     parser.add_argument("place", nargs="+", metavar="OUTPUT_FOLDER DATE | DAY_FILE.dat")
     args = parser.parse_args(argv)
     if len(args.place) > 2:

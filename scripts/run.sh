@@ -9,6 +9,11 @@
 #
 # To replay another archive: scripts/replay.sh ARCHIVE OUTPUT_FOLDER (see its header).
 set -euo pipefail
+. "$(dirname "$0")/command_line.sh"
+answer_common_options run.sh "usage: scripts/run.sh [OUTPUT_FOLDER]
+The demo: installs what is missing, builds the programs, writes a sample archive (two hours
+across a midnight), replays it through the engine into OUTPUT_FOLDER (default ./out), writes
+each day's data as CSV, draws its charts and prints where everything is." 0 "$@"
 cd "$(dirname "$0")/.."
 
 ./scripts/bootstrap.sh

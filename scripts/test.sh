@@ -3,6 +3,10 @@
 # again built with Clang under AddressSanitizer and UndefinedBehaviorSanitizer. Both builds
 # treat warnings as errors, so the code stays clean for both compilers.
 set -euo pipefail
+. "$(dirname "$0")/command_line.sh"
+answer_common_options test.sh "usage: scripts/test.sh
+Installs what is missing, builds everything and runs every test, with GCC and again with Clang
+under AddressSanitizer and UndefinedBehaviorSanitizer." 0 "$@"
 cd "$(dirname "$0")/.."
 
 ./scripts/bootstrap.sh

@@ -85,7 +85,10 @@ std::vector<std::string> GetFileList(const std::string& folder, std::ostream& ou
 bool collectArchivePaths(const std::string& path, std::ostream& out,
                          std::vector<std::string>& files) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return false;
+  if (stat(path.c_str(), &info) != 0) {
+    out << "Cannot examine " << path << ": " << std::strerror(errno) << std::endl;
+    return false;
+  }
   files.clear();
   if (S_ISDIR(info.st_mode)) {
     out << "GetFileList start" << std::endl;

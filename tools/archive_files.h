@@ -22,7 +22,7 @@ time_t get_DateFromFileName(const std::string& path);
 std::vector<std::string> GetFileList(const std::string& folder, std::ostream& out);
 
 // The files `path` stands for (a folder's archive files, or the file itself), printed after two
-// empty lines. False, with nothing printed, when the path cannot be examined.
+// empty lines. False, after a line naming the path and the reason, when it cannot be examined.
 bool collectArchivePaths(const std::string& path, std::ostream& out,
                          std::vector<std::string>& files);
 

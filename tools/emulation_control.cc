@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "engine/runtime/command_line.h"
 #include "tools/emulation_controller.h"
 #include "tools/input_queue_watch.h"
 #include "tools/process_control.h"
@@ -35,6 +36,15 @@ bool installSigintHandler() {
 }  // namespace tolmo
 
 int main(int argc, char* argv[]) {
+  const tolmo::ProgramHelp help{
+      "emulation_control",
+      "usage: emulation_control PID NAME [PID NAME [PID NAME]]\n"
+      "Watches up to three processes of a replay and shows their state every second. When one\n"
+      "of them ends, or on Ctrl-C, it ends the others (SIGTERM, SIGKILL ten seconds later) and\n"
+      "empties and removes the input queue.\n"};
+  if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
+    return *answered;
+  }
   std::vector<tolmo::WatchedProcess> watched;
   const tolmo::ControllerIdentity me{getpid(), getppid(), getuid()};
   if (!tolmo::readWatchList(argc, argv, me, tolmo::processOwner, watched, std::cout)) return 1;

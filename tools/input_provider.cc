@@ -4,11 +4,21 @@
 // queue), 2 when some input was lost (see tools/input_provider_run.h).
 #include <iostream>
 
+#include "engine/runtime/command_line.h"
 #include "tools/archive_replay.h"
 #include "tools/input_provider_run.h"
 #include "tools/input_queue_writer.h"
 
 int main(int argc, char* argv[]) {
+  const tolmo::ProgramHelp help{
+      "input_provider",
+      "usage: input_provider ARCHIVE\n"
+      "Replays recorded plant data into the engine's input queue, one record per block, as fast\n"
+      "as the engine takes them. ARCHIVE is a folder of archive files (brk1..._YYYY_MM_DD,\n"
+      "replayed in name order) or one such file.\n"};
+  if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
+    return *answered;
+  }
   tolmo::InputQueueWriter queue(std::cout);
   tolmo::FileArchiveOpener opener;
   return tolmo::runInputProvider(argc, argv, queue, opener, std::cout);

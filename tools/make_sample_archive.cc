@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/runtime/command_line.h"
 #include "tools/sample_archive.h"
 
 namespace tolmo {
@@ -41,6 +42,14 @@ bool parseSeconds(const char* text, long& seconds) {
 }  // namespace tolmo
 
 int main(int argc, char* argv[]) {
+  const tolmo::ProgramHelp help{
+      "make_sample_archive",
+      "usage: make_sample_archive OUTPUT_FOLDER [YYYY-MM-DDThh:mm:ss SECONDS]\n"
+      "Writes a synthetic archive to try a replay with, one block per second, one file per day:\n"
+      "by default two hours across a midnight, from 2012-03-07 23:00:00.\n"};
+  if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
+    return *answered;
+  }
   time_t first = tolmo::kDefaultFirst;
   long seconds = tolmo::kDefaultSeconds;
   if ((argc != 2 && argc != 4) || (argc == 4 && (!tolmo::parseTime(argv[2], first) ||

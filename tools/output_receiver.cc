@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <iostream>
 
+#include "engine/runtime/command_line.h"
 #include "engine/runtime/tolmo_records.h"
 #include "tools/queue_patience.h"
 #include "tools/tool_queues.h"
@@ -28,7 +29,15 @@ int drain(mqd_t queue) {
 
 }  // namespace tolmo
 
-int main() {
+int main(int argc, char* argv[]) {
+  const tolmo::ProgramHelp help{
+      "output_receiver",
+      "usage: output_receiver\n"
+      "Takes every result record off the engine's output queue and discards it, so that the\n"
+      "engine never waits on a full queue. Ends when a receive fails or when it is ended.\n"};
+  if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
+    return *answered;
+  }
   std::cout << "Output receiver: started" << std::endl;
   const mqd_t queue =
       tolmo::openRecordQueue(tolmo::kOutputQueueName, O_RDONLY, sizeof(CTolmoOutput));

@@ -124,7 +124,8 @@ TEST_F(ArchiveListing, PathStandsForAFolderAFileOrNothing) {
        "\n\n" + dir_ + "/brk1_2012_03_07\n",
        {dir_ + "/brk1_2012_03_07"}},
       {dir_ + "/pipe", true, dir_ + "/pipe no file and no dir. mode = 4096\n\n\n", {}},
-      {dir_ + "/missing", false, "", {}},
+      {dir_ + "/missing", false,
+       "Cannot examine " + dir_ + "/missing: No such file or directory\n", {}},
   };
   for (const auto& c : cases) {
     std::ostringstream out;

@@ -297,12 +297,13 @@ TEST_F(ToolsProcessTest, ProviderReplaysAReadOnlyArchive) {
   EXPECT_EQ(0, std::memcmp(&expected, &received, sizeof expected));
 }
 
-TEST_F(ToolsProcessTest, ProviderEndsSilentlyWhenThePathCannotBeExamined) {
+TEST_F(ToolsProcessTest, ProviderNamesAPathThatCannotBeExamined) {
   const std::string missing = path("missing");
   const pid_t provider = start(INPUT_PROVIDER_PATH, {missing}, "provider.log");
   EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 1));
   EXPECT_EQ("input_folder = " + missing + "\nparameters count = 2\nProcess dir (file) " + missing +
-                "\nsize struct CTolmoOutput = 304\nsizeof(struct CTolmoInput) = 640\n",
+                "\nsize struct CTolmoOutput = 304\nsizeof(struct CTolmoInput) = 640\n"
+                "Cannot examine " + missing + ": No such file or directory\n",
             log("provider.log"));
 }
 

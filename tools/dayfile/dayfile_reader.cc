@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/runtime/command_line.h"
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
 #include "tools/dayfile/json_writer.h"
@@ -46,6 +47,17 @@ int readWholeFile(const std::string& path, std::string* bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const tolmo::ProgramHelp help{kProgram,
+                                "usage: dayfile_reader [--csv|--json] DAY_FILE\n"
+                                "Prints a day-data file (brk1_YYYY_MM_DD_TolmoT.dat) as CSV, one row\n"
+                                "per record (the default), or as JSON, its blocks with their result\n"
+                                "sets and records.\n"
+                                "  --csv      CSV\n"
+                                "  --json     JSON\n",
+                                true};
+  if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
+    return *answered;
+  }
   const std::optional<Options> options = parseArguments(argc, argv);
   if (!options) {
     std::cerr << "incorrect input parameters\nusage:\n"
