@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with, when they are missing.
-# Needs root (apt-get); on a machine that already has every package it changes nothing.
+# Installs the Debian packages the project needs, when they are missing: those the programs and
+# the demo need, and with --tests those the tests need too. Needs root (apt-get); on a machine
+# that already has every package it changes nothing.
+#
+#   scripts/bootstrap.sh [--tests]
 set -euo pipefail
 . "$(dirname "$0")/command_line.sh"
-answer_common_options bootstrap.sh "usage: scripts/bootstrap.sh
-Installs the Debian packages the project builds and tests with, when they are missing (as
-root)." 0 "$@"
+usage="usage: scripts/bootstrap.sh [--tests]
+Installs the Debian packages the programs and the demo need, when they are missing (as root).
+  --tests    also those the tests need (GoogleTest, Google Benchmark, Clang, Chromium)"
+answer_common_options bootstrap.sh "$usage" 1 "$@"
 
 packages=(
   cmake g++ make          # compiler and build
   libc6-dev               # POSIX message queues and the real-time library
   libboost-dev            # Boost.PropertyTree (settings.xml)
+  python3-matplotlib fonts-dejavu-core  # day charts (scripts/day_charts.py), Cyrillic titles
+)
+test_packages=(
   libgtest-dev libgmock-dev  # GoogleTest
   libbenchmark-dev        # Google Benchmark
-  clang libclang-rt-dev   # libFuzzer for the day-file reader's fuzz target (-DTOLMO_FUZZ=ON)
-  python3-matplotlib fonts-dejavu-core  # day charts (scripts/day_charts.py), Cyrillic titles
+  clang libclang-rt-dev   # the sanitizer build, and libFuzzer for the fuzz targets
   chromium                # opens the day charts' index page in a test
 )
+for argument in "$@"; do
+  case "$argument" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    *) { echo "bootstrap.sh: unknown argument $argument"; print_help "$usage"; } >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

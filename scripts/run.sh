@@ -17,7 +17,8 @@ each day's data as CSV, draws its charts and prints where everything is." 0 "$@"
 cd "$(dirname "$0")/.."
 
 ./scripts/bootstrap.sh
-cmake -S . -B build >/dev/null
+# The programs only: the tests need packages of their own (scripts/test.sh installs them).
+cmake -S . -B build -DTOLMO_TESTS=OFF -DTOLMO_BENCHMARKS=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target engine input_provider emulation_control \
   output_receiver make_sample_archive dayfile_reader
 

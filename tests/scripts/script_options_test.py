@@ -25,7 +25,7 @@ SCRIPTS = None  # the folder of the scripts, from the command line
 CASES = [
     ("run.sh", ["bash"], "usage: scripts/run.sh [OUTPUT_FOLDER]", 2),
     ("test.sh", ["bash"], "usage: scripts/test.sh", 2),
-    ("bootstrap.sh", ["bash"], "usage: scripts/bootstrap.sh", 2),
+    ("bootstrap.sh", ["bash"], "usage: scripts/bootstrap.sh [--tests]", 2),
     ("replay.sh", ["bash"], "usage: scripts/replay.sh [--settings FILE] [--bin DIR] "
      "[--engine PROGRAM] [--batch] ARCHIVE OUTPUT_FOLDER", 2),
     ("day_charts.py", ["/usr/bin/python3"], "usage: day_charts.py [--reader PROGRAM] [--out DIR] "
