@@ -8,7 +8,8 @@ day report.
 OUTPUT_FOLDER is a folder the engine writes into (the one holding brk1_YYYY_MM/) or one of its
 month folders; DATE is YYYY-MM-DD (YYYY_MM_DD, YYYY.MM.DD and DD.MM.YYYY are taken too). The
 day-data file is decoded with dayfile_reader --json (default: build/bin/dayfile_reader of this
-project), which gives each task's title, tag, limit (stratification) or permitted number of full
+project when it is built, else dayfile_reader found on PATH, as where it is installed), which
+gives each task's title, tag, limit (stratification) or permitted number of full
 cycles (pulsation) from the engine's task tables. The day report beside it ("..._TolmoT.tol")
 gives what only the report holds: the full cycles of each pulsation task since the engine
 started, and the day maximum of each stratification task with its time, on the line that starts
@@ -37,13 +38,23 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import urllib.parse
 
 PROGRAM = "day_charts"
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_READER = os.path.join(ROOT, "build", "bin", "dayfile_reader")
+BUILT_READER = os.path.join(ROOT, "build", "bin", "dayfile_reader")
+
+
+def default_reader():
+    """The project's built reader, else the one on PATH; the built one's place when neither is
+    there, so that the error names where it was looked for."""
+    if os.path.isfile(BUILT_READER) and os.access(BUILT_READER, os.X_OK):
+        return BUILT_READER
+    return shutil.which("dayfile_reader") or BUILT_READER
+
 
 KIND_PULSATION = 1
 KIND_STRATIFICATION = 2
@@ -79,8 +90,8 @@ def parse_arguments(argv):
         prog="day_charts.py",
         description="Charts of one day of the engine's output and an index page.",
         usage="%(prog)s [--reader PROGRAM] [--out DIR] (OUTPUT_FOLDER DATE | DAY_FILE.dat)")
-    parser.add_argument("--reader", default=DEFAULT_READER,
-                        help="the day-file reader (default: %(default)s)")
+    parser.add_argument("--reader", default=None,
+                        help="the day-file reader (default: %s)" % default_reader())
     parser.add_argument("--out", help="folder for the charts and index.html "
                         "(default: beside the day file, named after it)")
     parser.add_argument("--version", action="version",
@@ -472,7 +483,7 @@ def make_charts(args):
     pyplot = load_matplotlib()
     dat = locate_day_file(args.place)
     report = report_path_of(dat)
-    day, damage = read_day(args.reader, dat)
+    day, damage = read_day(args.reader or default_reader(), dat)
     report_text = None
     if report and os.path.isfile(report):
         with open(report, encoding="utf-8", errors="replace") as text:
