@@ -91,8 +91,9 @@ const char* readPlainDecimal(const char* text, const char* end, double& value) {
   if (negative) ++digits;
   std::uint64_t whole = 0;  // the digits without the point; at most 19 of them fit
   const char* stop = digits;
-  for (; stop != end && isDigit(*stop); ++stop)
+  for (; stop != end && isDigit(*stop); ++stop) {
     whole = whole * 10 + static_cast<unsigned>(*stop - '0');
+  }
   if (stop == digits) return nullptr;
   std::size_t count = static_cast<std::size_t>(stop - digits);
   std::size_t fraction_digits = 0;

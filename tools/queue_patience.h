@@ -2,9 +2,9 @@
 // blocked on a full queue, or a receiver blocked on an empty one, makes the engine wake it
 // with every record it takes or gives, and the wake-up costs the engine more than the record's
 // transfer. So a full (empty) queue is first waited out with short sleeps, sized so that about
-// eight of the ten records the queue holds move during one; only when the engine moves nothing for
-// a while does the program block, as a plain blocking call would, and it costs nothing while it
-// waits.
+// eight of the ten records the queue holds move during one; only when the engine moves nothing
+// for a while does the program block, as a plain blocking call would, and it costs nothing
+// while it waits.
 #ifndef TOLMO_TOOLS_QUEUE_PATIENCE_H_
 #define TOLMO_TOOLS_QUEUE_PATIENCE_H_
 

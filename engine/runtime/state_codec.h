@@ -53,8 +53,6 @@ class StateWriter {
   // stands, endString() sets it to the bytes written since. The same bytes as str() of those.
   std::size_t beginString();
   void endString(std::size_t at);
-  // Room for `size` bytes in all, so that a large state is not copied as it grows.
-  void reserve(std::size_t size) { bytes_.reserve(size); }
 
   // The bytes kept (by default all of them; in a pass, those not handed on yet).
   const std::string& bytes() const { return bytes_; }

@@ -45,45 +45,26 @@ constexpr std::size_t kMostDecayTables = 64;
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Every table made so far; a table is never destroyed before the program ends, so the pointers
-// handed out stay valid.
-class DecayTableRegistry {
+// Every table of one kind made so far; a table is never destroyed before the program ends, so
+// the pointers handed out stay valid.
+template <class Table>
+class TableRegistry {
  public:
-  const DuhamelDecayTable* find(double tau1, double tau2, long ages) {
+  // The first table that `matches`, else a new one from `make`.
+  template <class Matches, class Make>
+  const Table* find(Matches matches, Make make) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& table : tables_) {
-      if (sameBits(table->tau1(), tau1) && sameBits(table->tau2(), tau2) && table->ages() >= ages) {
-        return table.get();
-      }
+      if (matches(*table)) return table.get();
     }
     if (tables_.size() >= kMostDecayTables) return nullptr;
-    tables_.push_back(std::make_unique<DuhamelDecayTable>(tau1, tau2, ages));
+    tables_.push_back(make());
     return tables_.back().get();
   }
 
  private:
   std::mutex mutex_;
-  std::vector<std::unique_ptr<DuhamelDecayTable>> tables_;
-};
-
-class StepTableRegistry {
- public:
-  const DuhamelStepTable* find(const DuhamelDecayTable* decays, double weight1, double weight2) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& table : tables_) {
-      if (table->decays() == decays && sameBits(table->weight1(), weight1) &&
-          sameBits(table->weight2(), weight2)) {
-        return table.get();
-      }
-    }
-    if (tables_.size() >= kMostDecayTables) return nullptr;
-    tables_.push_back(std::make_unique<DuhamelStepTable>(decays, weight1, weight2));
-    return tables_.back().get();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<DuhamelStepTable>> tables_;
+  std::vector<std::unique_ptr<Table>> tables_;
 };
 
 }  // namespace
@@ -105,8 +86,12 @@ DuhamelDecayTable::DuhamelDecayTable(double tau1, double tau2, long ages)
 }
 
 const DuhamelDecayTable* findDuhamelDecayTable(double tau1, double tau2, long ages) {
-  static DecayTableRegistry* const registry = new DecayTableRegistry();
-  return registry->find(tau1, tau2, ages);
+  static auto* const registry = new TableRegistry<DuhamelDecayTable>();
+  return registry->find(
+      [&](const DuhamelDecayTable& table) {
+        return sameBits(table.tau1(), tau1) && sameBits(table.tau2(), tau2) && table.ages() >= ages;
+      },
+      [&] { return std::make_unique<DuhamelDecayTable>(tau1, tau2, ages); });
 }
 
 DuhamelStepTable::DuhamelStepTable(const DuhamelDecayTable* decays, double weight1,
@@ -125,8 +110,13 @@ DuhamelStepTable::DuhamelStepTable(const DuhamelDecayTable* decays, double weigh
 const DuhamelStepTable* findDuhamelStepTable(const DuhamelDecayTable* decays, double weight1,
                                              double weight2) {
   if (decays == nullptr) return nullptr;
-  static StepTableRegistry* const registry = new StepTableRegistry();
-  return registry->find(decays, weight1, weight2);
+  static auto* const registry = new TableRegistry<DuhamelStepTable>();
+  return registry->find(
+      [&](const DuhamelStepTable& table) {
+        return table.decays() == decays && sameBits(table.weight1(), weight1) &&
+               sameBits(table.weight2(), weight2);
+      },
+      [&] { return std::make_unique<DuhamelStepTable>(decays, weight1, weight2); });
 }
 
 }  // namespace tolmo

@@ -57,14 +57,8 @@ class PolygonSum {
   double sumOfPoints(const Point* first, std::size_t first_count, const Point* second,
                      std::size_t second_count) const {
     if (first_count == 0) return 0.0;
-    double e1_a;
-    double e2_a;
-    exponentials(first->second, e1_a, e2_a);
-    double sum = sumAfter(*first, e1_a, e2_a, first + 1, first + first_count, 0.0);
-    if (second_count == 0) return sum;
-    const Point& last = first[first_count - 1];
-    exponentials(last.second, e1_a, e2_a);
-    return sumAfter(last, e1_a, e2_a, second, second + second_count, sum);
+    const double sum = sumAfter(*first, first + 1, first + first_count, 0.0);
+    return sumAfter(first[first_count - 1], second, second + second_count, sum);
   }
 
  private:
@@ -82,17 +76,18 @@ class PolygonSum {
     }
   }
 
-  // `sum` with the segments from `a` (its exponentials e1_a, e2_a) through the points of
-  // [begin, end) added, in order; the running values stay in locals. A segment of one second
+  // `sum` with the segments from `a` through the points of [begin, end) added, in order; the
+  // running values stay in locals. A segment of one second
   // whose newer end has an age of the step table takes the weighted difference of the
   // exponentials from there, and its slope is the difference of the values (a division by 1
   // is exact): the same bits, without looking up the exponentials of its ends.
   template <class Point>
-  double sumAfter(const Point& a, double e1_a, double e2_a, const Point* begin, const Point* end,
-                  double sum) const {
+  double sumAfter(const Point& a, const Point* begin, const Point* end, double sum) const {
     long second_a = a.second;
     double value_a = a.value;
-    bool known_a = true;  // e1_a and e2_a are those of the point before b
+    double e1_a = 0.0;
+    double e2_a = 0.0;
+    bool known_a = false;  // e1_a and e2_a are those of the point before b
     for (const Point* b = begin; b != end; ++b) {
       const long age_b = now_ - b->second;
       if (b->second - second_a == 1 && age_b >= 0 && age_b < step_ages_) {
@@ -549,11 +544,7 @@ void DuhamelHistory::rebuildSteps() {
   }
   linksAt(step).next_step = 0;
   last_step_ = step;
-  points_head_ = 0;
-  points_count_ = 0;
-  points_missing_ = false;
-  drawPoints(oldest_, oldest_ - 1, kNoBound,
-             [this](Position point) { pushLastPoint(point); });
+  redrawAllPoints();
   chain_valid_ = true;
 }
 
@@ -602,15 +593,18 @@ void DuhamelHistory::redrawPointsBefore(Position bound) {
 void DuhamelHistory::redrawPointsAround(Position step) {
   const Position from = runFirst(step);
   if (points_count_ == 0 || points_[points_head_].position >= from) {
-    // Nothing kept before the run: every point is drawn anew, once.
-    points_head_ = 0;
-    points_count_ = 0;
-    points_missing_ = false;
-    drawPoints(oldest_, oldest_ - 1, kNoBound, [this](Position point) { pushLastPoint(point); });
+    redrawAllPoints();  // nothing kept before the run: every point is drawn anew, once
     return;
   }
   redrawPointsFrom(step);
   drawMissingPoints();
+}
+
+void DuhamelHistory::redrawAllPoints() {
+  points_head_ = 0;
+  points_count_ = 0;
+  points_missing_ = false;
+  drawPoints(oldest_, oldest_ - 1, kNoBound, [this](Position point) { pushLastPoint(point); });
 }
 
 void DuhamelHistory::drawMissingPoints() {

@@ -235,6 +235,8 @@ class DuhamelHistory {
   void redrawPointsAround(Position step);
   // The missing points before the oldest kept one (all of them when none is kept).
   void drawMissingPoints();
+  // Every point drawn anew from the oldest sample.
+  void redrawAllPoints();
   // Hands `sink` the integration points, ascending, of the step runs from the run of the step
   // point `step` on, `given` being the newest point before that run's older neighbour run;
   // stops at the first point from `bound` on.
@@ -251,18 +253,18 @@ class DuhamelHistory {
     long second;
     double value;
   };
-  // The ring of integration points, ascending.
-  const Point& lastPoint() const {
-    const std::size_t at = points_head_ + points_count_ - 1;
-    return points_[at >= capacity_ ? at - capacity_ : at];
+  // The ring of integration points, ascending. `at` counts from its head.
+  std::size_t pointIndex(std::size_t at) const {
+    const std::size_t index = points_head_ + at;
+    return index >= capacity_ ? index - capacity_ : index;
   }
+  const Point& lastPoint() const { return points_[pointIndex(points_count_ - 1)]; }
   Point pointAt(Position position) const {
     const DuhamelSample& sample = sampleAt(position);
     return Point{position, sample.first, sample.second};
   }
   void pushLastPoint(Position position) {
-    const std::size_t at = points_head_ + points_count_;
-    points_[at >= capacity_ ? at - capacity_ : at] = pointAt(position);
+    points_[pointIndex(points_count_)] = pointAt(position);
     ++points_count_;
   }
   // Drops the points before `bound` at the oldest end (the running values in locals: stores to
@@ -280,15 +282,13 @@ class DuhamelHistory {
   // Drops the points from `from` on at the newest end.
   void dropPointsFrom(Position from) {
     std::size_t count = points_count_;
-    for (; count > 0; --count) {
-      const std::size_t at = points_head_ + count - 1;
-      if (points_[at >= capacity_ ? at - capacity_ : at].position < from) break;
-    }
+    while (count > 0 && points_[pointIndex(count - 1)].position >= from) --count;
     points_count_ = count;
   }
   // Puts the `count` points at `positions`, ascending, before the oldest point.
   void prependPoints(const Position* positions, std::size_t count) {
-    std::size_t at = points_head_ >= count ? points_head_ - count : points_head_ + capacity_ - count;
+    std::size_t at =
+        points_head_ >= count ? points_head_ - count : points_head_ + capacity_ - count;
     points_head_ = at;
     points_count_ += count;
     for (std::size_t i = 0; i < count; ++i) {

@@ -107,7 +107,7 @@ double CStratificationInfo::sectorSum(int second) {
 }
 
 const std::vector<double>& CStratificationInfo::sectorWeights() {
-  if (m_weightAngles != m_angles || m_weights.size() + 1 != m_angles.size()) {
+  if (m_weightAngles != m_angles) {
     m_weightAngles = m_angles;
     m_weights.clear();
     for (std::size_t i = 0; i + 1 < m_angles.size(); ++i) {

@@ -43,7 +43,6 @@ TEST(StateWriterTest, StringsWrittenInPlaceAreStringsWrittenWhole) {
   whole.u8(9);
 
   StateWriter in_place;
-  in_place.reserve(64);
   in_place.raw("MAGIC");
   const std::size_t outer = in_place.beginString();
   in_place.u32(7);

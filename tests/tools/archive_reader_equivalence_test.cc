@@ -370,8 +370,6 @@ TEST(ArchiveReaderEquivalence, RandomDecimals) {
   expectSameReading("random decimals", text, {kWhole});
 }
 
-// Lines that are neither plain headers nor plain data lines, and tags where they are not
-// expected: each case a small archive of its own.
 // Plain decimals on either side of where the short reading (whole digits up to 2^53, up to 22
 // of them after the point) gives way to the general one, and rounding cases within it.
 TEST(ArchiveReaderEquivalence, DecimalsAtTheBordersOfTheShortReading) {
@@ -402,6 +400,8 @@ TEST(ArchiveReaderEquivalence, DecimalsAtTheBordersOfTheShortReading) {
   expectSameReading("decimals at the borders", text, {kWhole});
 }
 
+// Lines that are neither plain headers nor plain data lines, and tags where they are not
+// expected: each case a small archive of its own.
 TEST(ArchiveReaderEquivalence, OddLinesAndTags) {
   const std::string full = blockOf(5, [](int i) { return std::to_string(i) + ".25"; });
   const struct {
