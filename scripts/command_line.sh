@@ -7,9 +7,15 @@
 #
 #   answer_common_options NAME USAGE OWN_OPTIONS ARGUMENTS...   (OWN_OPTIONS: 0 or 1)
 
+# Installed, the file version beside the scripts holds it; in the source tree, CMakeLists.txt.
 system_version() {
-  sed -n 's/^project(tolmo_engine VERSION \([0-9.]*\).*/\1/p' \
-    "$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt"
+  local here
+  here=$(dirname "$(realpath -- "${BASH_SOURCE[0]}")")
+  if [ -f "$here/version" ]; then
+    cat "$here/version"
+  else
+    sed -n 's/^project(tolmo_engine VERSION \([0-9.]*\).*/\1/p' "$here/../CMakeLists.txt"
+  fi
 }
 
 print_help() {  # usage

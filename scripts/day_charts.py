@@ -15,17 +15,23 @@ gives what only the report holds: the full cycles of each pulsation task since t
 started, and the day maximum of each stratification task with its time, on the line that starts
 with the task's tag.
 
-One PNG per task that has data in the day file:
-  pulse_NN.png  pulsation task NN: the derived value over the day with the registered points
-                marked by kind, the nozzle temperature in a panel below, and the full cycles
-                against the permitted number in the title;
-  strat_NN.png  stratification task NN: the stratification value over the day, the limit drawn
-                at plus and minus its value, the registered exceedance marked;
-and index.html, a static page with the day report and every chart (relative links only).
+One PNG per task that has data in the day file, time on the axis from the first to the last
+sample (at least an hour), the legend beside the plot:
+  pulse_NN.png  pulsation task NN: the derived value with the registered points marked by kind
+                (0 opens a cycle at its turning point, 1 closes it at the sample where the
+                cycle's second turning point was registered), the swing threshold drawn as a
+                bar when the reader gives it, the nozzle temperature in a panel below, and the
+                full cycles against the permitted number in the title;
+  strat_NN.png  stratification task NN: the stratification value, the limit drawn at plus and
+                minus its value, the day maximum and the first registered exceedance marked;
+and index.html, a static page (relative links only): a summary of every section (day maximum,
+limit, percentage of it, exceedance) and every nozzle (half-cycles of the day, full cycles,
+permitted, percentage used), worst first, red past the limit or permitted number and amber from
+80 %; the charts of the tasks with an event (an exceedance, a registered point, 80 % reached),
+the others in a compact grid; and the whole day report.
 The charts go to DIR, by default a folder beside the day file named after it
 (brk1_YYYY_MM/brk1_YYYY_MM_DD_charts/). Earlier charts and index page there are replaced.
-Time is in hours of the day, 0 to 24; points registered on the day before (negative seconds)
-are counted in the legend but not drawn.
+Points registered on the day before (negative seconds) are counted in the legend but not drawn.
 
 Exit status: 0 done; 1 wrong arguments, no day file, or the reader failed; 2 the day file is
 damaged: the blocks before the fault are drawn and the page says where the file breaks.
@@ -34,33 +40,22 @@ damaged: the blocks before the fault are drawn and the page says where the file 
 import argparse
 import glob
 import html
-import json
 import math
 import os
 import re
-import shutil
-import subprocess
 import sys
 import urllib.parse
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+import dayfile  # noqa: E402  (the day reader beside this script)
+
 PROGRAM = "day_charts"
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILT_READER = os.path.join(ROOT, "build", "bin", "dayfile_reader")
-
-
-def default_reader():
-    """The project's built reader, else the one on PATH; the built one's place when neither is
-    there, so that the error names where it was looked for."""
-    if os.path.isfile(BUILT_READER) and os.access(BUILT_READER, os.X_OK):
-        return BUILT_READER
-    return shutil.which("dayfile_reader") or BUILT_READER
-
-
-KIND_PULSATION = 1
-KIND_STRATIFICATION = 2
+KIND_PULSATION = dayfile.PULSATION
+KIND_STRATIFICATION = dayfile.STRATIFICATION
 
 DAY_SECONDS = 86400
-NO_DATA = "нет данных"
+NO_DATA = dayfile.NO_DATA
 
 
 class Failure(Exception):
@@ -74,28 +69,17 @@ class ArgumentParser(argparse.ArgumentParser):
         sys.exit(1)
 
 
-def system_version():
-    """The version the project's CMakeLists.txt declares."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "CMakeLists.txt")
-    try:
-        with open(path, encoding="utf-8") as cmake:
-            found = re.search(r"^project\(tolmo_engine VERSION ([0-9.]+)", cmake.read(), re.M)
-    except OSError:
-        found = None
-    return found.group(1) if found else "unknown"
-
-
 def parse_arguments(argv):
     parser = ArgumentParser(
         prog="day_charts.py",
         description="Charts of one day of the engine's output and an index page.",
         usage="%(prog)s [--reader PROGRAM] [--out DIR] (OUTPUT_FOLDER DATE | DAY_FILE.dat)")
     parser.add_argument("--reader", default=None,
-                        help="the day-file reader (default: %s)" % default_reader())
+                        help="the day-file reader (default: %s)" % dayfile.default_reader())
     parser.add_argument("--out", help="folder for the charts and index.html "
                         "(default: beside the day file, named after it)")
     parser.add_argument("--version", action="version",
-                        version="%(prog)s " + system_version())
+                        version="%(prog)s " + dayfile.system_version())
     parser.add_argument("place", nargs="+", metavar="OUTPUT_FOLDER DATE | DAY_FILE.dat")
     args = parser.parse_args(argv)
     if len(args.place) > 2:
@@ -156,59 +140,16 @@ def default_charts_folder(dat):
 
 def read_day(reader, dat):
     """The decoded day file and, for a damaged one, the reader's error line."""
-    if not os.path.isfile(reader) or not os.access(reader, os.X_OK):
-        raise Failure("no day-file reader at %s: build the project first "
-                      "(cmake --build build) or name it with --reader" % reader)
-    result = subprocess.run([reader, "--json", dat], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, check=False)
-    message = result.stderr.decode("utf-8", "replace").strip()
-    if result.returncode not in (0, 2):
-        raise Failure("the reader could not decode %s: %s" % (dat, message or
-                                                             "status %d" % result.returncode))
     try:
-        day = json.loads(result.stdout.decode("utf-8"))
-    except ValueError as error:
-        raise Failure("the reader's output is no JSON: %s" % error)
-    damage = None
-    if result.returncode == 2 or day.get("error"):
-        damage = message or json.dumps(day.get("error"), ensure_ascii=False)
-    return day, damage
+        return dayfile.read_day(dat, reader)
+    except dayfile.ReaderError as error:
+        raise Failure(str(error))
 
 
 # The day report --------------------------------------------------------------------------------
 
-def to_number(text):
-    try:
-        return float(text)
-    except ValueError:
-        return None
-
-
-def report_row(lines, tag):
-    """The time and the number that follow the task's tag on its line of the day report:
-    pulsation, the time of the last registration and the full cycles since the engine started;
-    stratification, the time of the day maximum and the maximum. The line starts with the tag
-    and its fields are split on blanks; the time is one word ("2012.03.07_12:00:00") or "нет
-    данных". The last such line counts: a report written again after a restart follows the
-    earlier one. None when no line has the tag or its number is missing."""
-    if not tag:
-        return None
-    words = None
-    for line in lines:
-        split = line.split()
-        if split and split[0] == tag:
-            words = split[1:]
-    if not words:
-        return None
-    no_data = NO_DATA.split()
-    if words[:len(no_data)] == no_data:
-        when, rest = NO_DATA, words[len(no_data):]
-    else:
-        when, rest = words[0], words[1:]
-    number = to_number(rest[0]) if rest else None
-    if number is None:
-        return None
-    return {"time": when, "number": number}
+# The time and the number after a task's tag on its line of the day report.
+report_row = dayfile.report_row
 
 
 # Charts ----------------------------------------------------------------------------------------
@@ -251,115 +192,259 @@ def series(block, index):
 
 
 def save(pyplot, fig, path):
-    """Writes the figure as PNG and returns its size in pixels."""
-    fig.tight_layout()
-    fig.savefig(path)
-    width, height = (int(round(v)) for v in fig.get_size_inches() * fig.dpi)
+    """Writes the figure as PNG, trimmed to what is drawn (the legend beside the plot
+    included), and returns its size in pixels."""
+    fig.savefig(path, bbox_inches="tight", pad_inches=0.15)
     pyplot.close(fig)
-    return width, height
+    with open(path, "rb") as png:
+        head = png.read(24)
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
 
 
-def prepare_axes(ax):
-    ax.set_xlim(0, 24)
-    ax.set_xticks(range(0, 25, 2))
-    ax.set_xlabel("время суток, ч")
+def time_window(seconds):
+    """The part of the day the chart shows: from the first to the last second that has data,
+    at least an hour, within the day, with a small margin; in hours."""
+    inside = [s for s in seconds if 0 <= s <= DAY_SECONDS]
+    if not inside:
+        return 0.0, 24.0
+    low, high = min(inside), max(inside)
+    if high - low < MIN_WINDOW:
+        high = min(low + MIN_WINDOW, DAY_SECONDS)
+        low = high - MIN_WINDOW
+    margin = (high - low) * 0.02
+    return max(0.0, low - margin) / 3600.0, min(DAY_SECONDS, high + margin) / 3600.0
+
+
+# Tick steps of the time axis in minutes: the smallest that gives at most 12 ticks.
+TICK_MINUTES = (5, 10, 15, 20, 30, 60, 120, 180, 240)
+MIN_WINDOW = 3600
+
+
+def clock_text(hours, _position=None):
+    minutes = int(round(hours * 60))
+    return "%02d:%02d" % (minutes // 60, minutes % 60)
+
+
+def prepare_axes(ax, window):
+    from matplotlib import ticker
+    low, high = window
+    span_minutes = (high - low) * 60
+    step = next((m for m in TICK_MINUTES if span_minutes / m <= 12), TICK_MINUTES[-1])
+    ax.set_xlim(low, high)
+    ax.xaxis.set_major_locator(ticker.MultipleLocator(step / 60.0))
+    ax.xaxis.set_major_formatter(ticker.FuncFormatter(clock_text))
+    ax.set_xlabel("время суток, ч:мин")
     ax.grid(True, color="#d8d8d8", linewidth=0.6)
 
 
-def draw_stratification(pyplot, block, title, row, path):
+def legend_outside(ax):
+    """The legend to the right of the plot, where it covers no data."""
+    ax.legend(loc="upper left", bbox_to_anchor=(1.01, 1.0), borderaxespad=0.0, fontsize=9,
+              frameon=False)
+
+
+def block_seconds(block, extra=()):
+    return [r["second"] for r in block.get("records", [])] + list(extra)
+
+
+def unit_of(block, index, default):
+    units = block.get("units")
+    if isinstance(units, list) and index < len(units) and units[index]:
+        return units[index]
+    return default
+
+
+def second_of(report_time):
+    """The second of the day of a report time "2012.03.07_23:39:06", None for "нет данных"."""
+    match = re.search(r"(\d{2}):(\d{2}):(\d{2})$", report_time or "")
+    if not match:
+        return None
+    hours, minutes, seconds = (int(part) for part in match.groups())
+    return hours * 3600 + minutes * 60 + seconds
+
+
+def stratification_facts(block, row):
+    """What the summary and the chart say of a stratification task: the day maximum with its
+    sign and second (the report's, else the largest stored value by magnitude), the limit, the
+    percentage of the limit and the day's first registered exceedance."""
     limit = abs(block["limit"]) if block.get("limit") is not None else None
-    hours, values = series(block, 0)
     residuals = [r for r in block.get("residuals", [])
                  if r.get("value1") is not None and 0 <= r["second"] < DAY_SECONDS]
+    maximum, second = None, None
+    if row:
+        maximum, second = row["number"], second_of(row["time"])
+    else:
+        for record in block.get("records", []):
+            value = record["values"][0] if record["values"] else None
+            if value is not None and not math.isnan(value) and \
+                    (maximum is None or abs(value) > abs(maximum)):
+                maximum, second = value, record["second"]
+    percent = abs(maximum) / limit * 100.0 if maximum is not None and limit else None
+    exceeded = bool(residuals) or (percent is not None and percent > 100.0)
+    return {"limit": limit, "maximum": maximum, "second": second, "percent": percent,
+            "residuals": residuals, "level": level_of(percent, exceeded)}
 
-    fig, ax = pyplot.subplots(figsize=(10, 4.8), dpi=100)
-    ax.plot(hours, values, color="#1f5fa8", linewidth=1.4, label="стратификация ΔT")
+
+def pulsation_facts(block, row):
+    """What the summary and the chart say of a pulsation task: the cycle marks stored for the
+    day (each a registered half-cycle), the full cycles since the engine started (the report's
+    count, else half the day's marks), the permitted number and the percentage used."""
+    points = block.get("points", [])
+    permitted = block.get("permitted")
+    cycles = int(row["number"]) if row else len(points) // 2
+    percent = cycles / permitted * 100.0 if permitted else None
+    exceeded = permitted is not None and cycles > permitted
+    return {"points": points, "marks": len(points), "cycles": cycles, "from_report": bool(row),
+            "permitted": permitted, "percent": percent,
+            "last": row["time"] if row and row["time"] != NO_DATA else None,
+            "level": level_of(percent, exceeded)}
+
+
+WARN_PERCENT = 80.0
+
+
+def level_of(percent, exceeded):
+    """"over" past the limit or permitted number, "warn" from 80 % of it, else "ok"."""
+    if exceeded:
+        return "over"
+    if percent is not None and percent >= WARN_PERCENT:
+        return "warn"
+    return "ok"
+
+
+LEVEL_COLOURS = {"over": "#b71c1c", "warn": "#e65100", "ok": "black"}
+
+
+def draw_stratification(pyplot, block, title, facts, path):
+    limit, residuals = facts["limit"], facts["residuals"]
+    hours, values = series(block, 0)
+    unit = unit_of(block, 0, "°C")
+    marks = [r["second"] for r in residuals]
+    if facts["second"] is not None:
+        marks.append(facts["second"])
+    window = time_window(block_seconds(block, marks))
+
+    fig, ax = pyplot.subplots(figsize=(10, 4.6), dpi=100)
+    ax.plot(hours, values, color="#1f5fa8", linewidth=1.4, label="стратификация ΔT, %s" % unit)
     if limit is not None:
         ax.axhline(limit, color="#c62828", linestyle="--", linewidth=1.2,
-                   label="допустимое значение ±%s °C" % number_text(limit))
+                   label="допустимое значение ±%s %s" % (number_text(limit), unit))
         ax.axhline(-limit, color="#c62828", linestyle="--", linewidth=1.2)
     ax.axhline(0, color="#888888", linewidth=0.6)
+    if facts["maximum"] is not None and facts["second"] is not None:
+        x, y = facts["second"] / 3600.0, facts["maximum"]
+        ax.plot([x], [y], linestyle="none", marker="^" if y >= 0 else "v", markersize=11,
+                color="#ef6c00", markeredgecolor="black", zorder=6,
+                label="максимум за сутки %s %s, %s" % (number_text(y), unit,
+                                                        time_text(facts["second"])))
     for n, residual in enumerate(residuals):
         x, y = residual["second"] / 3600.0, residual["value1"]
         ax.plot([x], [y], linestyle="none", marker="X", markersize=12, color="#8e0000",
-                markeredgecolor="white", zorder=5,
-                label="зарегистрированное отклонение" if n == 0 else None)
-        right = x < 16  # the label stands beside the mark, on the side with room
-        ax.annotate("%s  %s °C" % (time_text(residual["second"]), number_text(y)), (x, y),
-                    xytext=(8 if right else -8, 8 if y >= 0 else -16),
-                    textcoords="offset points", ha="left" if right else "right",
-                    fontsize=9, color="#8e0000")
+                markeredgecolor="white", zorder=7,
+                label="превышение зарегистрировано %s, %s %s" % (
+                    time_text(residual["second"]), number_text(y), unit) if n == 0 else None)
     finite = [abs(v) for v in values if not math.isnan(v)]
     finite += [abs(r["value1"]) for r in residuals]
+    if facts["maximum"] is not None:
+        finite.append(abs(facts["maximum"]))
     span = max([limit or 0.0] + finite) * 1.2 or 1.0
     ax.set_ylim(-span, span)
-    prepare_axes(ax)
-    ax.set_ylabel("ΔT, °C")
+    prepare_axes(ax, window)
+    ax.set_ylabel("ΔT, %s" % unit)
     subtitle = "Стратификация, задача %d" % block["task"]
-    if row:
-        subtitle += " · максимум за сутки %s °C" % number_text(row["number"])
-        if row["time"] != NO_DATA:
-            subtitle += " (%s)" % row["time"].replace("_", " ")
-    ax.set_title("%s\n%s" % (title, subtitle), fontsize=11, loc="left")
-    ax.legend(loc="upper left", fontsize=9, framealpha=0.9)
-    return {"limit": limit, "residuals": residuals, "size": save(pyplot, fig, path)}
+    if facts["maximum"] is not None:
+        subtitle += " · максимум за сутки %s %s" % (number_text(facts["maximum"]), unit)
+        if facts["percent"] is not None:
+            subtitle += " (%.0f %% допустимого)" % facts["percent"]
+    ax.set_title("%s\n%s" % (title, subtitle), fontsize=11, loc="left",
+                 color=LEVEL_COLOURS[facts["level"]])
+    legend_outside(ax)
+    return save(pyplot, fig, path)
 
 
-# Marks of the registered points by kind; the shapes say nothing about up or down, as a kind
-# does not. The smaller marks lie on top, so that marks a few seconds apart stay visible.
+# Marks of the registered points by kind, with what a kind means: a cycle is opened by the
+# turning point that starts it (kind 0, its time and value) and closed at the sample where its
+# second turning point was registered (kind 1). The smaller marks lie on top, so that marks a
+# few seconds apart stay visible.
 POINT_STYLES = {
     1: {"marker": "D", "color": "#d84315", "markersize": 9, "zorder": 5},
     0: {"marker": "o", "color": "#2e7d32", "markersize": 6, "zorder": 6},
     -1: {"marker": "s", "color": "#616161", "markersize": 5, "zorder": 7},
 }
+POINT_MEANINGS = {
+    0: "начало цикла (точка поворота)",
+    1: "завершение цикла (отсчет регистрации)",
+    -1: "точка без регистрации",
+}
 
 
-def draw_pulsation(pyplot, block, title, row, path):
+def draw_threshold(ax, threshold, unit, window):
+    """A bar as tall as the swing threshold at the right edge of the plot: a swing between a
+    peak and a trough counts once it is at least this tall."""
+    low, high = ax.get_ylim()
+    if threshold is None or threshold <= 0:
+        return
+    if threshold > high - low:
+        ax.set_ylim(low, low + threshold * 1.1)
+        low, high = ax.get_ylim()
+    x = window[1] - (window[1] - window[0]) * 0.015
+    middle = (low + high) / 2.0
+    ax.annotate("", xy=(x, middle + threshold / 2.0), xytext=(x, middle - threshold / 2.0),
+                arrowprops={"arrowstyle": "|-|", "color": "#6a1b9a", "linewidth": 1.4})
+    ax.plot([], [], color="#6a1b9a", linewidth=1.4,
+            label="порог размаха %s %s (высота отрезка справа)" % (number_text(threshold), unit))
+
+
+def draw_pulsation(pyplot, block, title, facts, path):
     hours, derived = series(block, 1)
     _, temperature = series(block, 0)
-    points = block.get("points", [])
+    points = facts["points"]
     shown = [p for p in points if 0 <= p["second"] < DAY_SECONDS and p.get("value1") is not None]
     earlier = len([p for p in points if p["second"] < 0])
-    permitted = block.get("permitted")
-    if row:
-        cycles = int(row["number"])
+    permitted, cycles = facts["permitted"], facts["cycles"]
+    derived_unit = unit_of(block, 1, "")
+    temperature_unit = unit_of(block, 0, "°C")
+    window = time_window(block_seconds(block, [p["second"] for p in shown]))
+    if facts["from_report"]:
         cycles_text = "полных циклов с запуска расчета %d" % cycles
     else:
-        cycles = len(points) // 2
         cycles_text = "полных циклов по точкам суток: %d" % cycles
     if permitted is None:
         cycles_text += " (допустимое число неизвестно)"
     else:
-        cycles_text += " из %d допустимых" % permitted
+        cycles_text += " из %d допустимых (%.0f %%)" % (permitted, facts["percent"])
         if cycles > permitted:
             cycles_text += " — превышено"
-    if not row:
+    if not facts["from_report"]:
         cycles_text += " (строка задачи в отчете не найдена)"
 
-    fig, (ax, below) = pyplot.subplots(2, 1, sharex=True, figsize=(10, 6.2), dpi=100,
+    fig, (ax, below) = pyplot.subplots(2, 1, sharex=True, figsize=(10, 6.0), dpi=100,
                                        gridspec_kw={"height_ratios": [3, 1]})
-    ax.plot(hours, derived, color="#1f5fa8", linewidth=1.4, label="расчетная величина")
-    for kind in sorted({p["kind"] for p in shown}):
+    ax.plot(hours, derived, color="#1f5fa8", linewidth=1.4,
+            label="расчетная величина" + (", " + derived_unit if derived_unit else ""))
+    for kind in sorted({p["kind"] for p in shown}, reverse=True):
         chosen = [p for p in shown if p["kind"] == kind]
         style = POINT_STYLES.get(kind, {"marker": "P", "color": "#6a1b9a", "markersize": 8,
                                         "zorder": 5})
         ax.plot([p["second"] / 3600.0 for p in chosen], [p["value1"] for p in chosen],
                 linestyle="none", markeredgecolor="white",
-                label="зарегистрированные точки вида %d: %d" % (kind, len(chosen)), **style)
+                label="вид %d — %s: %d" % (kind, POINT_MEANINGS.get(kind, "точка"),
+                                           len(chosen)), **style)
     if earlier:
         ax.plot([], [], linestyle="none",
-                label="точек прошлых суток (не показаны): %d" % earlier)
+                label="точек с поворотом в прошлых сутках (не показаны): %d" % earlier)
     ax.grid(True, color="#d8d8d8", linewidth=0.6)
-    ax.set_ylabel("расчетная величина")
+    ax.set_ylabel("расчетная величина" + (", " + derived_unit if derived_unit else ""))
+    draw_threshold(ax, block.get("swing_threshold"), derived_unit, window)
     ax.set_title("%s\nТермопульсации, задача %d · %s" % (title, block["task"], cycles_text),
-                 fontsize=11, loc="left", color="#b71c1c" if permitted is not None and
-                 cycles > permitted else "black")
-    ax.legend(loc="upper left", fontsize=9, framealpha=0.9)
-    below.plot(hours, temperature, color="#757575", linewidth=1.1)
-    below.set_ylabel("температура, °C")
-    prepare_axes(below)
-    return {"cycles": cycles, "permitted": permitted, "points": len(points), "earlier": earlier,
-            "size": save(pyplot, fig, path)}
+                 fontsize=11, loc="left", color=LEVEL_COLOURS[facts["level"]])
+    legend_outside(ax)
+    below.plot(hours, temperature, color="#757575", linewidth=1.1,
+               label="температура патрубка, %s" % temperature_unit)
+    below.set_ylabel("t, %s" % temperature_unit)
+    prepare_axes(below, window)
+    legend_outside(below)
+    return save(pyplot, fig, path)
 
 
 # The index page --------------------------------------------------------------------------------
@@ -369,29 +454,154 @@ def link(target, folder):
 
 
 STYLE = """
-body { font-family: "DejaVu Sans", sans-serif; margin: 1.5em; color: #212121; }
-h1 { font-size: 1.5em; margin-bottom: 0.2em; }
-h2 { font-size: 1.2em; margin-top: 1.5em; }
+body { font-family: "DejaVu Sans", sans-serif; margin: 0.8em 1.5em; color: #212121; }
+h1 { font-size: 1.3em; margin: 0 0 0.1em 0; }
+h2 { font-size: 1.15em; margin: 1.2em 0 0.5em 0; }
+p { margin: 0.3em 0; }
+p.files { font-size: 0.85em; margin-bottom: 0.8em; }
+.summary { display: flex; flex-wrap: wrap; gap: 0.8em; align-items: flex-start; }
+table { border-collapse: collapse; font-size: 11px; line-height: 1.25; }
+caption { text-align: left; font-weight: bold; padding-bottom: 0.2em; font-size: 12px; }
+th, td { border-bottom: 1px solid #e0e0e0; padding: 0 5px; text-align: left; }
+th { background: #f0f0f0; font-weight: normal; vertical-align: bottom; }
+th.number { text-align: right; max-width: 5em; }
+td.title { white-space: nowrap; }
+td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+tr.over td { color: #b71c1c; font-weight: bold; }
+tr.warn td { color: #e65100; font-weight: bold; }
+tr.over { background: #ffebee; }
+tr.warn { background: #fff3e0; }
+td a { color: inherit; }
 pre { font-family: "DejaVu Sans Mono", monospace; font-size: 12px; background: #f5f5f5;
-      border: 1px solid #ddd; padding: 0.8em; max-height: 32em; overflow: auto; }
+      border: 1px solid #ddd; padding: 0.8em; overflow-x: auto; white-space: pre; }
 .charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(620px, 1fr));
           gap: 1.2em; }
+.charts.compact { grid-template-columns: repeat(auto-fill, minmax(300px, 1fr)); gap: 0.6em; }
 figure { margin: 0; border: 1px solid #ddd; padding: 0.5em; background: #fff; }
 figure img { width: 100%; height: auto; display: block; }
 figcaption { font-size: 0.9em; margin-top: 0.4em; }
+.compact figcaption { font-size: 0.8em; }
 .damage { color: #b71c1c; font-weight: bold; }
 .over { color: #b71c1c; font-weight: bold; }
+.note { font-size: 0.85em; color: #555; }
 """
 
 
 def figure_html(chart):
     attributes = " ".join('data-%s="%s"' % (name, html.escape(str(value)))
                           for name, value in chart["data"].items() if value is not None)
-    return ('<figure id="%s" %s>\n<img src="%s" alt="%s" width="%d" height="%d">\n'
-            "<figcaption>%s</figcaption>\n</figure>"
+    return ('<figure id="%s" %s>\n<a href="%s"><img src="%s" alt="%s" width="%d" height="%d">'
+            "</a>\n<figcaption>%s</figcaption>\n</figure>"
             % (html.escape(chart["id"]), attributes, html.escape(chart["file"]),
-               html.escape(chart["title"]), chart["size"][0], chart["size"][1],
-               chart["caption"]))
+               html.escape(chart["file"]), html.escape(chart["title"]), chart["size"][0],
+               chart["size"][1], chart["caption"]))
+
+
+LEVEL_RANK = {"over": 0, "warn": 1, "ok": 2}
+
+
+def by_severity(chart):
+    """Past the limit first, then from 80 %, then the rest; within each the higher percentage
+    first."""
+    facts = chart["facts"]
+    percent = facts["percent"] if facts["percent"] is not None else -1.0
+    return (LEVEL_RANK[facts["level"]], -percent, chart["data"]["task"])
+
+
+def percent_text(percent):
+    return "—" if percent is None else "%.0f %%" % percent
+
+
+def cell(text, number=False):
+    return '<td class="%s">%s</td>' % ("number" if number else "title", text)
+
+
+def summary_row(chart, cells):
+    facts = chart["facts"]
+    return ('<tr id="row-%s" class="%s" data-tag="%s" data-level="%s" data-percent="%s">%s'
+            "</tr>\n" % (chart["id"], facts["level"], html.escape(chart["tag"] or ""),
+                          facts["level"],
+                          "" if facts["percent"] is None else "%.6g" % facts["percent"],
+                          "".join(cells)))
+
+
+def task_link(chart):
+    return '<a href="#%s">%s</a>' % (html.escape(chart["id"]), html.escape(chart["title"]))
+
+
+def sections_table(charts):
+    rows = []
+    for chart in sorted(charts, key=by_severity):
+        facts = chart["facts"]
+        when = time_text(facts["second"]) if facts["second"] is not None else "—"
+        if facts["residuals"]:
+            first = facts["residuals"][0]
+            exceedance = "%s, %s" % (time_text(first["second"]), number_text(first["value1"]))
+        else:
+            exceedance = "нет"
+        rows.append(summary_row(chart, [
+            cell(task_link(chart)), cell(number_text(facts["maximum"]), True), cell(when, True),
+            cell(number_text(facts["limit"]), True), cell(percent_text(facts["percent"]), True),
+            cell(exceedance, True)]))
+    return ('<table id="sections">\n<caption>Стратификация: участков %d</caption>\n'
+            "<tr><th>участок</th><th class=\"number\">макс. за сутки, °C</th>"
+            "<th class=\"number\">время</th><th class=\"number\">допуск, ±°C</th>"
+            "<th class=\"number\">%% до&shy;пуска</th>"
+            "<th class=\"number\">превы&shy;шение: время, °C</th>"
+            "</tr>\n%s</table>\n" % (len(charts), "".join(rows)))
+
+
+def nozzles_table(charts):
+    rows = []
+    for chart in sorted(charts, key=by_severity):
+        facts = chart["facts"]
+        permitted = "—" if facts["permitted"] is None else "%d" % facts["permitted"]
+        cycles = ("" if facts["from_report"] else "≈") + "%d" % facts["cycles"]
+        rows.append(summary_row(chart, [
+            cell(task_link(chart)), cell("%d" % facts["marks"], True), cell(cycles, True),
+            cell(permitted, True), cell(percent_text(facts["percent"]), True)]))
+    return ('<table id="nozzles">\n<caption>Термопульсации: патрубков %d</caption>\n'
+            "<tr><th>патрубок</th><th class=\"number\">полу&shy;циклов за сутки</th>"
+            "<th class=\"number\">полных циклов*</th>"
+            "<th class=\"number\">допус&shy;тимо</th>"
+            "<th class=\"number\">%% допус&shy;тимого</th>"
+            "</tr>\n%s</table>\n" % (len(charts), "".join(rows)))
+
+
+def summary_html(charts):
+    sections = [c for c in charts if c["data"]["kind"] == KIND_STRATIFICATION]
+    nozzles = [c for c in charts if c["data"]["kind"] == KIND_PULSATION]
+    if not sections and not nozzles:
+        return ""
+    parts = ['<section id="summary">\n<div class="summary">\n']
+    if sections:
+        parts.append(sections_table(sections))
+    if nozzles:
+        parts.append(nozzles_table(nozzles))
+    parts.append('</div>\n<p class="note">Красным — превышено допустимое значение или '
+                 "допустимое число циклов, оранжевым — от 80 % допустимого. Максимум за сутки "
+                 "и полные циклы — по отчету за сутки; * полные циклы считаются с запуска "
+                 "расчета (без строки задачи в отчете — половина полуциклов суток, со знаком "
+                 "≈); полуциклы за сутки — зарегистрированные точки в файле данных.</p>\n"
+                 "</section>\n")
+    return "".join(parts)
+
+
+def has_event(chart):
+    facts = chart.get("facts")
+    if facts is None:
+        return False
+    if chart["data"]["kind"] == KIND_STRATIFICATION:
+        return bool(facts["residuals"]) or facts["level"] != "ok"
+    return facts["marks"] > 0 or facts["level"] != "ok"
+
+
+def chart_section(section_id, heading, charts, compact):
+    if not charts:
+        return ""
+    return ('<section id="%s">\n<h2>%s</h2>\n<div class="charts%s">\n%s\n</div>\n</section>\n'
+            % (section_id, heading, " compact" if compact else "",
+               "\n".join(figure_html(c) for c in charts)))
 
 
 def write_index(folder, day, dat, report, report_text, charts, empty, damage):
@@ -403,39 +613,33 @@ def write_index(folder, day, dat, report, report_text, charts, empty, damage):
     files = ['файл данных <a href="%s">%s</a>' % (link(dat, folder),
                                                   html.escape(os.path.basename(dat)))]
     if report_text is not None:
-        files.append('отчет <a href="%s">%s</a>' % (link(report, folder),
-                                                    html.escape(os.path.basename(report))))
-    parts.append("<p>Файлы суток: %s.</p>\n" % ", ".join(files))
+        files.append('отчет <a href="%s">%s</a> (<a href="#report">текст ниже</a>)'
+                     % (link(report, folder), html.escape(os.path.basename(report))))
+    parts.append('<p class="files">Файлы суток: %s.</p>\n' % ", ".join(files))
     if damage:
         parts.append('<p class="damage" id="damage">Файл данных поврежден, показаны блоки до '
                      "места повреждения: %s</p>\n" % html.escape(damage))
-    parts.append('<section id="report">\n<h2>Отчет за сутки</h2>\n')
-    if report_text is None:
-        parts.append("<p>Отчета за эти сутки нет.</p>\n")
-    else:
-        parts.append("<pre>%s</pre>\n" % html.escape(report_text))
-    parts.append("</section>\n")
-    for kind, section_id, heading in ((KIND_PULSATION, "pulsation", "Термопульсации"),
-                                      (KIND_STRATIFICATION, "stratification", "Стратификация")):
-        chosen = [c for c in charts if c["data"]["kind"] == kind]
-        if not chosen:
-            continue
-        parts.append('<section id="%s">\n<h2>%s</h2>\n<div class="charts">\n'
-                     % (section_id, heading))
-        parts.append("\n".join(figure_html(c) for c in chosen))
-        parts.append("\n</div>\n</section>\n")
-    others = [c for c in charts if c["data"]["kind"] not in (KIND_PULSATION,
-                                                             KIND_STRATIFICATION)]
-    if others:
-        parts.append('<section id="other">\n<h2>Другие задачи</h2>\n<div class="charts">\n')
-        parts.append("\n".join(figure_html(c) for c in others))
-        parts.append("\n</div>\n</section>\n")
+    parts.append(summary_html(charts))
+    known = [c for c in charts if c.get("facts") is not None]
+    events = sorted((c for c in known if has_event(c)),
+                    key=lambda c: (LEVEL_RANK[c["facts"]["level"]], c["data"]["kind"],
+                                   c["data"]["task"]))
+    quiet = [c for c in known if not has_event(c)]
+    parts.append(chart_section("events", "Задачи с событиями за сутки", events, False))
+    parts.append(chart_section("quiet", "Задачи без событий", quiet, True))
+    parts.append(chart_section("other", "Другие задачи",
+                               [c for c in charts if c.get("facts") is None], False))
     if empty:
         parts.append('<p id="empty">Задачи без записей за сутки: %s.</p>\n'
                      % html.escape("; ".join(empty)))
     if not charts:
         parts.append("<p>В файле данных нет задач с записями.</p>\n")
-    parts.append("</body>\n</html>\n")
+    parts.append('<section id="report">\n<h2>Отчет за сутки</h2>\n')
+    if report_text is None:
+        parts.append("<p>Отчета за эти сутки нет.</p>\n")
+    else:
+        parts.append("<pre>%s</pre>\n" % html.escape(report_text))
+    parts.append("</section>\n</body>\n</html>\n")
     path = os.path.join(folder, "index.html")
     with open(path, "w", encoding="utf-8") as page:
         page.write("".join(parts))
@@ -467,23 +671,64 @@ def chart_name(kind, task, used):
 
 def draw_other(pyplot, block, title, path):
     """A block of a kind the engine does not write today: its values over the day."""
-    fig, ax = pyplot.subplots(figsize=(10, 4.8), dpi=100)
+    fig, ax = pyplot.subplots(figsize=(10, 4.6), dpi=100)
     for index in range(block.get("value_count", 0)):
         hours, values = series(block, index)
         ax.plot(hours, values, linewidth=1.2, label="значение %d" % (index + 1))
-    prepare_axes(ax)
+    prepare_axes(ax, time_window(block_seconds(block)))
+    ax.set_ylabel("значение")
     ax.set_title("%s\nВид задачи %d, задача %d" % (title, block["kind"], block["task"]),
                  fontsize=11, loc="left")
     if block.get("value_count", 0):
-        ax.legend(loc="upper left", fontsize=9)
-    return {"size": save(pyplot, fig, path)}
+        legend_outside(ax)
+    return save(pyplot, fig, path)
+
+
+def pulsation_chart(pyplot, block, title, row, path):
+    facts = pulsation_facts(block, row)
+    size = draw_pulsation(pyplot, block, title, facts, path)
+    data = {"full-cycles": facts["cycles"], "permitted": facts["permitted"],
+            "points": facts["marks"], "level": facts["level"]}
+    caption = "полных циклов с запуска расчета: <span%s>%d</span>" % (
+        ' class="over"' if facts["level"] == "over" else "", facts["cycles"])
+    if facts["permitted"] is not None:
+        caption += " из %d допустимых (%s)" % (facts["permitted"],
+                                               percent_text(facts["percent"]))
+    if facts["last"]:
+        caption += "; последняя регистрация %s" % html.escape(facts["last"])
+    caption += "; зарегистрированных точек за сутки: %d" % facts["marks"]
+    return facts, size, data, caption
+
+
+def stratification_chart(pyplot, block, title, row, path):
+    facts = stratification_facts(block, row)
+    size = draw_stratification(pyplot, block, title, facts, path)
+    data = {"level": facts["level"]}
+    if facts["limit"] is not None:
+        data["limit"] = number_text(facts["limit"])
+        caption = "допустимое значение ±%s °C" % number_text(facts["limit"])
+    else:
+        caption = "допустимое значение неизвестно"
+    if facts["maximum"] is not None:
+        caption += "; максимум за сутки %s °C" % number_text(facts["maximum"])
+        if facts["percent"] is not None:
+            caption += " (%s допустимого)" % percent_text(facts["percent"])
+    if facts["residuals"]:
+        first = facts["residuals"][0]
+        data["residual-second"] = first["second"]
+        data["residual-value"] = repr(first["value1"])
+        caption += ("; <span class=\"over\">зарегистрированное отклонение %s, %s °C"
+                    "</span>" % (time_text(first["second"]), number_text(first["value1"])))
+    else:
+        caption += "; отклонений не зарегистрировано"
+    return facts, size, data, caption
 
 
 def make_charts(args):
     pyplot = load_matplotlib()
     dat = locate_day_file(args.place)
     report = report_path_of(dat)
-    day, damage = read_day(args.reader or default_reader(), dat)
+    day, damage = read_day(args.reader or dayfile.default_reader(), dat)
     report_text = None
     if report and os.path.isfile(report):
         with open(report, encoding="utf-8", errors="replace") as text:
@@ -506,43 +751,18 @@ def make_charts(args):
             continue
         name = chart_name(block["kind"], block["task"], used)
         path = os.path.join(folder, name + ".png")
-        data = {"kind": block["kind"], "task": block["task"]}
         row = report_row(lines, block.get("tag"))
         if block["kind"] == KIND_PULSATION:
-            drawn = draw_pulsation(pyplot, block, title, row, path)
-            data.update({"full-cycles": drawn["cycles"], "permitted": drawn["permitted"],
-                         "points": drawn["points"]})
-            over = drawn["permitted"] is not None and drawn["cycles"] > drawn["permitted"]
-            caption = "полных циклов с запуска расчета: <span%s>%d</span>" % (
-                ' class="over"' if over else "", drawn["cycles"])
-            if drawn["permitted"] is not None:
-                caption += " из %d допустимых" % drawn["permitted"]
-            if row and row["time"] != NO_DATA:
-                caption += "; последняя регистрация %s" % html.escape(row["time"])
-            caption += "; зарегистрированных точек за сутки: %d" % drawn["points"]
+            facts, size, data, caption = pulsation_chart(pyplot, block, title, row, path)
         elif block["kind"] == KIND_STRATIFICATION:
-            drawn = draw_stratification(pyplot, block, title, row, path)
-            if drawn["limit"] is not None:
-                data["limit"] = number_text(drawn["limit"])
-                caption = "допустимое значение ±%s °C" % number_text(drawn["limit"])
-            else:
-                caption = "допустимое значение неизвестно"
-            if row:
-                caption += "; максимум за сутки %s °C" % number_text(row["number"])
-            if drawn["residuals"]:
-                first = drawn["residuals"][0]
-                data["residual-second"] = first["second"]
-                data["residual-value"] = repr(first["value1"])
-                caption += ("; <span class=\"over\">зарегистрированное отклонение %s, %s °C"
-                            "</span>" % (time_text(first["second"]),
-                                         number_text(first["value1"])))
-            else:
-                caption += "; отклонений не зарегистрировано"
+            facts, size, data, caption = stratification_chart(pyplot, block, title, row, path)
         else:
-            drawn = draw_other(pyplot, block, title, path)
+            facts, size, data = None, draw_other(pyplot, block, title, path), {}
             caption = "вид задачи %d" % block["kind"]
+        data = dict({"kind": block["kind"], "task": block["task"]}, **data)
         charts.append({"id": name, "file": name + ".png", "title": title, "data": data,
-                       "size": drawn["size"],
+                       "tag": block.get("tag"),
+                       "size": size, "facts": facts,
                        "caption": "<b>%s</b><br>%s" % (html.escape(title), caption)})
 
     index = write_index(folder, day, dat, report, report_text, charts, empty, damage)

@@ -23,9 +23,15 @@
 # before the normal end, the script ends the others, names that program and its status, and
 # exits with 1. The lock, the settings copy and the logs are made as new files: a symbolic link
 # in their place is replaced, never written through.
+#
+# While it runs, the script shows how far the replay is: the archive time reached, the share of
+# the archive read, the records and records per second, the time left and which programs run.
+# On a terminal one line is redrawn in place; otherwise (a log, a pipe) a plain line comes every
+# five seconds. It ends with one line of records, days written and wall time, or after Ctrl-C
+# with how far it got.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$(realpath -- "$0")")/.." && pwd)
 . "$root/scripts/command_line.sh"
 answer_common_options replay.sh "usage: scripts/replay.sh [--settings FILE] [--bin DIR] [--engine PROGRAM] [--batch] ARCHIVE OUTPUT_FOLDER
 Replays a recorded archive (a folder of archive files or one file) through the engine and
@@ -35,6 +41,10 @@ writes the day files into OUTPUT_FOLDER/brk1_YYYY_MM/, the logs into OUTPUT_FOLD
   --engine PROGRAM the engine program (default DIR/engine)
   --batch          in one process, without the queues (replay_batch)" 1 "$@"
 bin="$root/build/bin"
+# Installed, the file programs_folder beside the script names the programs' folder.
+if [ -f "$root/scripts/programs_folder" ]; then
+  bin=$(cd "$root/scripts" && realpath -m -- "$(cat programs_folder)")
+fi
 settings="$root/config/settings.xml"
 engine=""
 batch=0
@@ -198,6 +208,192 @@ remove_stale_queues() {
   done < <(unlink_queues)
 }
 
+# --- Progress ----------------------------------------------------------------------------------
+
+# The input provider (replay_batch with --batch) rewrites this file about once a second with
+# "key value" lines: records, archive_time, bytes_read, bytes_total, finished.
+progress=""
+p_records=0 p_time="-" p_read=0 p_total=0
+run_started=${EPOCHREALTIME//[!0-9]/}  # microseconds
+records_started=$run_started           # since when records can flow
+progress_shown=0
+on_terminal=0
+progress_period=5000000  # microseconds between plain progress lines
+if [ -t 1 ]; then
+  on_terminal=1
+  progress_period=1000000
+  columns=${COLUMNS:-}
+  # The terminal's width, asked of standard output (here descriptor 9).
+  [ -n "$columns" ] || { columns=$(stty size <&9 2>/dev/null | cut -d' ' -f2 || true); } 9>&1
+  [[ "$columns" =~ ^[0-9]+$ ]] && [ "$columns" -ge 20 ] || columns=80
+fi
+
+read_progress() {
+  local key value
+  [ -n "$progress" ] && [ -f "$progress" ] || return 0
+  while read -r key value; do
+    case "$key" in
+      records | bytes_read | bytes_total) [[ "$value" =~ ^[0-9]+$ ]] || continue ;;
+    esac
+    case "$key" in
+      records) p_records=$value ;;
+      archive_time) p_time=$value ;;
+      bytes_read) p_read=$value ;;
+      bytes_total) p_total=$value ;;
+    esac
+  done <"$progress" 2>/dev/null || true
+}
+
+# 86400 as "86,400", into REPLY.
+grouped() {
+  local rest=$1 text=""
+  while [ ${#rest} -gt 3 ]; do
+    text=",${rest: -3}$text"
+    rest=${rest:0:${#rest}-3}
+  done
+  REPLY=$rest$text
+}
+
+# Seconds as "12 s", "5 min 12 s" or "2 h 05 min", into REPLY.
+span() {
+  local seconds=$1
+  if [ "$seconds" -ge 3600 ]; then
+    printf -v REPLY '%d h %02d min' $((seconds / 3600)) $((seconds % 3600 / 60))
+  elif [ "$seconds" -ge 60 ]; then
+    printf -v REPLY '%d min %d s' $((seconds / 60)) $((seconds % 60))
+  else
+    REPLY="$seconds s"
+  fi
+}
+
+# The share of the archive read, "52.4 %", into REPLY (empty when the size is not known).
+archive_share() {
+  REPLY=""
+  [ "$p_total" -gt 0 ] || return 0
+  local tenths=$((p_read * 1000 / p_total))
+  REPLY="$((tenths / 10)).$((tenths % 10)) %"
+}
+
+# "archive at 2012-03-07 23:41:10 (52.4 %), about 1 min 10 s left, 20,143 records/s, 45,310
+# records", into REPLY: the most wanted first, for a narrow terminal. Rate and time left are
+# averages since the records began to flow; the time left goes by the bytes still to read.
+progress_text() {
+  local now=${EPOCHREALTIME//[!0-9]/} text
+  local elapsed=$((now - records_started))  # microseconds
+  if [ "$p_records" -eq 0 ]; then
+    REPLY="waiting for the first record"
+    return 0
+  fi
+  text="archive at $p_time"
+  archive_share
+  [ -z "$REPLY" ] || text+=" ($REPLY)"
+  if [ "$p_read" -gt 0 ] && [ "$p_total" -gt "$p_read" ]; then
+    span $((elapsed / 100000 * (p_total - p_read) / p_read / 10))
+    text+=", about $REPLY left"
+  fi
+  if [ "$elapsed" -gt 0 ]; then
+    grouped $((p_records * 1000000 / elapsed))
+    text+=", $REPLY records/s"
+  fi
+  grouped "$p_records"
+  REPLY="$text, $REPLY records"
+}
+
+# Which of the started programs run and which have ended, by name, into REPLY.
+programs_text() {
+  local pid running=() ended=()
+  REPLY=""
+  for pid in "$@"; do
+    if has_ended "$pid"; then
+      ended+=("${label[$pid]#the }")
+    else
+      running+=("${label[$pid]#the }")
+    fi
+  done
+  if [ ${#running[@]} -gt 0 ]; then
+    printf -v REPLY '%s, ' "${running[@]}"
+    REPLY="${REPLY%, } running"
+  fi
+  if [ ${#ended[@]} -gt 0 ]; then
+    local gone
+    printf -v gone '%s, ' "${ended[@]}"
+    REPLY="${REPLY:+$REPLY; }${gone%, } ended"
+  fi
+}
+
+# Shows the progress when its time has come: redrawn in place on a terminal, a plain line
+# otherwise. The arguments are the programs to name.
+show_progress() {
+  local now=${EPOCHREALTIME//[!0-9]/} text
+  if [ "$progress_shown" -eq 0 ] && [ "$on_terminal" = 0 ]; then
+    progress_shown=$now  # the first plain line after one period
+  fi
+  [ $((now - progress_shown)) -ge "$progress_period" ] || return 0
+  progress_shown=$now
+  read_progress
+  progress_text
+  text=$REPLY
+  if [ $# -gt 0 ]; then
+    programs_text "$@"
+    text+="; $REPLY"
+  fi
+  if [ "$on_terminal" = 1 ]; then
+    printf '\r\033[K%s' "${text:0:columns-1}"
+  else
+    printf 'replay: %s\n' "$text"
+  fi
+}
+
+# Clears the redrawn line before other lines are printed.
+end_progress_line() {
+  [ "$on_terminal" = 0 ] || printf '\r\033[K'
+}
+
+# The days of the day files written since the replay started, as YYYY-MM-DD, in days.
+days_written() {
+  mapfile -t days < <(find "$out" -path "$work" -prune -o -type f -name 'brk1_*' \
+    -newer "$work/settings.xml" -print 2>/dev/null |
+    sed -n 's|.*_\([0-9]\{4\}\)_\([0-9]\{2\}\)_\([0-9]\{2\}\)_[^/]*$|\1-\2-\3|p' | sort -u)
+}
+
+# The last line of a whole replay: records, days written, wall time.
+print_summary() {
+  local now=${EPOCHREALTIME//[!0-9]/} wall records rate="" written
+  read_progress
+  span $(((now - run_started) / 1000000))
+  wall=$REPLY
+  grouped "$p_records"
+  records=$REPLY
+  if [ $((now - records_started)) -gt 0 ]; then
+    grouped $((p_records * 1000000 / (now - records_started)))
+    rate=" ($REPLY records/s)"
+  fi
+  days_written
+  case ${#days[@]} in
+    0) written="no day written" ;;
+    1) written="1 day written, ${days[0]}" ;;
+    *) written="${#days[@]} days written, ${days[0]} to ${days[-1]}" ;;
+  esac
+  echo "replay: $records records replayed in $wall$rate; $written"
+}
+
+# How far a replay that did not reach the end of the archive got.
+print_how_far() {
+  local now=${EPOCHREALTIME//[!0-9]/}
+  read_progress
+  span $(((now - run_started) / 1000000))
+  if [ "$p_records" -eq 0 ]; then
+    echo "replay: stopped before the first record of the archive, after $REPLY"
+    return 0
+  fi
+  local wall=$REPLY records share=""
+  grouped "$p_records"
+  records=$REPLY
+  archive_share
+  [ -z "$REPLY" ] || share=", $REPLY of the archive"
+  echo "replay: stopped at $p_time of the archive: $records records$share, after $wall"
+}
+
 # Lists the day files the replay wrote.
 list_day_files() {
   echo
@@ -220,20 +416,47 @@ copy_settings() {
 }
 
 work="$out/replay"
+interrupted=0
 if [ "$batch" = 1 ]; then
   mkdir -p "$work"
   copy_settings
   echo "replay: archive $archive, in one process"
   open_new_file 7 "$work/replay_batch.log"
+  private=$(mktemp -d -- "$work/.replay.XXXXXX")
+  progress="$private/progress"
+  trap 'rm -rf -- "$private"' EXIT
+  # Started in the background, replay_batch ignores Ctrl-C: the script ends it.
+  trap 'interrupted=1' INT
   set +e
-  (cd "$work" && TZ=UTC exec "$bin/replay_batch" "$archive" "$out") >&7 2>&1
-  batch_status=$?
+  (cd "$work" && TZ=UTC exec "$bin/replay_batch" --progress "$progress" "$archive" "$out") \
+    >&7 2>&1 &
+  batch_pid=$!
+  records_started=${EPOCHREALTIME//[!0-9]/}
+  while [ "$interrupted" -eq 0 ] && kill -0 "$batch_pid" 2>/dev/null; do
+    show_progress
+    sleep 0.1
+  done
+  [ "$interrupted" -eq 0 ] || kill -TERM "$batch_pid" 2>/dev/null
+  until wait "$batch_pid"; batch_status=$?; ! kill -0 "$batch_pid" 2>/dev/null; do :; done
   set -e
   exec 7>&-
+  end_progress_line
+  if [ "$interrupted" -ne 0 ]; then
+    list_day_files
+    print_how_far
+    echo "replay: interrupted before the end of the archive" >&2
+    rm -rf -- "$private"
+    trap - INT EXIT
+    kill -INT $$  # ends as Ctrl-C ends a program
+    exit 130
+  fi
   tail -n 1 "$work/replay_batch.log"
   list_day_files
-  [ "$batch_status" -eq 0 ] ||
+  if [ "$batch_status" -ne 0 ]; then
+    print_how_far
     fail "the batch replay ended with status $batch_status, see $work/replay_batch.log"
+  fi
+  print_summary
   exit 0
 fi
 
@@ -244,6 +467,7 @@ mkdir -p "$work"
 copy_settings
 private=$(mktemp -d -- "$work/.replay.XXXXXX")
 gate="$private/provider_gate"
+progress="$private/progress"
 status_pipe="$private/controller_output"
 mkfifo "$gate" "$status_pipe"
 
@@ -255,7 +479,6 @@ export TZ=UTC
 declare -A label logfile status
 started=()  # the controller first, so that it is the first to be ended
 copy=""
-interrupted=0
 
 # True when the program $1 has ended; its exit status (128 + N for signal N) is then in status.
 has_ended() {
@@ -340,7 +563,7 @@ engine_pid=$!
 # The provider is held until the engine and the controller hold the input queue: a provider
 # that ends first removes the queue name, and a late party would open a new, empty queue.
 open_new_file 6 "$work/input_provider.log"
-{ read -r _ <"$gate" && exec "$bin/input_provider" "$archive"; } >&6 2>&1 &
+{ read -r _ <"$gate" && exec "$bin/input_provider" --progress "$progress" "$archive"; } >&6 2>&1 &
 provider=$!
 exec 6>&-
 started=("$engine_pid" "$provider" "$receiver")
@@ -391,10 +614,15 @@ set +e
 exec 4<>"$gate"
 echo go >&4
 exec 4>&-
+records_started=${EPOCHREALTIME//[!0-9]/}
 
-# The status line is redrawn in place; the copy ignores Ctrl-C so that the controller's last
-# lines still have a reader.
-(trap '' INT && exec tee -a /dev/fd/7) <&3 &
+# The controller's lines go whole to its log; the script shows them but for its status line,
+# which the script's own progress line replaces (on a terminal, each shown line first clears
+# the progress line). The copy ignores Ctrl-C so that the controller's last lines still have a
+# reader.
+relay=(-e '/\r/d')
+[ "$on_terminal" = 0 ] || relay+=(-e 's/^/\r\x1b[K/')
+(trap '' INT && exec tee -a /dev/fd/7) <&3 | (trap '' INT && exec sed -u "${relay[@]}") &
 copy=$!
 exec 3<&- 7>&-
 
@@ -426,6 +654,7 @@ watch_replay() {
         ended=${ended:-$pid}
       done
       if [ -z "$ended" ]; then
+        show_progress "$engine_pid" "$provider" "$receiver" "$controller"
         sleep 0.1
         continue
       fi
@@ -456,6 +685,7 @@ watch_replay() {
   done
 }
 watch_replay 2>/dev/null  # without the shell's own notes on ended programs
+end_progress_line
 
 if [ -n "$died" ]; then
   kill -TERM "$controller" 2>/dev/null || true
@@ -474,6 +704,7 @@ end_copy
 
 list_day_files
 
+[ "$interrupted" -eq 0 ] && [ -z "$died" ] || print_how_far
 [ "$interrupted" -eq 0 ] || fail "interrupted before the end of the archive"
 if [ -n "$died" ]; then
   fail "${label[$died]} ended before the end of the replay, $(describe_status "$died")," \
@@ -484,3 +715,4 @@ grep -q "^interrupt received" "$work/engine.log" ||
 if grep -q "the input queue still holds" "$control_log"; then
   fail "the engine did not take the whole archive, see $control_log"
 fi
+print_summary

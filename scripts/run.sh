@@ -3,7 +3,8 @@
 # and its companions, writes the sample archive (two hours across a midnight, one record per
 # second) if it is not there yet, replays it through the engine into an output folder
 # (default ./out), and for every day replayed writes the day data as CSV and draws the charts.
-# It ends by printing where the reports, data files, CSV files and index pages are.
+# It ends by printing where the reports, data files, CSV files and index pages are, and the
+# overview of fatigue usage across the days.
 #
 #   scripts/run.sh [OUTPUT_FOLDER]
 #
@@ -43,3 +44,6 @@ for data in "$out"/brk1_*/brk1_*_TolmoT.dat; do
   echo "  as CSV:      ${stem}_TolmoT.csv"
   echo "  charts:      $index"
 done
+overview=$(/usr/bin/python3 scripts/fatigue_overview.py "$out" \
+  | sed -n 's/^fatigue_overview: index page: //p')
+echo "  across the days: $overview"

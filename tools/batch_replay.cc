@@ -27,7 +27,7 @@ void printUsage(std::ostream& out, const char* program) {
 }  // namespace
 
 int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& create_modules,
-                   std::ostream& out) {
+                   std::ostream& out, ProgressSink* progress_sink) {
   if (argc < 3 || std::any_of(argv + 1, argv + argc, [](const char* a) { return *a == '\0'; })) {
     printUsage(out, argc > 0 ? argv[0] : "replay_batch");
     return kBatchNotStarted;
@@ -51,10 +51,17 @@ int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& crea
   // as if it had come through the input queue.
   RecordPipeline pipeline;
   bool whole = false;
-  std::thread reading([&files, &pipeline, &whole] {
+  std::thread reading([&files, &pipeline, &whole, progress_sink] {
     try {
       FileArchiveOpener opener;
-      whole = replayArchiveFiles(files, opener, pipeline, pipeline.log());
+      if (progress_sink == nullptr) {
+        whole = replayArchiveFiles(files, opener, pipeline, pipeline.log());
+      } else {
+        ReplayProgress progress(opener, pipeline, archiveSizes(files), *progress_sink);
+        progress.start();
+        whole = replayArchiveFiles(files, progress, progress, pipeline.log());
+        progress.finish();
+      }
       pipeline.finish();
     } catch (...) {
       pipeline.fail(std::current_exception());

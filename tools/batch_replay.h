@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "engine/runtime/engine_main.h"
+#include "tools/replay_progress.h"
 
 namespace tolmo {
 
@@ -21,9 +22,10 @@ constexpr int kBatchInputLost = 2;
 // "replay_batch ARCHIVE OUTPUT_FOLDER [OUTPUT_FOLDER ...]": reads "settings.xml" from the
 // working directory as the engine does, builds the modules with `create_modules`, replays the
 // archive (a folder of archive files or one file) into them and writes the day files into every
-// output folder. Lines go to `out`; returns one of the statuses above.
+// output folder. Lines go to `out`; with `progress`, the progress of the reading goes there (see
+// tools/replay_progress.h). Returns one of the statuses above.
 int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& create_modules,
-                   std::ostream& out);
+                   std::ostream& out, ProgressSink* progress = nullptr);
 
 }  // namespace tolmo
 

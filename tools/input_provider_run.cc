@@ -18,21 +18,30 @@ void printStart(const std::string& path, int argc, std::ostream& out) {
 }
 
 // Lists and replays the archive files once the queue is open.
-int replayPath(const std::string& path, InputQueue& queue, ArchiveOpener& opener,
-               std::ostream& out) {
+int replayPath(const std::string& path, InputQueue& queue, ArchiveOpener& opener, std::ostream& out,
+               ProgressSink* progress_sink) {
   std::vector<std::string> files;
   if (!collectArchivePaths(path, out, files)) return kProviderNotStarted;
   if (files.empty()) {
     out << "No archive file to replay in " << path << std::endl;
     return kProviderNotStarted;
   }
-  return replayArchiveFiles(files, opener, queue, out) ? kProviderReplayed : kProviderInputLost;
+  bool whole = false;
+  if (progress_sink == nullptr) {
+    whole = replayArchiveFiles(files, opener, queue, out);
+  } else {
+    ReplayProgress progress(opener, queue, archiveSizes(files), *progress_sink);
+    progress.start();
+    whole = replayArchiveFiles(files, progress, progress, out);
+    progress.finish();
+  }
+  return whole ? kProviderReplayed : kProviderInputLost;
 }
 
 }  // namespace
 
 int runInputProvider(int argc, const char* const argv[], InputQueue& queue, ArchiveOpener& opener,
-                     std::ostream& out) {
+                     std::ostream& out, ProgressSink* progress) {
   if (argc < 2) {
     out << "incorrect input parameters" << std::endl;
     out << "usage:" << std::endl;
@@ -42,7 +51,7 @@ int runInputProvider(int argc, const char* const argv[], InputQueue& queue, Arch
   const std::string path = argv[1];
   printStart(path, argc, out);
   if (!queue.open()) return kProviderNotStarted;
-  const int status = replayPath(path, queue, opener, out);
+  const int status = replayPath(path, queue, opener, out, progress);
   queue.closeAndRemove();
   return status;
 }

@@ -8,6 +8,7 @@
 
 #include "tools/archive_replay.h"
 #include "tools/input_queue_writer.h"
+#include "tools/replay_progress.h"
 
 namespace tolmo {
 
@@ -22,9 +23,10 @@ constexpr int kProviderNotStarted = 1;
 // or a record could not be sent.
 constexpr int kProviderInputLost = 2;
 
-// `argv[1]` is the archive folder or file. Returns one of the statuses above.
+// `argv[1]` is the archive folder or file. With `progress`, the progress of the replay goes
+// there (see tools/replay_progress.h). Returns one of the statuses above.
 int runInputProvider(int argc, const char* const argv[], InputQueue& queue, ArchiveOpener& opener,
-                     std::ostream& out);
+                     std::ostream& out, ProgressSink* progress = nullptr);
 
 }  // namespace tolmo
 

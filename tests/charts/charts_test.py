@@ -73,6 +73,24 @@ window.addEventListener("load", function () {
 """
 
 
+# Appended to a copy of the index page: writes where the summary tables lie in the first
+# screen (the window is 1400 x 900) into the page.
+LAYOUT_PROBE = """<script>
+window.addEventListener("load", function () {
+  var probe = document.createElement("div");
+  probe.id = "layout-probe";
+  ["sections", "nozzles"].forEach(function (id) {
+    var table = document.getElementById(id);
+    var box = table ? table.getBoundingClientRect() : null;
+    probe.setAttribute("data-" + id, box ? box.top + " " + box.bottom : "none");
+  });
+  probe.setAttribute("data-screen", String(window.innerHeight));
+  document.body.appendChild(probe);
+});
+</script>
+"""
+
+
 def expected_first_value(step, sign, c1, tau1, c2, tau2, dt=replayed_day.STEP):
     """The stratification value of a two-sector task at the first sample after one sector
     steps up by `step` degrees from a steady full history; `sign` is +1 when the upper sector
@@ -109,6 +127,9 @@ class PageParser(html.parser.HTMLParser):
         super().__init__(convert_charrefs=True)
         self.images = []
         self.figures = {}
+        self.rows = {}  # summary rows by id, in page order
+        self.sections = {}  # section id: ids of the figures inside it, in page order
+        self._section = None
         self.pre = []
         self.probe = None
         self._in_pre = False
@@ -119,14 +140,23 @@ class PageParser(html.parser.HTMLParser):
             self.images.append(attributes)
         elif tag == "figure":
             self.figures[attributes.get("id")] = attributes
+            if self._section is not None:
+                self.sections[self._section].append(attributes.get("id"))
+        elif tag == "section":
+            self._section = attributes.get("id")
+            self.sections[self._section] = []
+        elif tag == "tr" and attributes.get("id"):
+            self.rows[attributes["id"]] = attributes
         elif tag == "pre":
             self._in_pre = True
-        elif tag == "div" and attributes.get("id") == "image-probe":
+        elif tag == "div" and attributes.get("id") in ("image-probe", "layout-probe"):
             self.probe = attributes
 
     def handle_endtag(self, tag):
         if tag == "pre":
             self._in_pre = False
+        elif tag == "section":
+            self._section = None
 
     def handle_data(self, data):
         if self._in_pre:
@@ -288,6 +318,100 @@ class DayChartsTest(unittest.TestCase):
             & (abs(image[:, :, 2] - 0xa8 / 255) < 0.1)
         self.assertGreater(int(line.sum()), 200, "no chart curve in the screenshot")
 
+    def test_summary_lists_every_task_by_severity(self):
+        rows = self.page().rows
+        sections = [r for r in rows if r.startswith("row-strat_")]
+        nozzles = [r for r in rows if r.startswith("row-pulse_")]
+        self.assertEqual(len(sections), 14)
+        self.assertEqual(len(nozzles), 20)
+        # Spray nozzle: the value settles at 4/pi * 60 = 76.4, 191 % of 40; feedwater line 1 at
+        # -4/pi * 50 = -63.7, 159 %; both registered an exceedance. The surge line reaches
+        # 4/pi * 30 = 38.2 of its 60: 64 %, below the warning. Every other section stays at 0.
+        self.assertEqual(sections[:3], ["row-strat_01", "row-strat_03", "row-strat_02"])
+        self.assertEqual([rows[r]["data-level"] for r in sections[:3]], ["over", "over", "ok"])
+        self.assertAlmostEqual(float(rows["row-strat_01"]["data-percent"]),
+                               4 / math.pi * 60 / 40 * 100, 0)
+        self.assertAlmostEqual(float(rows["row-strat_02"]["data-percent"]),
+                               4 / math.pi * 30 / 60 * 100, 0)
+        # The nozzle under the pressurizer: 15 of 100 full cycles, the only one with marks.
+        self.assertEqual(nozzles[0], "row-pulse_03")
+        self.assertEqual(rows["row-pulse_03"]["data-percent"], "15")
+        self.assertTrue(all(rows[r]["data-level"] == "ok" for r in nozzles))
+
+    def test_charts_with_an_event_come_first_and_the_rest_in_a_compact_grid(self):
+        sections = self.page().sections
+        self.assertEqual(sections["events"], ["strat_01", "strat_03", "pulse_03"])
+        quiet = set(sections["quiet"])
+        self.assertEqual(quiet, {name[:-4] for name in CHARTS} - set(sections["events"]))
+        order = list(sections)
+        self.assertLess(order.index("summary"), order.index("events"))
+        self.assertLess(order.index("events"), order.index("quiet"))
+        self.assertLess(order.index("quiet"), order.index("report"))
+
+    def test_headless_browser_shows_the_summary_in_the_first_screen(self):
+        probe = os.path.join(self.charts, "layout.html")
+        with open(self.index, encoding="utf-8") as page:
+            text = page.read()
+        with open(probe, "w", encoding="utf-8") as page:
+            page.write(text.replace("</body>", LAYOUT_PROBE + "</body>"))
+        try:
+            with tempfile.TemporaryDirectory(dir=self.temp) as profile:
+                result = run_chromium(["--window-size=1400,900", "--virtual-time-budget=10000",
+                                       "--dump-dom", pathlib.Path(probe).as_uri()], profile)
+        finally:
+            os.remove(probe)
+        dom = result.stdout.decode("utf-8", "replace")
+        found = parse_page(dom).probe
+        self.assertIsNotNone(found, "the page's load handler did not run:\n" + dom[-2000:])
+        screen = float(found["data-screen"])
+        for table in ("sections", "nozzles"):
+            top, bottom = (float(v) for v in found["data-" + table].split())
+            self.assertGreaterEqual(top, 0, table)
+            self.assertLessEqual(bottom, screen, "%s ends below the first screen" % table)
+
+    def test_summary_colours_from_80_percent_and_past_the_permitted_number(self):
+        # The replayed day's data with a day report written here: the levels follow the
+        # report's counts and maxima against the permitted numbers and limits of the tasks.
+        folder = os.path.join(self.temp, "levels")
+        os.makedirs(folder, exist_ok=True)
+        dat = os.path.join(folder, "brk1_2012_03_07_TolmoT.dat")
+        shutil.copyfile(self.day_file, dat)
+        cases = [
+            # tag, report number, permitted or limit, expected level
+            ("10JEF10EU916_XQ01", "101", "100", "over"),  # past the permitted number
+            ("10JEF10EU915_XQ01", "100", "100", "warn"),  # at it: the report raises no alarm
+            ("10JEF10EU926_XQ01", "80", "100", "warn"),   # exactly 80 %
+            ("10JEF10EU927_XQ01", "159", "200", "ok"),    # 79.5 %
+            ("10JEF10FM904_XQ01", "48", "60", "warn"),    # surge line: 80 % of 60
+            ("10JEC11FM902_XQ01", "-31.9", "40", "ok"),   # 79.75 %
+            ("10JEC13FM902_XQ01", "-32", "40", "warn"),   # 80 %, negative
+            ("10JEC21FM902_XQ01", "40.5", "40", "over"),  # above the limit without a residual
+        ]
+        lines = [value_line(tag, "2012.03.07_12:00:00", number, bound, "текст")
+                 for tag, number, bound, _ in cases]
+        with open(dat[:-4] + ".tol", "w", encoding="utf-8") as report:
+            report.write("\n".join(lines) + "\n")
+        env = dict(os.environ, MPLCONFIGDIR=os.path.join(self.temp, "matplotlib"))
+        out = os.path.join(folder, "charts")
+        result = subprocess.run(["/usr/bin/python3", PATHS["charts"], "--reader", PATHS["reader"],
+                                 "--out", out, dat], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env, timeout=GUARD_SECONDS,
+                                check=False)
+        self.assertEqual(result.returncode, 0, result.stderr.decode("utf-8", "replace"))
+        with open(os.path.join(out, "index.html"), encoding="utf-8") as page:
+            rows = parse_page(page.read()).rows
+        by_tag = {row["data-tag"]: row for row in rows.values()}
+        for tag, number, bound, level in cases:
+            with self.subTest(tag):
+                self.assertEqual(by_tag[tag]["data-level"], level)
+                self.assertAlmostEqual(float(by_tag[tag]["data-percent"]),
+                                       abs(float(number)) / float(bound) * 100, 4)
+        # Within the nozzles: red first, then amber by percentage, then the rest.
+        nozzles = [row["data-tag"] for row in rows.values()
+                   if row["id"].startswith("row-pulse_")]
+        self.assertEqual(nozzles[:3], ["10JEF10EU916_XQ01", "10JEF10EU915_XQ01",
+                                       "10JEF10EU926_XQ01"])
+
 
 def charts_module():
     """The chart command loaded as a module, for its report reading."""
@@ -370,6 +494,28 @@ class ReportRowTest(unittest.TestCase):
         for name, tag, expected in cases:
             with self.subTest(name):
                 self.assertEqual(report_row(REPORT_LINES, tag), expected)
+
+
+class TimeAxisTest(unittest.TestCase):
+    """The time axis spans the data, at least an hour, within the day, with a 2 % margin."""
+
+    def test_window_fits_the_span_of_the_data(self):
+        time_window = charts_module().time_window
+        cases = [
+            ("a whole day", [0, 86399], (0.0, 24.0)),
+            ("two hours", [3600, 3 * 3600], (1.0 - 0.04, 3.0 + 0.04)),
+            ("ten minutes widen to an hour", [7200, 7800], (2.0 - 0.02, 3.0 + 0.02)),
+            ("an hour at the end of the day", [86000, 86399], (23.0 - 0.02, 24.0)),
+            ("a single second", [0], (0.0, 1.0 + 0.02)),
+            ("no data: the whole day", [], (0.0, 24.0)),
+            ("seconds outside the day are left out", [-30, 36000, 39600], (10.0 - 0.02,
+                                                                        11.0 + 0.02)),
+        ]
+        for name, seconds, (low, high) in cases:
+            with self.subTest(name):
+                found = time_window(seconds)
+                self.assertAlmostEqual(found[0], low, 9)
+                self.assertAlmostEqual(found[1], high, 9)
 
 
 def main():

@@ -1,14 +1,17 @@
 // The two output forms of hand-built day files, compared with texts worked out by hand.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/dayfile/sample_files.h"
 #include "tests/support/day_file_bytes.h"
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
 #include "tools/dayfile/json_writer.h"
+#include "tools/dayfile/point_kinds.h"
 
 namespace {
 
@@ -31,9 +34,32 @@ std::string jsonOf(const std::string& bytes) {
 
 // Every block kind, points of an earlier day (negative second), empty result sets, a NaN value
 // and a title with a comma, with and without the date head.
-TEST(DayFileOutput, CsvHasOneRowPerRecordWithDateTaskTitleTimeAndValues) {
+TEST(DayFileOutput, CsvHasOneRowPerRecordWithTimestampTaskTagTitleAndNamedValues) {
   EXPECT_EQ(csvOf(dayfile_test::fullDay()), dayfile_test::kFullDayCsv);
   EXPECT_EQ(csvOf(dayfile_test::headlessOtherKinds()), dayfile_test::kHeadlessOtherKindsCsv);
+}
+
+// Named columns go with the kind, not with a known task: pulsation task 16 (the engine has none)
+// fills them with an empty tag and title. A pulsation block of three values is not the kind's
+// layout, so its values, like those of the temperature kind, go to value1..value3; the named
+// cells stay empty. 82800 s is 23:00:00; a stored NaN stays "nan".
+TEST(DayFileOutput, CsvPutsValuesOfOtherLayoutsIntoExtraColumns) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  DayFileBytes b;
+  b.text("07.03.2012");
+  b.header(1, 16, 2).i32(0).u32(1).record(82800, 290.5, -12.25);
+  b.header(1, 5, 3).i32(0).u32(1).i32(60).f64(1.0).f64(2.0).f64(3.0);
+  b.header(2, 7, 2).i32(0).u32(1).record(86399, nan, 0.0);
+  b.header(5, 9, 1).i32(0).u32(1).i32(0).f64(-0.5);
+  EXPECT_EQ(csvOf(b.str()),
+            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
+            "derived_value_C,value1,value2,value3\n"
+            "2012-03-07T23:00:00,pulsation,16,,,82800,,290.5,-12.25,,,\n"
+            "2012-03-07T00:01:00,pulsation,5,10LAB10EU903_XQ01,"
+            "Трубопровод питательной воды перед ПГ 1 низ,60,,,,1,2,3\n"
+            "2012-03-07T23:59:59,stratification,7,10JEC11FM902_XQ01,"
+            "Cтратификация горячей нитки ГЦT петли № 1,86399,nan,,,,,\n"
+            "2012-03-07T00:00:00,5,9,,,0,,,,-0.5,,\n");
 }
 
 TEST(DayFileOutput, JsonHasEveryBlockWithItsResultSetAndRecords) {
@@ -44,15 +70,17 @@ TEST(DayFileOutput, JsonHasEveryBlockWithItsResultSetAndRecords) {
 // The pulsation module opened the file and no task had data by the end of the day.
 TEST(DayFileOutput, DateHeadAloneGivesNoRows) {
   const std::string bytes = DayFileBytes().text("31.12.2023").str();
-  EXPECT_EQ(csvOf(bytes), "date,kind,task,title,second,time\n");
-  EXPECT_EQ(jsonOf(bytes),
-            "{\n  \"date\": \"31.12.2023\",\n  \"blocks\": [],\n  \"error\": null\n}\n");
+  EXPECT_EQ(csvOf(bytes),
+            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
+            "derived_value_C\n");
+  EXPECT_EQ(jsonOf(bytes), "{\n  \"date\": \"31.12.2023\",\n" DAYFILE_TEST_POINT_KINDS
+                           "  \"blocks\": [],\n  \"error\": null\n}\n");
 }
 
 TEST(DayFileOutput, EmptyFileGivesNoDateAndNoBlocksButItsFault) {
-  EXPECT_EQ(jsonOf(""),
-            "{\n  \"date\": null,\n  \"blocks\": [],\n  \"error\": {\"offset\": 0, \"expected\": "
-            "\"the date head DD.MM.YYYY\", \"found\": \"an empty file\"}\n}\n");
+  EXPECT_EQ(jsonOf(""), "{\n  \"date\": null,\n" DAYFILE_TEST_POINT_KINDS
+                        "  \"blocks\": [],\n  \"error\": {\"offset\": 0, \"expected\": "
+                        "\"the date head DD.MM.YYYY\", \"found\": \"an empty file\"}\n}\n");
 }
 
 // A file cut inside the records of its second block: the JSON document stays whole, holds the
@@ -62,7 +90,7 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
   const std::string json = jsonOf(tolmo::test::cut(dayfile_test::twoBlocks(), 150));
   const std::string expected = R"({
   "date": "01.02.2024",
-  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
     {
       "offset": 10,
       "kind": 1,
@@ -72,7 +100,9 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
       "alarm_tag": "10LAB10EK903_XQ01",
       "limit": null,
       "permitted": 100,
+      "swing_threshold": 160,
       "units": ["°C", "°C"],
+      "value_names": ["nozzle_temperature_C", "derived_value_C"],
       "value_count": 2,
       "points": [
         {"kind": 0, "second": 100, "time": "00:01:40", "value1": 1, "value2": 0}
@@ -86,6 +116,25 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
 }
 )";
   EXPECT_EQ(json, expected);
+}
+
+// The document explains every point kind the decoder lets through, and only those: a point of
+// each kind from -1 to 1 decodes, a point of kind 2 or -2 is a fault.
+TEST(DayFileOutput, PointKindsExplainEveryKindAPointCanHave) {
+  const std::vector<dayfile::PointKindText>& texts = dayfile::pointKindTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  for (int32_t kind = -1; kind <= 1; ++kind) {
+    EXPECT_EQ(texts[static_cast<size_t>(kind + 1)].kind, kind);
+    EXPECT_FALSE(texts[static_cast<size_t>(kind + 1)].text.empty()) << kind;
+    const std::string bytes =
+        DayFileBytes().header(1, 1, 2).i32(1).point(kind, 10, 1.0, 0.0).u32(0).str();
+    EXPECT_FALSE(dayfile::decodeDayFile(bytes).error) << kind;
+  }
+  for (int32_t kind : {-2, 2}) {
+    const std::string bytes =
+        DayFileBytes().header(1, 1, 2).i32(1).point(kind, 10, 1.0, 0.0).u32(0).str();
+    EXPECT_TRUE(dayfile::decodeDayFile(bytes).error) << kind;
+  }
 }
 
 }  // namespace

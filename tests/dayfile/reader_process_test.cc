@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/dayfile/sample_files.h"
 #include "tests/support/day_file_bytes.h"
@@ -68,14 +69,138 @@ TEST_F(ReaderProgram, PrintsTheBlocksBeforeAFaultThenOneErrorLineAndExitsWithTwo
   const Outcome csv = run("--csv " + path);
   EXPECT_EQ(csv.status, 2);
   EXPECT_EQ(csv.out,
-            "date,kind,task,title,second,time,value1,value2\n"
-            "01.02.2024,1,5,Трубопровод питательной воды перед ПГ 1 низ,100,00:01:40,1,0\n");
+            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
+            "derived_value_C\n"
+            "2024-02-01T00:01:40,pulsation,5,10LAB10EU903_XQ01,"
+            "Трубопровод питательной воды перед ПГ 1 низ,100,,1,0\n");
   EXPECT_EQ(csv.err, error_line);
   const Outcome json = run("--json " + path);
   EXPECT_EQ(json.status, 2);
   EXPECT_NE(json.out.find("\"error\": {\"offset\": 118, "), std::string::npos) << json.out;
   EXPECT_EQ(json.out.find("\"task\": 7"), std::string::npos) << json.out;
   EXPECT_EQ(json.err, error_line);
+}
+
+// The summary keeps the document's damage handling: the summaries of the blocks before the
+// fault, the error in the document and on standard error, exit status 2. summaryDay() cut at
+// 160 leaves 30 bytes after the record count of block 2 at 126, room for one of its two records.
+TEST_F(ReaderProgram, SummaryOfAWholeAndOfADamagedFile) {
+  const std::string whole = writeFile("summary_TolmoT.dat", dayfile_test::summaryDay());
+  const Outcome summary = run("--summary " + whole);
+  EXPECT_EQ(summary.status, 0);
+  EXPECT_EQ(summary.out, dayfile_test::kSummaryDayJson);
+  EXPECT_EQ(summary.err, "");
+
+  const std::string damaged =
+      writeFile("summary_cut_TolmoT.dat", tolmo::test::cut(dayfile_test::summaryDay(), 160));
+  const Outcome cut = run("--summary " + damaged);
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_EQ(cut.err, "dayfile_reader: " + damaged +
+                         ": byte 126: expected the record count of block 2 (stratification "
+                         "task 7): records of 20 bytes, at most 1 in the 30 bytes left, found 2\n");
+  EXPECT_NE(cut.out.find("\"record_count\": 4,"), std::string::npos) << cut.out;
+  EXPECT_EQ(cut.out.find("\"task\": 7"), std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("\"error\": {\"offset\": 126, "), std::string::npos) << cut.out;
+  EXPECT_EQ(cut.out.find("\"records\""), std::string::npos) << cut.out;
+
+  const Outcome empty = run("--summary " + writeFile("summary_empty_TolmoT.dat", ""));
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.out.find("\"blocks\": [],"), std::string::npos) << empty.out;
+}
+
+// Each form prints only the blocks the filters match. fullDay() holds pulsation tasks 1 and 17,
+// then stratification tasks 7 and 2; the CSV rows are those of kFullDayCsv.
+TEST_F(ReaderProgram, KindAndTaskFiltersApplyToEveryForm) {
+  const std::string path = writeFile("filter_TolmoT.dat", dayfile_test::fullDay());
+  const std::string header =
+      "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,derived_value_C\n";
+  const std::string stratification_row =
+      "2024-03-15T01:30:00,stratification,7,10JEC11FM902_XQ01,"
+      "Cтратификация горячей нитки ГЦT петли № 1,5400,45.5,,\n";
+  const std::string task17_row =
+      "2024-03-15T23:59:59,pulsation,17,10JEF10EU911_XQ01,"
+      "\"Соединительный трубопровод СКД на горизонтальном участке, низ\",86399,,nan,0.1\n";
+  const struct {
+    std::string arguments;
+    std::string csv;
+  } csv_cases[] = {
+      {"--kind stratification", header + stratification_row},  // task 2 has no record
+      {"--kind 2 --csv", header + stratification_row},
+      {"--task 17 --kind pulsation", header + task17_row},
+      {"--kind 1 --task 7", header},
+      {"--task 5", header},
+  };
+  for (const auto& c : csv_cases) {
+    const Outcome filtered = run(c.arguments + " " + path);
+    EXPECT_EQ(filtered.status, 0) << c.arguments;
+    EXPECT_EQ(filtered.out, c.csv) << c.arguments;
+    EXPECT_EQ(filtered.err, "") << c.arguments;
+  }
+  const struct {
+    std::string arguments;
+    std::vector<std::string> tasks;  // the "task" members of the document, in order
+  } json_cases[] = {
+      {"--json --kind pulsation", {"1", "17"}},
+      {"--kind stratification --summary", {"7", "2"}},
+      {"--summary --task 2", {"2"}},
+      {"--json --task 16", {}},
+  };
+  for (const auto& c : json_cases) {
+    const Outcome filtered = run(c.arguments + " " + path);
+    EXPECT_EQ(filtered.status, 0) << c.arguments;
+    std::vector<std::string> tasks;
+    const std::string member = "\n      \"task\": ";
+    for (size_t at = filtered.out.find(member); at != std::string::npos;
+         at = filtered.out.find(member, at + 1)) {
+      const size_t start = at + member.size();
+      tasks.push_back(filtered.out.substr(start, filtered.out.find(',', start) - start));
+    }
+    EXPECT_EQ(tasks, c.tasks) << c.arguments << "\n" << filtered.out;
+    EXPECT_NE(filtered.out.find("\"error\": null\n}\n"), std::string::npos) << c.arguments;
+  }
+}
+
+// A filter hides blocks, never the damage: the fault is still reported with exit status 2.
+TEST_F(ReaderProgram, FilteredDamagedFileStillExitsWithTwo) {
+  const std::string path =
+      writeFile("filter_cut_TolmoT.dat", tolmo::test::cut(dayfile_test::twoBlocks(), 150));
+  const Outcome csv = run("--kind stratification " + path);
+  EXPECT_EQ(csv.status, 2);
+  EXPECT_EQ(csv.out,
+            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
+            "derived_value_C\n");
+  EXPECT_NE(csv.err.find(": byte 118: expected the record count of block 2"), std::string::npos)
+      << csv.err;
+  const Outcome summary = run("--summary --task 5 " + path);
+  EXPECT_EQ(summary.status, 2);
+  EXPECT_NE(summary.out.find("\"error\": {\"offset\": 118, "), std::string::npos) << summary.out;
+}
+
+// A value that names no kind or no task number: a line naming it, then the usage, status 1.
+TEST_F(ReaderProgram, BadFilterValueIsAUsageErrorThatNamesIt) {
+  const std::string path = writeFile("bad_filter_TolmoT.dat", dayfile_test::fullDay());
+  const struct {
+    std::string arguments;
+    std::string line;
+  } cases[] = {
+      {"--kind mcp " + path,
+       "dayfile_reader: bad value for --kind: \"mcp\" (pulsation, stratification, 1 or 2)\n"},
+      {"--kind 5 --json " + path,
+       "dayfile_reader: bad value for --kind: \"5\" (pulsation, stratification, 1 or 2)\n"},
+      {"--summary --task seven " + path,
+       "dayfile_reader: bad value for --task: \"seven\" (a task number)\n"},
+      {"--task 99999999999 " + path,
+       "dayfile_reader: bad value for --task: \"99999999999\" (a task number)\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome refused = run(c.arguments);
+    EXPECT_EQ(refused.status, 1) << c.arguments;
+    EXPECT_EQ(refused.out, "") << c.arguments;
+    EXPECT_EQ(
+        refused.err,
+        c.line + "incorrect input parameters\nusage:\ndayfile_reader [--csv|--json] day_file\n")
+        << c.arguments;
+  }
 }
 
 // A cut date head, and a file the engine could not write at all (it always writes the date).
@@ -94,14 +219,26 @@ TEST_F(ReaderProgram, DamagedDateHeadPrintsNoRows) {
     const std::string path = writeFile(c.name, c.bytes);
     const Outcome csv = run(path);
     EXPECT_EQ(csv.status, 2) << c.name;
-    EXPECT_EQ(csv.out, "date,kind,task,title,second,time\n") << c.name;
+    EXPECT_EQ(csv.out,
+              "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
+              "derived_value_C\n")
+        << c.name;
     EXPECT_EQ(csv.err, "dayfile_reader: " + path + ": " + c.fault + "\n") << c.name;
   }
 }
 
 TEST_F(ReaderProgram, WrongArgumentsPrintTheUsageAndExitWithOne) {
   const std::string path = writeFile("usage_TolmoT.dat", "");
-  const std::string wrong[] = {"", "--xml " + path, "--csv", "--csv " + path + " extra"};
+  const std::string wrong[] = {"",
+                               "--xml " + path,
+                               "--csv",
+                               "--csv " + path + " extra",
+                               "--summary",
+                               "--json --summary " + path,
+                               "--kind",
+                               "--task 5",
+                               "--kind pulsation --kind 2 " + path,
+                               "--task 1 --task 1 " + path};
   for (const std::string& arguments : wrong) {
     const Outcome usage = run(arguments);
     EXPECT_EQ(usage.status, 1) << arguments;

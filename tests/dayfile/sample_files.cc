@@ -22,18 +22,24 @@ std::string fullDay() {
 }
 
 // Title of pulsation task 17 holds a comma, so CSV quotes it; 86399 s is 23:59:59; 5400 s is
-// 01:30:00; the NaN value is "nan" in CSV and null in JSON.
+// 01:30:00; 15.03.2024 gives the timestamps 2024-03-15T...; pulsation values go to
+// nozzle_temperature_C and derived_value_C, the stratification value to delta_t_C and its
+// second value (0) nowhere; the NaN value is "nan" in CSV and null in JSON. Tags: task 1
+// 10JEF10EU916_XQ01, task 17 10JEF10EU911_XQ01, stratification task 7 10JEC11FM902_XQ01.
 const char kFullDayCsv[] =
-    "date,kind,task,title,second,time,value1,value2\n"
-    "15.03.2024,1,1,Патрубок впрыска в КД в нижней точке сечения,0,00:00:00,1.5,0\n"
-    "15.03.2024,1,1,Патрубок впрыска в КД в нижней точке сечения,3600,01:00:00,2,0\n"
-    "15.03.2024,1,17,\"Соединительный трубопровод СКД на горизонтальном участке, низ\","
-    "86399,23:59:59,nan,0.1\n"
-    "15.03.2024,2,7,Cтратификация горячей нитки ГЦT петли № 1,5400,01:30:00,45.5,0\n";
+    "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,derived_value_C\n"
+    "2024-03-15T00:00:00,pulsation,1,10JEF10EU916_XQ01,"
+    "Патрубок впрыска в КД в нижней точке сечения,0,,1.5,0\n"
+    "2024-03-15T01:00:00,pulsation,1,10JEF10EU916_XQ01,"
+    "Патрубок впрыска в КД в нижней точке сечения,3600,,2,0\n"
+    "2024-03-15T23:59:59,pulsation,17,10JEF10EU911_XQ01,"
+    "\"Соединительный трубопровод СКД на горизонтальном участке, низ\",86399,,nan,0.1\n"
+    "2024-03-15T01:30:00,stratification,7,10JEC11FM902_XQ01,"
+    "Cтратификация горячей нитки ГЦT петли № 1,5400,45.5,,\n";
 
 const char kFullDayJson[] = R"({
   "date": "15.03.2024",
-  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
     {
       "offset": 10,
       "kind": 1,
@@ -43,7 +49,9 @@ const char kFullDayJson[] = R"({
       "alarm_tag": "10JEF10EK916_XQ01",
       "limit": null,
       "permitted": 100,
+      "swing_threshold": 160,
       "units": ["°C", "°C"],
+      "value_names": ["nozzle_temperature_C", "derived_value_C"],
       "value_count": 2,
       "points": [
         {"kind": 0, "second": -30, "time": "-00:00:30", "value1": 12.5, "value2": 0},
@@ -63,7 +71,9 @@ const char kFullDayJson[] = R"({
       "alarm_tag": "10JEF10EK911_XQ01",
       "limit": null,
       "permitted": 200,
+      "swing_threshold": 160,
       "units": ["°C", "°C"],
+      "value_names": ["nozzle_temperature_C", "derived_value_C"],
       "value_count": 2,
       "points": [],
       "records": [
@@ -79,7 +89,9 @@ const char kFullDayJson[] = R"({
       "alarm_tag": "10JEC11EK902_XQ01",
       "limit": 40,
       "permitted": null,
+      "swing_threshold": null,
       "units": ["°C", ""],
+      "value_names": ["delta_t_C", null],
       "value_count": 2,
       "residuals": [
         {"second": 5400, "time": "01:30:00", "value1": 45.5, "value2": 0, "value3": 45.5}
@@ -97,7 +109,9 @@ const char kFullDayJson[] = R"({
       "alarm_tag": "10JEF10EK904_XQ01",
       "limit": 60,
       "permitted": null,
+      "swing_threshold": null,
       "units": ["°C", ""],
+      "value_names": ["delta_t_C", null],
       "value_count": 2,
       "residuals": [],
       "records": []
@@ -121,17 +135,19 @@ std::string headlessOtherKinds() {
   return b.str();
 }
 
-// Three value columns (the widest block); the one-value block leaves two empty. No head, so no
-// date; neither kind has engine tasks, so no title. 100 s is 00:01:40, 200 s 00:03:20.
+// Neither kind has named values, so three extra columns (the widest block) follow the named
+// ones, which stay empty; the one-value block leaves two extra cells empty. No head, so no
+// timestamp; neither kind has engine tasks, so no tag and no title; the kinds are numbers.
 const char kHeadlessOtherKindsCsv[] =
-    "date,kind,task,title,second,time,value1,value2,value3\n"
-    ",3,4,,100,00:01:40,1,2.5,-7\n"
-    ",5,9,,7,00:00:07,36.6,,\n"
-    ",5,9,,8,00:00:08,1e-06,,\n";
+    "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,derived_value_C,"
+    "value1,value2,value3\n"
+    ",3,4,,,100,,,,1,2.5,-7\n"
+    ",5,9,,,7,,,,36.6,,\n"
+    ",5,9,,,8,,,,1e-06,,\n";
 
 const char kHeadlessOtherKindsJson[] = R"({
   "date": null,
-  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
     {
       "offset": 0,
       "kind": 3,
@@ -141,7 +157,9 @@ const char kHeadlessOtherKindsJson[] = R"({
       "alarm_tag": null,
       "limit": null,
       "permitted": null,
+      "swing_threshold": null,
       "units": null,
+      "value_names": ["value1", "value2", "value3"],
       "value_count": 3,
       "mcp_residuals": [
         {"second": 100, "time": "00:01:40", "pairs": [{"key": 0, "value": 1}, {"key": 1, "value": 2.5}]},
@@ -160,7 +178,9 @@ const char kHeadlessOtherKindsJson[] = R"({
       "alarm_tag": null,
       "limit": null,
       "permitted": null,
+      "swing_threshold": null,
       "units": null,
+      "value_names": ["value1"],
       "value_count": 1,
       "temperature_residuals": [
         {"second": 7, "time": "00:00:07", "value": 36.6}
@@ -187,5 +207,92 @@ std::string twoBlocks() {
   b.u32(2).record(200, 45.5, 0.0).record(300, 41.0, 0.0);
   return b.str();
 }
+
+// Offsets: date 0..9. Block 1 (pulsation task 5) at 10: header 12, no points 4, 4 records
+// 4 + 80 = 100 bytes. Block 2 (stratification task 7) at 110: kind 110, number 114, value count
+// 118, residual count 122, record count 126, record 1 at 130, record 2 at 150; 60 bytes.
+// Block 3 (stratification task 2) at 170: 20 bytes; end at 190.
+std::string summaryDay() {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  tolmo::test::DayFileBytes b;
+  b.text("07.03.2012");
+  b.header(1, 5, 2).i32(0).u32(4);
+  b.record(0, 5.0, 1.0).record(60, -3.5, nan).record(120, 12.0, 1.0).record(180, -3.5, 7.0);
+  b.header(2, 7, 2).i32(0).u32(2).record(3600, nan, 0.0).record(7200, nan, 0.0);
+  b.header(2, 2, 2).i32(0).u32(0);
+  return b.str();
+}
+
+// Pulsation value 1: 5, -3.5, 12, -3.5 -> min -3.5 first at 60 (the tie at 180 loses), max 12 at
+// 120. Value 2: 1, NaN (skipped), 1, 7 -> min 1 first at 0, max 7 at 180. Stratification task 7:
+// value 1 only NaN -> null; value 2: 0 and 0 -> both at the first record, 3600. Task 2: no records,
+// so both values null.
+const char kSummaryDayJson[] = R"({
+  "date": "07.03.2012",
+)" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
+    {
+      "offset": 10,
+      "kind": 1,
+      "task": 5,
+      "title": "Трубопровод питательной воды перед ПГ 1 низ",
+      "tag": "10LAB10EU903_XQ01",
+      "alarm_tag": "10LAB10EK903_XQ01",
+      "limit": null,
+      "permitted": 100,
+      "swing_threshold": 160,
+      "units": ["°C", "°C"],
+      "value_names": ["nozzle_temperature_C", "derived_value_C"],
+      "value_count": 2,
+      "points": [],
+      "record_count": 4,
+      "extremes": [
+        {"min": -3.5, "min_second": 60, "max": 12, "max_second": 120},
+        {"min": 1, "min_second": 0, "max": 7, "max_second": 180}
+      ]
+    },
+    {
+      "offset": 110,
+      "kind": 2,
+      "task": 7,
+      "title": "Cтратификация горячей нитки ГЦT петли № 1",
+      "tag": "10JEC11FM902_XQ01",
+      "alarm_tag": "10JEC11EK902_XQ01",
+      "limit": 40,
+      "permitted": null,
+      "swing_threshold": null,
+      "units": ["°C", ""],
+      "value_names": ["delta_t_C", null],
+      "value_count": 2,
+      "residuals": [],
+      "record_count": 2,
+      "extremes": [
+        null,
+        {"min": 0, "min_second": 3600, "max": 0, "max_second": 3600}
+      ]
+    },
+    {
+      "offset": 170,
+      "kind": 2,
+      "task": 2,
+      "title": "Соединительный трубопровод на горизонтальном участке у KД",
+      "tag": "10JEF10FM904_XQ01",
+      "alarm_tag": "10JEF10EK904_XQ01",
+      "limit": 60,
+      "permitted": null,
+      "swing_threshold": null,
+      "units": ["°C", ""],
+      "value_names": ["delta_t_C", null],
+      "value_count": 2,
+      "residuals": [],
+      "record_count": 0,
+      "extremes": [
+        null,
+        null
+      ]
+    }
+  ],
+  "error": null
+}
+)";
 
 }  // namespace dayfile_test

@@ -1,6 +1,6 @@
 // The reader against the engine's task tables: a day file holding a block of every pulsation and
 // stratification task prints, per block, the title, tags, limit or permitted number and units
-// the engine's tables give that task, in the JSON and (the title) in the CSV.
+// the engine's tables give that task, in the JSON and (the tag and title) in the CSV.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -107,15 +107,18 @@ TEST(TaskFacts, EveryTaskOfTheEngineTablesIsPrintedWithItsFacts) {
         "      \"task\": " + std::to_string(t.number) + ",\n" +
         "      \"title\": " + quoted(t.title) + ",\n" + "      \"tag\": " + quoted(t.tag) + ",\n" +
         "      \"alarm_tag\": " + quoted(t.alarm_tag) + ",\n" + "      \"limit\": " + t.limit +
-        ",\n" + "      \"permitted\": " + t.permitted + ",\n" + "      \"units\": " + t.units +
-        ",\n";
+        ",\n" + "      \"permitted\": " + t.permitted + ",\n" +
+        "      \"swing_threshold\": " + (t.kind == 1 ? "160" : "null") + ",\n" +
+        "      \"units\": " + t.units + ",\n";
     EXPECT_NE(blocks[i].find(members), std::string::npos) << name << "\nexpected members:\n"
                                                           << members << "in block:\n"
                                                           << blocks[i];
     const std::string title_field =
         t.title.find(',') == std::string::npos ? t.title : quoted(t.title);
-    const std::string row_head = "15.03.2024," + std::to_string(t.kind) + "," +
-                                 std::to_string(t.number) + "," + title_field + "," +
+    const std::string second = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);  // 37 at most
+    const std::string kind = t.kind == 1 ? "pulsation" : "stratification";
+    const std::string row_head = "2024-03-15T00:00:" + second + "," + kind + "," +
+                                 std::to_string(t.number) + "," + t.tag + "," + title_field + "," +
                                  std::to_string(i + 1) + ",";
     EXPECT_EQ(rows[i + 1].rfind(row_head, 0), 0u) << name << "\n" << rows[i + 1];
   }
@@ -134,7 +137,9 @@ TEST(TaskFacts, UnitsAreNullWhenTheValueCountIsNotTheTasks) {
                             "      \"alarm_tag\": \"10JEF10EK904_XQ01\",\n"
                             "      \"limit\": 60,\n"
                             "      \"permitted\": null,\n"
+                            "      \"swing_threshold\": null,\n"
                             "      \"units\": null,\n"
+                            "      \"value_names\": [\"value1\"],\n"
                             "      \"value_count\": 1,\n"),
             std::string::npos)
       << json.str();
@@ -159,6 +164,7 @@ TEST(TaskFacts, TasksTheEngineDoesNotHaveGetNull) {
                               "      \"alarm_tag\": null,\n"
                               "      \"limit\": null,\n"
                               "      \"permitted\": null,\n"
+                              "      \"swing_threshold\": null,\n"
                               "      \"units\": null,\n"),
               std::string::npos)
         << "kind " << c.kind << " task " << c.number << "\n"

@@ -16,16 +16,27 @@ of an even second carrying 3 in its first channel, which makes the test engine t
 second for that cycle (about 8 s for the archive, while a kill comes after the first slow
 cycle). A program killed by signal N ends, as the shell sees it, with status 128 + N.
 
+What the script shows while it runs and when it ends comes from the input provider's progress
+file: in a pipe plain progress lines every five seconds (never a carriage return), on a terminal
+(a pseudo-terminal here) one line redrawn in place, at the end one summary line. Its figures are
+worked from the archive: 30 records, days the 7th and the 8th. After Ctrl-C a line tells how far
+the replay got; the records n and the archive time agree (23:59:45 + n - 1 s, one block a
+second), and the share of the archive is that of the 7th's file while n <= 15 (the reader takes
+a file this small whole with its first block), all of it after.
+
 The test runs in its own IPC namespace (and mount namespace, so that a /dev/mqueue of the
 machine is replaced by this namespace's queues), and every replay gets its own TMPDIR, so
 neither the queues nor the script's lock are shared with anything else on the machine.
 """
 
 import argparse
+import calendar
 import ctypes
 import ctypes.util
 import errno
+import fcntl
 import os
+import pty
 import re
 import shutil
 import signal
@@ -33,6 +44,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -246,7 +258,7 @@ CASES = [
 ]
 
 
-class ReplayScriptTest(unittest.TestCase):
+class ReplayFixture(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="replay_script_test.")
         os.chmod(self.folder, 0o755)
@@ -273,17 +285,18 @@ class ReplayScriptTest(unittest.TestCase):
         namespace = "".join(c for c in os.readlink("/proc/self/ns/ipc") if c.isdigit())
         return os.path.join(self.tmp, "tolmo_replay.0.%s.lock" % namespace)
 
-    def start(self, out, archive, uid):
-        """Starts the script as `uid`; returns the process and its output file."""
+    def start(self, out, archive, uid, stdout=None, options=()):
+        """Starts the script as `uid`; returns the process and its output file (or the process
+        and None when `stdout` is given)."""
         os.makedirs(out, exist_ok=True)
         os.chown(out, uid, uid)
         environment = {"PATH": "/usr/bin:/bin", "TMPDIR": self.tmp, "HOME": self.folder,
                        "LANG": "C.UTF-8"}
-        said = open(out + ".said", "w+")
+        said = open(out + ".said", "w+") if stdout is None else None
         process = subprocess.Popen(
             ["/bin/bash", PATHS["script"], "--bin", PATHS["bin"], "--engine", PATHS["engine"],
-             "--settings", PATHS["settings"], archive, out],
-            stdout=said, stderr=subprocess.STDOUT, env=environment, cwd=self.folder,
+             "--settings", PATHS["settings"]] + list(options) + [archive, out],
+            stdout=said or stdout, stderr=subprocess.STDOUT, env=environment, cwd=self.folder,
             preexec_fn=as_user(uid) if uid != os.getuid() else None, start_new_session=True)
         return process, said
 
@@ -336,6 +349,18 @@ class ReplayScriptTest(unittest.TestCase):
             planted[what] = (link, target)
         return planted
 
+    def case_folder(self, name):
+        """A folder for one replay, with its own TMPDIR."""
+        folder = os.path.join(self.folder, re.sub("[^a-z]+", "_", name.lower()))
+        os.mkdir(folder)
+        os.chmod(folder, 0o755)
+        self.tmp = os.path.join(folder, "tmp")  # TMPDIR, shared by all users like /tmp
+        os.mkdir(self.tmp)
+        os.chmod(self.tmp, 0o1777)
+        return folder
+
+
+class ReplayScriptTest(ReplayFixture):
     def test_replays(self):
         for case in CASES:
             with self.subTest(case.name):
@@ -345,13 +370,7 @@ class ReplayScriptTest(unittest.TestCase):
         remove_queues()
         if case.user != os.getuid() and os.getuid() != 0:
             self.skipTest("another user's replay needs root to start it")
-        folder = os.path.join(self.folder, re.sub("[^a-z]+", "_", case.name.lower()))
-        os.mkdir(folder)
-        os.chmod(folder, 0o755)
-        self.tmp = os.path.join(folder, "tmp")  # TMPDIR, shared by all users like /tmp
-        os.mkdir(self.tmp)
-        os.chmod(self.tmp, 0o1777)
-        out = os.path.join(folder, "out")
+        out = os.path.join(self.case_folder(case.name), "out")
         if case.root_replays_first:
             status, text, _ = self.replay(Case("root"), out + "_root", os.getuid())
             self.assertEqual(0, status, text)
@@ -407,6 +426,134 @@ class ReplayScriptTest(unittest.TestCase):
             self.assertTrue(os.path.exists(os.path.join(out, DAY + "7_TolmoT.tol")), text)
         named = re.findall(r"^replay: (.*) ended before the end of the replay", text, re.MULTILINE)
         self.assertEqual({PROGRAMS[program][0]} if program else set(), set(named), text)
+
+
+# "replay: 30 records replayed in 3 s (10 records/s); 2 days written, 2012-03-07 to 2012-03-08"
+SUMMARY = (r"replay: %d records replayed in \d+ s \(\d+ records/s\); "
+           r"2 days written, 2012-03-07 to 2012-03-08")
+# "archive at 2012-03-07 23:59:52 (50.0 %), about 4 s left, 3 records/s, 8 records; engine, ..."
+PROGRESS = (r"archive at 2012-03-0[78] \d\d:\d\d:\d\d \(\d+\.\d %\)(, about \d+ s left)?, "
+            r"\d+ records/s, \d+ records; engine, input provider, output receiver, emulation "
+            r"controller running")
+STOPPED = re.compile(r"replay: stopped at (2012-03-0[78] \d\d:\d\d:\d\d) of the archive: (\d+) "
+                     r"records, (\d+\.\d) % of the archive, after \d+ s")
+LONG_SECONDS = 60  # 15 records on the 7th, 45 on the 8th; 30 slow cycles, about 15 s
+
+
+class ProgressTest(ReplayFixture):
+    """A slow archive of a minute, so that the provider runs long enough to be shown (it ends
+    ten records before the engine)."""
+
+    def setUp(self):
+        super().setUp()
+        self.long = os.path.join(self.folder, "long")
+        subprocess.run([PATHS["maker"], self.long, "2012-03-07T23:59:45", str(LONG_SECONDS)],
+                       check=True, stdout=subprocess.DEVNULL, timeout=GUARD_SECONDS)
+        slow_down(self.long)
+
+    def test_pipe_shows_plain_lines_and_ends_with_the_summary(self):
+        out = os.path.join(self.case_folder("pipe"), "out")
+        # The batch replay is over within the first five seconds: its summary only.
+        for options, archive, records in (((), self.long, LONG_SECONDS),
+                                          (("--batch",), self.archives[False], 30)):
+            with self.subTest(options=options):
+                target = out + "".join(options)
+                process, _ = self.start(target, archive, os.getuid(), stdout=subprocess.PIPE,
+                                        options=options)
+                text, _ = process.communicate(timeout=GUARD_SECONDS)
+                text = text.decode()
+                self.assertEqual(0, process.returncode, text)
+                self.assertNotIn("\r", text)
+                lines = text.splitlines()
+                self.assertRegex(lines[-1], "^" + SUMMARY % records + "$", text)
+                if not options:
+                    shown = [line for line in lines if line.startswith("replay: archive at ")]
+                    self.assertTrue(shown, text)
+                    for line in shown:
+                        self.assertRegex(line, "^replay: " + PROGRESS + "$")
+                    # The controller's status line (pids and ticks) only in its log.
+                    self.assertNotIn("[ time : ", text)
+                    self.assertIn("[ time : ",
+                                  read(os.path.join(target, "replay", "emulation_control.log")))
+
+    def test_terminal_shows_one_line_redrawn(self):
+        out = os.path.join(self.case_folder("terminal"), "out")
+        main, secondary = pty.openpty()
+        # Wide enough for the whole line, which is cut to the terminal's width.
+        fcntl.ioctl(secondary, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 200, 0, 0))
+        process, _ = self.start(out, self.long, os.getuid(), stdout=secondary)
+        os.close(secondary)
+        text = b""
+        deadline = time.monotonic() + GUARD_SECONDS
+        while time.monotonic() < deadline:
+            try:
+                chunk = os.read(main, 4096)
+            except OSError:  # EIO: every writer has closed the terminal
+                break
+            if not chunk:
+                break
+            text += chunk
+        os.close(main)
+        self.assertEqual(0, process.wait(timeout=GUARD_SECONDS), text)
+        text = text.decode()
+        redraws = re.findall("\r\x1b\\[K(" + PROGRESS[:-len("running")] + ")", text)
+        self.assertGreaterEqual(len(redraws), 3, repr(text))
+        self.assertNotIn("[ time : ", text)
+        self.assertRegex(text.splitlines()[-1], "^" + SUMMARY % LONG_SECONDS + "$")
+
+    def test_interrupt_says_how_far_the_replay_got(self):
+        out = os.path.join(self.case_folder("interrupt"), "out")
+        process, said = self.start(out, self.long, os.getuid())
+        engine_log = os.path.join(out, "replay", "engine.log")
+        self.assertTrue(wait_for(lambda: os.path.exists(engine_log)
+                                 and "slow cycle started" in read(engine_log), GUARD_SECONDS))
+        time.sleep(2)  # past the provider's first writes of its progress
+        os.killpg(process.pid, signal.SIGINT)
+        status, text = self.finish(process, said, END_AFTER_KILL_SECONDS)
+        self.assertEqual(1, status, text)
+        lines = text.splitlines()
+        self.assertEqual("replay: interrupted before the end of the archive", lines[-1], text)
+        stopped = STOPPED.fullmatch(lines[-2])
+        self.assertTrue(stopped, text)
+        reached, records, share = stopped.group(1), int(stopped.group(2)), stopped.group(3)
+        self.assertTrue(1 <= records < LONG_SECONDS, text)
+        first = time.strptime("2012-03-07 23:59:45", "%Y-%m-%d %H:%M:%S")
+        self.assertEqual(time.strftime("%Y-%m-%d %H:%M:%S",
+                                       time.gmtime(calendar.timegm(first) + records - 1)),
+                         reached)
+        sizes = [os.path.getsize(os.path.join(self.long, name))
+                 for name in ("brk1_2012_03_07", "brk1_2012_03_08")]
+        tenths = sizes[0] * 1000 // sum(sizes) if records <= 15 else 1000
+        self.assertEqual("%d.%d" % (tenths // 10, tenths % 10), share, text)
+
+    def test_interrupt_of_a_batch_replay(self):
+        """replay_batch ignores Ctrl-C, started in the background: the script ends it, says how
+        far it got and ends as Ctrl-C ends a program. 40,000 records from 20:00:00 keep it busy
+        for a second or two."""
+        archive = os.path.join(self.folder, "batch")
+        subprocess.run([PATHS["maker"], archive, "2012-03-07T20:00:00", "40000"], check=True,
+                       stdout=subprocess.DEVNULL, timeout=GUARD_SECONDS)
+        out = os.path.join(self.case_folder("batch interrupt"), "out")
+        process, said = self.start(out, archive, os.getuid(), options=("--batch",))
+        batch_log = os.path.join(out, "replay", "replay_batch.log")
+        self.assertTrue(wait_for(lambda: os.path.exists(batch_log)
+                                 and "Time from day start 20" in read(batch_log), GUARD_SECONDS))
+        os.killpg(process.pid, signal.SIGINT)
+        status, text = self.finish(process, said, END_AFTER_KILL_SECONDS)
+        self.assertEqual(-signal.SIGINT, status, text)
+        lines = text.splitlines()
+        self.assertEqual("replay: interrupted before the end of the archive", lines[-1], text)
+        stopped = STOPPED.fullmatch(lines[-2])
+        self.assertTrue(stopped, text)
+        records = int(stopped.group(2))
+        self.assertTrue(1 <= records < 40000, text)
+        first = time.strptime("2012-03-07 20:00:00", "%Y-%m-%d %H:%M:%S")
+        self.assertEqual(time.strftime("%Y-%m-%d %H:%M:%S",
+                                       time.gmtime(calendar.timegm(first) + records - 1)),
+                         stopped.group(1))
+        self.assertTrue(0 < float(stopped.group(3)) < 100, text)
+        self.assertFalse(any(name.startswith(".replay.")
+                             for name in os.listdir(os.path.join(out, "replay"))), text)
 
 
 def day_files(out):

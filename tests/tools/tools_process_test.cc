@@ -240,38 +240,53 @@ TEST_F(ToolsProcessTest, ProviderStatusTellsWhatWasNotReplayed) {
 }
 
 // The 7th is replayed before the 8th, the third file is not listed; the queue name is removed
-// at the end while a reader that holds the queue still gets every record.
+// at the end while a reader that holds the queue still gets every record. With --progress the
+// provider does and prints the same, "parameters count = 2" included, and its progress file
+// ends with the four records, the time of the last, and both files read whole.
 TEST_F(ToolsProcessTest, ProviderReplaysAFolderInDateOrder) {
   const std::string dir = path("archive");
   std::filesystem::create_directory(dir);
-  writeTextFile(dir + "/brk1_a_2012_03_08", archiveBlock(0, 300) + archiveBlock(1, 400));
-  writeTextFile(dir + "/brk1_a_2012_03_07", archiveBlock(86398, 100) + archiveBlock(86399, 200));
+  const std::string march7 = archiveBlock(86398, 100) + archiveBlock(86399, 200);
+  const std::string march8 = archiveBlock(0, 300) + archiveBlock(1, 400);
+  writeTextFile(dir + "/brk1_a_2012_03_08", march8);
+  writeTextFile(dir + "/brk1_a_2012_03_07", march7);
   writeTextFile(dir + "/other_2012_03_09", archiveBlock(5, 900));
-  const mqd_t queue = holdInputQueue();
-  const pid_t provider = start(INPUT_PROVIDER_PATH, {dir}, "provider.log");
-  EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 0));
-  EXPECT_FALSE(queueExists(kInput));
+  const std::string progress = path("progress");
+  for (const bool with_progress : {false, true}) {
+    SCOPED_TRACE(with_progress ? "with --progress" : "without");
+    const mqd_t queue = holdInputQueue();
+    const std::vector<std::string> args =
+        with_progress ? std::vector<std::string>{"--progress", progress, dir}
+                      : std::vector<std::string>{dir};
+    const pid_t provider = start(INPUT_PROVIDER_PATH, args, "provider.log");
+    EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 0));
+    EXPECT_FALSE(queueExists(kInput));
 
-  const CTolmoInput expected[] = {blockRecord(kMarch7, 86398, 100),
-                                  blockRecord(kMarch7, 86399, 200), blockRecord(kMarch8, 0, 300),
-                                  blockRecord(kMarch8, 1, 400)};
-  for (const auto& record : expected) {
-    CTolmoInput received{};
-    ASSERT_TRUE(receiveInput(queue, received, kWait));
-    EXPECT_EQ(0, std::memcmp(&record, &received, sizeof record)) << record.time.tv_sec;
+    const CTolmoInput expected[] = {blockRecord(kMarch7, 86398, 100),
+                                    blockRecord(kMarch7, 86399, 200), blockRecord(kMarch8, 0, 300),
+                                    blockRecord(kMarch8, 1, 400)};
+    for (const auto& record : expected) {
+      CTolmoInput received{};
+      ASSERT_TRUE(receiveInput(queue, received, kWait));
+      EXPECT_EQ(0, std::memcmp(&record, &received, sizeof record)) << record.time.tv_sec;
+    }
+    EXPECT_EQ("input_folder = " + dir + "\nparameters count = 2\nProcess dir (file) " + dir +
+                  "\nsize struct CTolmoOutput = 304\nsizeof(struct CTolmoInput) = 640\n"
+                  "GetFileList start\nbrk1_a_2012_03_07 is file\nbrk1_a_2012_03_08 is file\n\n\n" +
+                  dir + "/brk1_a_2012_03_07\n" + dir + "/brk1_a_2012_03_08\n" + "Process file " +
+                  dir +
+                  "/brk1_a_2012_03_07\nlCurDate =  1331078400\n"
+                  "Input file ended prematurely\n"
+                  "Process file " +
+                  dir +
+                  "/brk1_a_2012_03_08\nlCurDate =  1331164800\n"
+                  "Time from day start 0\nInput file ended prematurely\n",
+              log("provider.log"));
   }
-  EXPECT_EQ("input_folder = " + dir + "\nparameters count = 2\nProcess dir (file) " + dir +
-                "\nsize struct CTolmoOutput = 304\nsizeof(struct CTolmoInput) = 640\n"
-                "GetFileList start\nbrk1_a_2012_03_07 is file\nbrk1_a_2012_03_08 is file\n\n\n" +
-                dir + "/brk1_a_2012_03_07\n" + dir + "/brk1_a_2012_03_08\n" + "Process file " +
-                dir +
-                "/brk1_a_2012_03_07\nlCurDate =  1331078400\n"
-                "Input file ended prematurely\n"
-                "Process file " +
-                dir +
-                "/brk1_a_2012_03_08\nlCurDate =  1331164800\n"
-                "Time from day start 0\nInput file ended prematurely\n",
-            log("provider.log"));
+  const std::string bytes = std::to_string(march7.size() + march8.size());
+  EXPECT_EQ("records 4\narchive_time 2012-03-08 00:00:01\nbytes_read " + bytes + "\nbytes_total " +
+                bytes + "\nfinished 1\n",
+            readFile(progress));
 }
 
 // An archive file without write permission, read by a user who may not write it, is replayed.

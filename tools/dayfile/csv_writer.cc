@@ -3,50 +3,81 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/daydata/day_file_format.h"
 #include "tools/dayfile/task_facts.h"
 #include "tools/dayfile/text_format.h"
+#include "tools/dayfile/value_columns.h"
 
 namespace dayfile {
 namespace {
 
-int32_t widestBlock(const DayFile& file) {
-  int32_t widest = 0;
-  for (const Block& block : file.blocks) widest = std::max(widest, block.value_count);
-  return widest;
+// The number of value1..valueM columns: the widest block without named values.
+size_t extraColumns(const DayFile& file) {
+  size_t extra = 0;
+  for (const Block& block : file.blocks) {
+    if (namedValueColumns(block.kind, block.value_count).empty()) {
+      extra = std::max(extra, static_cast<size_t>(block.value_count));
+    }
+  }
+  return extra;
 }
 
-void writeHeader(int32_t value_columns, std::ostream& out) {
-  out << "date,kind,task,title,second,time";
-  for (int32_t v = 1; v <= value_columns; ++v) out << ",value" << v;
+void writeHeader(size_t extra_columns, std::ostream& out) {
+  out << "timestamp,kind,task,tag,title,second";
+  for (std::string_view name : kNamedValueColumns) out << ',' << name;
+  for (size_t v = 0; v < extra_columns; ++v) out << ',' << extraValueColumn(v);
   out << '\n';
 }
 
-// The fields every row of the block begins with: "15.03.2024,2,7,<title>,".
-std::string blockPrefix(const DayFile& file, const Block& block) {
-  const std::optional<TaskFacts> facts = taskFacts(block.kind, block.number);
-  return file.date.value_or("") + "," + std::to_string(block.kind) + "," +
-         std::to_string(block.number) + "," + csvField(facts ? facts->title : "") + ",";
+std::string kindField(int32_t kind) {
+  if (kind == tolmo::kPulsationBlock || kind == tolmo::kStratificationBlock) {
+    return kindName(kind);
+  }
+  return std::to_string(kind);
 }
 
-void writeBlock(const DayFile& file, const Block& block, int32_t value_columns, std::ostream& out) {
-  const std::string prefix = blockPrefix(file, block);
-  const std::string padding(static_cast<size_t>(value_columns - block.value_count), ',');
+// The fields between the timestamp and the second: ",pulsation,5,<tag>,<title>,".
+std::string blockFields(const Block& block) {
+  const std::optional<TaskFacts> facts = taskFacts(block.kind, block.number);
+  return "," + kindField(block.kind) + "," + std::to_string(block.number) + "," +
+         csvField(facts ? facts->tag : "") + "," + csvField(facts ? facts->title : "") + ",";
+}
+
+// "2012-03-07T" from "07.03.2012", to which the time of the sample is appended.
+std::string datePrefix(const std::optional<std::string>& date) {
+  if (!date) return "";
+  const std::string& d = *date;
+  return d.substr(6, 4) + "-" + d.substr(3, 2) + "-" + d.substr(0, 2) + "T";
+}
+
+void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, std::ostream& out) {
+  const std::string date = datePrefix(file.date);
+  const std::string fields = blockFields(block);
+  const std::vector<size_t> named = namedValueColumns(block.kind, block.value_count);
   const auto n = static_cast<size_t>(block.value_count);
+  // One row's value cells: the named ones, then the extra ones.
+  std::vector<std::string> cells(kNamedValueColumnCount + extra_columns);
   for (size_t i = 0; i < block.record_seconds.size(); ++i) {
     const int32_t second = block.record_seconds[i];
-    out << prefix << second << ',' << timeText(second);
-    for (size_t v = 0; v < n; ++v) out << ',' << numberText(block.record_values[i * n + v]);
-    out << padding << '\n';
+    for (size_t v = 0; v < n; ++v) {
+      const size_t column = named.empty() ? kNamedValueColumnCount + v : named[v];
+      if (column != kNotExported) cells[column] = numberText(block.record_values[i * n + v]);
+    }
+    if (file.date) out << date << timeText(second);
+    out << fields << second;
+    for (const std::string& cell : cells) out << ',' << cell;
+    out << '\n';
   }
 }
 
 }  // namespace
 
 void writeCsv(const DayFile& file, std::ostream& out) {
-  const int32_t value_columns = widestBlock(file);
-  writeHeader(value_columns, out);
-  for (const Block& block : file.blocks) writeBlock(file, block, value_columns, out);
+  const size_t extra_columns = extraColumns(file);
+  writeHeader(extra_columns, out);
+  for (const Block& block : file.blocks) writeBlock(file, block, extra_columns, out);
 }
 
 }  // namespace dayfile

@@ -1,6 +1,7 @@
-// Writes the records of a decoded day-data file as CSV: a header line, then one line per
-// record with the date, the task kind, number and title, the second, the time and the values.
-// Results sets are not part of it (the JSON form carries them). Writes only to the given stream.
+// Writes the records of a decoded day-data file as CSV that joins the day report and other
+// tools: one line per record with its local date-time, the task's kind, number, tag and title,
+// the second of the day and the values in columns named for what they hold. Result sets are not
+// part of it (the JSON form carries them). Writes only to the given stream.
 #ifndef TOLMO_TOOLS_DAYFILE_CSV_WRITER_H_
 #define TOLMO_TOOLS_DAYFILE_CSV_WRITER_H_
 
@@ -10,9 +11,14 @@
 
 namespace dayfile {
 
-// Header "date,kind,task,title,second,time,value1,...,valueM", M the largest value count of
-// the file's blocks; a block with fewer values leaves the remaining fields empty, a file without
-// head leaves the date empty, a task without title leaves the title empty.
+// Header "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,derived_value_C",
+// followed by "value1,...,valueM" only when a block has no named values (another kind, or a
+// value count that is not its kind's), M the largest value count of such blocks.
+//   timestamp  "2012-03-07T23:00:00", local time of the engine's day; empty without date head
+//   kind       "pulsation", "stratification", or the number of another kind
+//   tag, title the task's tag (as on its line of the day report) and title; empty when unknown
+//   values     a stratification row fills delta_t_C, a pulsation row nozzle_temperature_C and
+//              derived_value_C; a cell that does not apply is empty; a NaN is "nan"
 void writeCsv(const DayFile& file, std::ostream& out);
 
 }  // namespace dayfile

@@ -57,7 +57,7 @@ static_assert(kLastSecondOfDay == 86399 && kMaxValueCount == 64, "the range text
 
 class Decoder {
  public:
-  explicit Decoder(std::string_view bytes) : in_(bytes) {}
+  Decoder(std::string_view bytes, Records records) : in_(bytes), records_(records) {}
   Decoded run();
 
  private:
@@ -71,11 +71,17 @@ class Decoder {
   bool readMcpResidual(uint32_t index, McpResidual& residual);
   bool readTemperatureResiduals(std::vector<TemperatureResidual>& residuals);
   bool readRecords(Block& block);
-  bool readRecord(uint32_t index, size_t value_count, Block& block);
+  bool readRecord(uint32_t index, size_t value_count, std::vector<int32_t>& seconds,
+                  std::vector<double>& values);
 
   std::string of() const { return " of " + block_; }
 
   FieldReader in_;
+  Records records_;
+  // With Records::kSummarized, each block's records are read here and summarised; the space is
+  // reused from block to block.
+  std::vector<int32_t> scratch_seconds_;
+  std::vector<double> scratch_values_;
   std::string block_;  // "block 2 (stratification task 7)", growing as the header is read
 };
 
@@ -240,36 +246,45 @@ bool Decoder::readRecords(Block& block) {
                      "records of " + number(static_cast<int64_t>(size)) + " bytes", &count)) {
     return false;
   }
+  const bool kept = records_ == Records::kKept;
+  std::vector<int32_t>& seconds = kept ? block.record_seconds : scratch_seconds_;
+  std::vector<double>& values = kept ? block.record_values : scratch_values_;
+  seconds.clear();
+  values.clear();
   const auto n = static_cast<size_t>(block.value_count);
-  block.record_seconds.reserve(count);  // the count fits in the rest of the file
-  block.record_values.reserve(count * n);
+  seconds.reserve(count);  // the count fits in the rest of the file
+  values.reserve(count * n);
   for (uint32_t i = 1; i <= count; ++i) {
-    if (!readRecord(i, n, block)) return false;
+    if (!readRecord(i, n, seconds, values)) return false;
   }
+  if (!kept) block.record_summary = summarizeRecords(block.value_count, seconds, values);
   return true;
 }
 
-bool Decoder::readRecord(uint32_t index, size_t value_count, Block& block) {
+bool Decoder::readRecord(uint32_t index, size_t value_count, std::vector<int32_t>& seconds,
+                         std::vector<double>& values) {
   int32_t second = 0;
   if (!in_.readBounded([&] { return "the second of record " + number(index) + of(); }, 0,
                        kLastSecondOfDay, kDayRange, &second)) {
     return false;
   }
-  block.record_seconds.push_back(second);
+  seconds.push_back(second);
   for (size_t v = 1; v <= value_count; ++v) {
     double value = 0.0;
     if (!in_.readDouble([&] { return "value " + number(v) + " of record " + number(index) + of(); },
                         &value)) {
       return false;
     }
-    block.record_values.push_back(value);
+    values.push_back(value);
   }
   return true;
 }
 
 }  // namespace
 
-Decoded decodeDayFile(std::string_view bytes) { return Decoder(bytes).run(); }
+Decoded decodeDayFile(std::string_view bytes, Records records) {
+  return Decoder(bytes, records).run();
+}
 
 const char* kindName(int32_t kind) {
   switch (kind) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/dayfile/decode_error.h"
+#include "tools/dayfile/value_extremes.h"
 
 namespace dayfile {
 
@@ -59,6 +60,8 @@ struct Block {
   // The records, flat: second i goes with values [i * N, (i + 1) * N).
   std::vector<int32_t> record_seconds;
   std::vector<double> record_values;
+  // Decoded with Records::kSummarized: the records' count and extremes, the records left empty.
+  std::optional<RecordSummary> record_summary;
 };
 
 struct DayFile {
@@ -71,10 +74,14 @@ struct Decoded {
   std::optional<DecodeError> error;  // empty when the whole file decoded
 };
 
+// What the decoding keeps of each block's records: all of them, or only their summary (a day
+// of several hundred thousand records then needs no memory for them).
+enum class Records { kKept, kSummarized };
+
 // A file opens with the date head when its first byte is an ASCII digit; a block cannot start
 // so, since the low byte of every task kind is 1, 2, 3 or 5. An empty file is damaged: the engine
 // writes the date head when it opens a day-data file, so nothing at all means a failed write.
-Decoded decodeDayFile(std::string_view bytes);
+Decoded decodeDayFile(std::string_view bytes, Records records = Records::kKept);
 
 // The kind's word in messages and output ("pulsation"), or nullptr for an unknown kind.
 const char* kindName(int32_t kind);

@@ -89,5 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dayfile::writeCsv(decoded.file, csv);
   std::ostringstream json;
   dayfile::writeJson(decoded.file, decoded.error, json);
+  // Summarising while decoding must find the same blocks, fault and summary as summarising the
+  // kept records.
+  const dayfile::Decoded summarized = dayfile::decodeDayFile(bytes, dayfile::Records::kSummarized);
+  std::ostringstream summary_of_kept;
+  dayfile::writeJson(decoded.file, decoded.error, summary_of_kept, dayfile::JsonForm::kSummary);
+  std::ostringstream summary;
+  dayfile::writeJson(summarized.file, summarized.error, summary, dayfile::JsonForm::kSummary);
+  if (summary.str() != summary_of_kept.str()) std::abort();
   return 0;
 }

@@ -1,15 +1,21 @@
 // dayfile_reader: prints a day-data file "brk1_YYYY_MM_DD_TolmoT.dat" as CSV (one row per
-// record) or JSON (blocks with their result sets and records). Exit status: 0 for a whole file,
+// record), JSON (blocks with their result sets and records) or a JSON summary (records replaced
+// by their count and the extremes of each value). Exit status: 0 for a whole file,
 // 2 for a damaged one (the blocks before the fault are printed, the error goes to standard
 // error as one line), 1 for wrong arguments, a file that cannot be read or output that fails.
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/runtime/command_line.h"
+#include "tools/dayfile/block_filter.h"
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
 #include "tools/dayfile/json_writer.h"
@@ -18,71 +24,157 @@ namespace {
 
 constexpr char kProgram[] = "dayfile_reader";
 
+enum class Form { kCsv, kJson, kSummary };
+
 struct Options {
-  bool json = false;
+  Form form = Form::kCsv;
+  dayfile::BlockFilter filter;
   std::string path;
 };
 
-// "[--csv|--json] day_file"; CSV when no form is named.
-std::optional<Options> parseArguments(int argc, char** argv) {
-  if (argc == 2 && argv[1][0] != '-') return Options{false, argv[1]};
-  if (argc != 3) return std::nullopt;
-  const std::string form = argv[1];
-  if (form != "--csv" && form != "--json") return std::nullopt;
-  return Options{form == "--json", argv[2]};
+// Reads "[--csv|--json|--summary] [--kind KIND] [--task N] day_file", options in any order, each
+// at most once; CSV when no form is named. False for a wrong command line; `bad_value` then names
+// a refused option value ("bad value for --kind: ...") or stays empty.
+bool parseArguments(int argc, char** argv, Options* options, std::string* bad_value) {
+  bool has_form = false;
+  bool has_path = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.empty() || argument[0] != '-') {
+      if (has_path) return false;
+      options->path = argument;
+      has_path = true;
+    } else if (argument == "--kind" || argument == "--task") {
+      const bool kind = argument == "--kind";
+      if (i + 1 == argc || (kind ? options->filter.kind : options->filter.task)) return false;
+      const std::string value = argv[++i];
+      const std::optional<int32_t> parsed =
+          kind ? dayfile::parseKind(value) : dayfile::parseTask(value);
+      if (!parsed) {
+        *bad_value = "bad value for " + argument + ": \"" + value + "\" (" +
+                     (kind ? "pulsation, stratification, 1 or 2" : "a task number") + ")";
+        return false;
+      }
+      (kind ? options->filter.kind : options->filter.task) = parsed;
+    } else {
+      if (has_form) return false;
+      if (argument == "--csv") {
+        options->form = Form::kCsv;
+      } else if (argument == "--json") {
+        options->form = Form::kJson;
+      } else if (argument == "--summary") {
+        options->form = Form::kSummary;
+      } else {
+        return false;
+      }
+      has_form = true;
+    }
+  }
+  return has_path;
 }
 
-// The whole file, or the errno of the failing call.
-int readWholeFile(const std::string& path, std::string* bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return errno;
-  char buffer[1 << 16];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->append(buffer, got);
-  const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  return error;
-}
+// The bytes of a whole file: a regular file is mapped (an 11 MB day is then read without a copy),
+// anything else (a pipe) is read into memory. Failure is the errno of the failing call.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() {
+    if (mapped_ != nullptr) ::munmap(mapped_, size_);
+  }
+
+  int open(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return errno;
+    const int error = mapOrRead(file);
+    std::fclose(file);
+    return error;
+  }
+
+  std::string_view bytes() const {
+    return mapped_ != nullptr ? std::string_view(static_cast<const char*>(mapped_), size_)
+                              : std::string_view(read_);
+  }
+
+ private:
+  int mapOrRead(std::FILE* file) {
+    struct stat status {};
+    if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+      void* mapped = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ,
+                            MAP_PRIVATE | MAP_POPULATE, ::fileno(file), 0);
+      if (mapped != MAP_FAILED) {
+        mapped_ = mapped;
+        size_ = static_cast<size_t>(status.st_size);
+        return 0;
+      }
+    }
+    char buffer[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) read_.append(buffer, got);
+    return std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  }
+
+  void* mapped_ = nullptr;
+  size_t size_ = 0;
+  std::string read_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const tolmo::ProgramHelp help{kProgram,
-                                "usage: dayfile_reader [--csv|--json] DAY_FILE\n"
-                                "Prints a day-data file (brk1_YYYY_MM_DD_TolmoT.dat) as CSV, one row\n"
-                                "per record (the default), or as JSON, its blocks with their result\n"
-                                "sets and records.\n"
-                                "  --csv      CSV\n"
-                                "  --json     JSON\n",
-                                true};
+  const tolmo::ProgramHelp help{
+      kProgram,
+      "usage: dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] DAY_FILE\n"
+      "Prints a day-data file (brk1_YYYY_MM_DD_TolmoT.dat) as CSV, one row per record (the\n"
+      "default), as JSON, its blocks with their result sets and records, or as a JSON summary.\n"
+      "  --csv      CSV\n"
+      "  --json     JSON\n"
+      "  --summary  JSON with, instead of each block's records, their count and the minimum\n"
+      "             and maximum of each value with its second\n"
+      "  --kind KIND\n"
+      "             only the blocks of that kind: pulsation (or 1), stratification (or 2)\n"
+      "  --task N   only the blocks of task number N\n",
+      true};
   if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
     return *answered;
   }
-  const std::optional<Options> options = parseArguments(argc, argv);
-  if (!options) {
+  Options options;
+  std::string bad_value;
+  if (!parseArguments(argc, argv, &options, &bad_value)) {
+    if (!bad_value.empty()) std::cerr << kProgram << ": " << bad_value << '\n';
     std::cerr << "incorrect input parameters\nusage:\n"
               << kProgram << " [--csv|--json] day_file" << std::endl;
     return 1;
   }
-  std::string bytes;
+  FileBytes file;
   errno = 0;
-  if (const int error = readWholeFile(options->path, &bytes); error != 0) {
-    std::cerr << kProgram << ": " << options->path << ": " << std::strerror(error) << std::endl;
+  if (const int error = file.open(options.path); error != 0) {
+    std::cerr << kProgram << ": " << options.path << ": " << std::strerror(error) << std::endl;
     return 1;
   }
   std::ios::sync_with_stdio(false);
-  const dayfile::Decoded decoded = dayfile::decodeDayFile(bytes);
-  if (options->json) {
-    dayfile::writeJson(decoded.file, decoded.error, std::cout);
-  } else {
-    dayfile::writeCsv(decoded.file, std::cout);
+  dayfile::Decoded decoded = dayfile::decodeDayFile(
+      file.bytes(),
+      options.form == Form::kSummary ? dayfile::Records::kSummarized : dayfile::Records::kKept);
+  dayfile::keepMatching(options.filter, decoded.file);
+  switch (options.form) {
+    case Form::kCsv:
+      dayfile::writeCsv(decoded.file, std::cout);
+      break;
+    case Form::kJson:
+      dayfile::writeJson(decoded.file, decoded.error, std::cout);
+      break;
+    case Form::kSummary:
+      dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kSummary);
+      break;
   }
   if (!std::cout.flush()) {
     std::cerr << kProgram << ": the output could not be written" << std::endl;
     return 1;
   }
   if (decoded.error) {
-    std::cerr << kProgram << ": " << options->path << ": " << decoded.error->message() << std::endl;
+    std::cerr << kProgram << ": " << options.path << ": " << decoded.error->message() << std::endl;
     return 2;
   }
   return 0;

@@ -6,8 +6,11 @@
 #include <variant>
 #include <vector>
 
+#include "tools/dayfile/point_kinds.h"
 #include "tools/dayfile/task_facts.h"
 #include "tools/dayfile/text_format.h"
+#include "tools/dayfile/value_columns.h"
+#include "tools/dayfile/value_extremes.h"
 
 namespace dayfile {
 namespace {
@@ -77,6 +80,30 @@ void writeRecords(const Block& block, std::ostream& out) {
   out << (block.record_seconds.empty() ? "]\n" : "\n      ]\n");
 }
 
+// {"min": -3.5, "min_second": 60, "max": 12, "max_second": 0}, or null for a value without a
+// non-NaN sample.
+std::string extremesEntry(const std::optional<ValueExtremes>& e) {
+  if (!e) return "null";
+  return "{\"min\": " + jsonNumber(e->min) + ", \"min_second\": " + std::to_string(e->min_second) +
+         ", \"max\": " + jsonNumber(e->max) + ", \"max_second\": " + std::to_string(e->max_second) +
+         "}";
+}
+
+// The summary's stand-in for the records: their count and the extremes of each value.
+void writeRecordSummary(const Block& block, std::ostream& out) {
+  const RecordSummary summary =
+      block.record_summary
+          ? *block.record_summary
+          : summarizeRecords(block.value_count, block.record_seconds, block.record_values);
+  const std::vector<std::optional<ValueExtremes>>& extremes = summary.extremes;
+  out << "      \"record_count\": " << summary.record_count << ",\n"
+      << "      \"extremes\": [";
+  for (size_t v = 0; v < extremes.size(); ++v) {
+    out << (v == 0 ? "\n" : ",\n") << "        " << extremesEntry(extremes[v]);
+  }
+  out << (extremes.empty() ? "]\n" : "\n      ]\n");
+}
+
 // A text member of the task's facts as a JSON string, or null for an unknown task.
 std::string textOrNull(const std::optional<TaskFacts>& facts, std::string_view TaskFacts::*text) {
   return facts ? jsonString((*facts).*text) : "null";
@@ -91,10 +118,37 @@ std::string unitsValue(const std::optional<TaskFacts>& facts, int32_t value_coun
   return "[" + list + "]";
 }
 
-void writeBlock(const Block& block, std::ostream& out) {
+// ["nozzle_temperature_C", "derived_value_C"]: the CSV column of each value, null for a value the
+// CSV leaves out, "value1".. for a block without named values.
+std::string valueNamesValue(const Block& block) {
+  const std::vector<size_t> named = namedValueColumns(block.kind, block.value_count);
+  std::string list;
+  for (size_t v = 0; v < static_cast<size_t>(block.value_count); ++v) {
+    if (v > 0) list += ", ";
+    if (named.empty()) {
+      list += jsonString(extraValueColumn(v));
+    } else {
+      list += named[v] == kNotExported ? "null" : jsonString(kNamedValueColumns[named[v]]);
+    }
+  }
+  return "[" + list + "]";
+}
+
+void writePointKinds(std::ostream& out) {
+  out << "  \"point_kinds\": {";
+  const char* separator = "\n";
+  for (const PointKindText& kind : pointKindTexts()) {
+    out << separator << "    \"" << kind.kind << "\": " << jsonString(kind.text);
+    separator = ",\n";
+  }
+  out << "\n  },\n";
+}
+
+void writeBlock(const Block& block, JsonForm form, std::ostream& out) {
   const std::optional<TaskFacts> facts = taskFacts(block.kind, block.number);
   const bool has_limit = facts && facts->limit;
   const bool has_permitted = facts && facts->permitted;
+  const bool has_threshold = facts && facts->swing_threshold;
   out << "    {\n"
       << "      \"offset\": " << block.offset << ",\n"
       << "      \"kind\": " << block.kind << ",\n"
@@ -105,12 +159,19 @@ void writeBlock(const Block& block, std::ostream& out) {
       << "      \"limit\": " << (has_limit ? jsonNumber(*facts->limit) : "null") << ",\n"
       << "      \"permitted\": " << (has_permitted ? std::to_string(*facts->permitted) : "null")
       << ",\n"
+      << "      \"swing_threshold\": "
+      << (has_threshold ? jsonNumber(*facts->swing_threshold) : "null") << ",\n"
       << "      \"units\": " << unitsValue(facts, block.value_count) << ",\n"
+      << "      \"value_names\": " << valueNamesValue(block) << ",\n"
       << "      \"value_count\": " << block.value_count << ",\n";
   std::visit([&](const auto& entries) { writeList(resultName(block.result), entries, out); },
              block.result);
   out << ",\n";
-  writeRecords(block, out);
+  if (form == JsonForm::kSummary) {
+    writeRecordSummary(block, out);
+  } else {
+    writeRecords(block, out);
+  }
   out << "    }";
 }
 
@@ -123,12 +184,14 @@ std::string errorValue(const std::optional<DecodeError>& error) {
 
 }  // namespace
 
-void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out) {
+void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out,
+               JsonForm form) {
   out << "{\n  \"date\": " << (file.date ? jsonString(*file.date) : "null") << ",\n";
+  writePointKinds(out);
   out << "  \"blocks\": [";
   for (size_t i = 0; i < file.blocks.size(); ++i) {
     out << (i == 0 ? "\n" : ",\n");
-    writeBlock(file.blocks[i], out);
+    writeBlock(file.blocks[i], form, out);
   }
   out << (file.blocks.empty() ? "],\n" : "\n  ],\n");
   out << "  \"error\": " << errorValue(error) << "\n}\n";

@@ -3,6 +3,8 @@
 // temperature residuals) and records, and the decoding error or null. Writes only to the stream.
 //
 //   {"date": "DD.MM.YYYY" or null,
+//    "point_kinds": {"-1": ..., "0": ..., "1": ...}: what each kind of pulsation point stands
+//                   for (a cycle opens, closes), in words
 //    "blocks": [{
 //      "offset":      where the block begins in the file, bytes
 //      "kind":        1 pulsation, 2 stratification, 3 MCP load, 5 temperature
@@ -13,15 +15,26 @@
 //      "alarm_tag":   the tag of the task's alarm
 //      "limit":       stratification: the permissible value, °C; else null
 //      "permitted":   pulsation: the permitted number of full cycles; else null
+//      "swing_threshold": pulsation: the smallest swing between a turning point and the next
+//                     that is counted, °C (the same for every task); else null
 //      "units":       one unit per value of a record: pulsation ["°C", "°C"] (the nozzle
 //                     temperature, the counted derived value), stratification ["°C", ""] (the
 //                     stratification value, an always-zero second value)
+//      "value_names": the CSV column of each value: pulsation ["nozzle_temperature_C",
+//                     "derived_value_C"], stratification ["delta_t_C", null] (the second
+//                     value is not exported); ["value1", ...] for a block of another kind or
+//                     with another value count than its kind's
 //      "value_count": N
 //      "points" | "residuals" | "mcp_residuals" | "temperature_residuals": the result set
 //      "records":     [{"second", "time", "values": N numbers}]}],
 //    "error": null or {"offset", "expected", "found"}}
 //
-// "title", "tag", "alarm_tag", "limit", "permitted" and "units" come from the engine's task
+// The summary form has, instead of "records", "record_count" and "extremes": one entry per value,
+// {"min", "min_second", "max", "max_second"} over the value's non-NaN samples (the first record
+// on a tie), or null when there is none; taken from the block's record_summary when the file
+// was decoded with Records::kSummarized.
+//
+// "title", "tag", "alarm_tag", "limit", "permitted", "swing_threshold" and "units" come from the engine's task
 // tables; they are null for a kind or task number the engine has no task of, and "units" is also
 // null when the block's value count is not the task's.
 #ifndef TOLMO_TOOLS_DAYFILE_JSON_WRITER_H_
@@ -34,9 +47,12 @@
 
 namespace dayfile {
 
+enum class JsonForm { kRecords, kSummary };
+
 // The document is complete and valid also after a fault: it holds the blocks decoded before it
 // and "error": {"offset": ..., "expected": ..., "found": ...}. NaN and infinities are null.
-void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out);
+void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out,
+               JsonForm form = JsonForm::kRecords);
 
 }  // namespace dayfile
 

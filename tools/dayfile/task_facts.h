@@ -20,6 +20,7 @@ struct TaskFacts {
   std::string_view alarm_tag;   // the tag of the task's alarm
   std::optional<double> limit;  // stratification: permissible value, °C
   std::optional<unsigned> permitted;    // pulsation: permitted number of full cycles
+  std::optional<double> swing_threshold;  // pulsation: the smallest swing that counts, °C
   std::vector<std::string_view> units;  // one per value of a sample ("" for a value without one)
 };
 

@@ -1,0 +1,271 @@
+"""A day of the engine's output in Python: the day-data file decoded by dayfile_reader, its
+samples as rows or columns, and the task lines of the day report. Standard library only.
+
+    import dayfile
+    day, damage = dayfile.read_day("out/brk1_2012_03/brk1_2012_03_07_TolmoT.dat")
+    rows = dayfile.records(day, kind="stratification")   # pandas.DataFrame(rows) works
+    table = dayfile.columns(day, task=3)                 # {"timestamp": [...], ...}
+    feedwater = [r["delta_t_C"] for r in rows if r["task"] == 3]
+
+read_day runs the reader (the project's build/bin/dayfile_reader when it is built, else
+dayfile_reader on PATH) with --json, or with --summary, which leaves out the samples and gives
+per block its record count and the extremes of each value. `damage` is None for a whole file;
+for a damaged one it is the reader's line naming the fault, and `day` holds the blocks before
+it.
+
+A row has the columns of the reader's CSV: timestamp (ISO 8601 local time,
+"2012-03-07T23:00:00", from the file's date head and the second; None without a date head),
+kind ("pulsation", "stratification", another kind its number), task, tag, title, second, then
+the values as the reader names them: delta_t_C (stratification: the stratification value; the
+second stored value is always 0 and is left out), nozzle_temperature_C and derived_value_C
+(pulsation). A block of another kind or value count puts its values into value1..valueN,
+columns that exist only when such a block is there. A cell that does not apply is None; a stored NaN is float("nan").
+"""
+
+import datetime
+import json
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+
+HERE = os.path.dirname(os.path.realpath(__file__))
+ROOT = os.path.dirname(HERE)
+BUILT_READER = os.path.join(ROOT, "build", "bin", "dayfile_reader")
+
+PULSATION = 1
+STRATIFICATION = 2
+KIND_NAMES = {PULSATION: "pulsation", STRATIFICATION: "stratification"}
+
+# The reader's CSV columns that every row has; a block names the column of each of its values
+# ("value_names", null for a value the exports leave out), value1..valueN when they are none of
+# these.
+FIXED_COLUMNS = ("timestamp", "kind", "task", "tag", "title", "second", "delta_t_C",
+                 "nozzle_temperature_C", "derived_value_C")
+
+NO_DATA = "нет данных"
+
+
+class ReaderError(Exception):
+    """The reader is missing, failed, or printed something that is not its JSON."""
+
+
+def _installed_file(name):
+    """The text of a file the installation writes beside the scripts, or None in the source
+    tree."""
+    try:
+        with open(os.path.join(HERE, name), encoding="utf-8") as installed:
+            return installed.read().strip()
+    except OSError:
+        return None
+
+
+def system_version():
+    """The version: the one written beside the installed scripts, else the one the project's
+    CMakeLists.txt declares."""
+    installed = _installed_file("version")
+    if installed:
+        return installed
+    try:
+        with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as cmake:
+            found = re.search(r"^project\(tolmo_engine VERSION ([0-9.]+)", cmake.read(), re.M)
+    except OSError:
+        found = None
+    return found.group(1) if found else "unknown"
+
+
+def _executable(path):
+    return path is not None and os.path.isfile(path) and os.access(path, os.X_OK)
+
+
+def default_reader():
+    """The project's built reader, else the installed one (in the programs' folder the
+    installation names beside the scripts), else the one on PATH; the built one's place when
+    none is there, so that an error names where it was looked for."""
+    if _executable(BUILT_READER):
+        return BUILT_READER
+    programs = _installed_file("programs_folder")
+    if programs:
+        installed = os.path.join(os.path.normpath(os.path.join(HERE, programs)), "dayfile_reader")
+        if _executable(installed):
+            return installed
+    return shutil.which("dayfile_reader") or BUILT_READER
+
+
+def _run_reader(reader, form, path):
+    reader = reader or default_reader()
+    if not os.path.isfile(reader) or not os.access(reader, os.X_OK):
+        raise ReaderError("no day-file reader at %s: build the project first "
+                          "(cmake --build build) or name it" % reader)
+    done = subprocess.run([reader, form, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          check=False)
+    message = done.stderr.decode("utf-8", "replace").strip()
+    if done.returncode not in (0, 2):
+        raise ReaderError("the reader could not decode %s: %s"
+                          % (path, message or "status %d" % done.returncode))
+    try:
+        day = json.loads(done.stdout.decode("utf-8"))
+    except ValueError as error:
+        raise ReaderError("the reader's output for %s is no JSON: %s" % (path, error))
+    return day, done.returncode, message
+
+
+def read_day(path, reader=None, summary=False):
+    """(day, damage): the decoded day-data file and, for a damaged one, the reader's line
+    naming the fault (None for a whole file). With summary=True the blocks carry
+    record_count and extremes instead of records."""
+    day, status, message = _run_reader(reader, "--summary" if summary else "--json", path)
+    damage = None
+    if status == 2 or day.get("error"):
+        damage = message or json.dumps(day.get("error"), ensure_ascii=False)
+    return day, damage
+
+
+def task_catalogue(reader=None):
+    """The engine's tasks as the reader knows them: one dict per task (kind, task, title, tag,
+    alarm_tag, limit, permitted, units), pulsation tasks first, each kind by task number. The
+    reader is asked about a file of empty blocks, one for every task number it could have, so
+    that the tasks' facts keep their one owner."""
+    numbers = range(1, 65)
+    blocks = b"".join(struct.pack("<iiiiI", kind, number, 2, 0, 0)
+                      for kind in (PULSATION, STRATIFICATION) for number in numbers)
+    with tempfile.TemporaryDirectory(prefix="dayfile_") as work:
+        path = os.path.join(work, "catalogue.dat")
+        with open(path, "wb") as probe:
+            probe.write(blocks)
+        day, _, _ = _run_reader(reader, "--json", path)
+    keys = ("kind", "task", "title", "tag", "alarm_tag", "limit", "permitted", "units")
+    return [{key: block.get(key) for key in keys} for block in day.get("blocks", [])
+            if block.get("tag") is not None]
+
+
+def day_date(day):
+    """The date of the day file's head ("07.03.2012") as a datetime.date, or None."""
+    text = day.get("date")
+    try:
+        return datetime.datetime.strptime(text, "%d.%m.%Y").date() if text else None
+    except ValueError:
+        return None
+
+
+def iso_time(date, second):
+    """"2012-03-07T23:00:00" for the second of the day (negative: the day before)."""
+    if date is None:
+        return None
+    moment = datetime.datetime.combine(date, datetime.time()) + datetime.timedelta(seconds=second)
+    return moment.isoformat()
+
+
+def kind_name(kind):
+    return KIND_NAMES.get(kind, kind)
+
+
+def _value_columns(block):
+    """The column of each value of the block's records (None: left out), as the reader names
+    them."""
+    names = block.get("value_names")
+    if names is None:
+        return ["value%d" % (i + 1) for i in range(block.get("value_count", 0))]
+    return names
+
+
+def _chosen(day, kind, task):
+    if isinstance(kind, str):
+        names = {name: number for number, name in KIND_NAMES.items()}
+        if kind not in names:
+            raise ValueError("no kind %r: pulsation, stratification or a number" % kind)
+        kind = names[kind]
+    for block in day.get("blocks", []):
+        if (kind is None or block["kind"] == kind) and (task is None or block["task"] == task):
+            if "records" not in block:
+                raise ValueError("a summary holds no records: read the day with summary=False")
+            yield block
+
+
+def _column_names(blocks):
+    """The fixed columns, then the extra value columns of the blocks, value1..valueN."""
+    extra = {name for block in blocks for name in _value_columns(block)
+             if name is not None and name not in FIXED_COLUMNS}
+    return list(FIXED_COLUMNS) + sorted(extra, key=lambda name: (len(name), name))
+
+
+def _number(value):
+    return math.nan if value is None else value
+
+
+def records(day, kind=None, task=None):
+    """The samples of the day as one dict per record, every dict with the same columns, in the
+    order of the file. `kind` is 1, 2, "pulsation" or "stratification"; `task` a number."""
+    blocks = list(_chosen(day, kind, task))
+    names = _column_names(blocks)
+    date = day_date(day)
+    rows = []
+    for block in blocks:
+        targets = _value_columns(block)
+        head = {"kind": kind_name(block["kind"]), "task": block["task"], "tag": block.get("tag"),
+                "title": block.get("title")}
+        for record in block["records"]:
+            row = dict.fromkeys(names)
+            row.update(head)
+            row["timestamp"] = iso_time(date, record["second"])
+            row["second"] = record["second"]
+            for target, value in zip(targets, record["values"]):
+                if target is not None:
+                    row[target] = _number(value)
+            rows.append(row)
+    return rows
+
+
+def columns(day, kind=None, task=None):
+    """The samples of the day as plain lists, one per column: {"timestamp": [...], ...}."""
+    blocks = list(_chosen(day, kind, task))
+    rows = records(day, kind, task)
+    return {name: [row[name] for row in rows] for name in _column_names(blocks)}
+
+
+# The day report --------------------------------------------------------------------------------
+
+def _to_number(text):
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def report_row(lines, tag):
+    """The time and the number that follow the task's tag on its line of the day report:
+    pulsation, the time of the last registration and the full cycles since the engine started;
+    stratification, the time of the day maximum and the maximum. The line starts with the tag
+    and its fields are split on blanks; the time is one word ("2012.03.07_12:00:00") or "нет
+    данных". The last such line counts: a report written again after a restart follows the
+    earlier one. None when no line has the tag or its number is missing."""
+    if not tag:
+        return None
+    words = None
+    for line in lines:
+        split = line.split()
+        if split and split[0] == tag:
+            words = split[1:]
+    if not words:
+        return None
+    no_data = NO_DATA.split()
+    if words[:len(no_data)] == no_data:
+        when, rest = NO_DATA, words[len(no_data):]
+    else:
+        when, rest = words[0], words[1:]
+    number = _to_number(rest[0]) if rest else None
+    if number is None:
+        return None
+    return {"time": when, "number": number}
+
+
+def report_time(text):
+    """"2012-03-07T23:39:06" for the report's time text "2012.03.07_23:39:06"; None for "нет
+    данных" or anything else."""
+    try:
+        return datetime.datetime.strptime(text, "%Y.%m.%d_%H:%M:%S").isoformat()
+    except (TypeError, ValueError):
+        return None

@@ -1,0 +1,637 @@
+#!/usr/bin/python3
+"""Fatigue usage across days: reads every day of an output folder and writes an overview page,
+trend charts and CSV tables of the nozzles' cycles and the sections' day maxima.
+
+    scripts/fatigue_overview.py [--out DIR] [--reader PROGRAM] OUTPUT_FOLDER
+
+OUTPUT_FOLDER is a folder the engine writes into: its day-data files "*_YYYY_MM_DD_TolmoT.dat"
+are read from its month folders (brk1_YYYY_MM/) and from the folder itself (numbered kept
+copies such as ".dat.1" are not day files). When two files hold the same date, the one in a
+month folder is used (the first by name among equals) and standard error names both. Each day
+is decoded with dayfile_reader --summary (default: build/bin/dayfile_reader of this project
+when it is built, else dayfile_reader on PATH), several at a time; the day report beside it
+("..._TolmoT.tol") gives each section's day maximum with its time.
+
+Nozzles (pulsation tasks): the half-cycles of a day are the cycle marks in its day file (every
+registered half-cycle sends one mark, and a day file holds the marks sent on that day, those
+of turning points before midnight included); the running total of full cycles on a day is half
+the marks of all days up to it, rounded down, and a day's full cycles are what it adds to that
+total. In a replay without restarts the total equals the report's "full cycles since the
+engine started" on every day; a restart, which starts the report's count again from 0, does
+not reset it.
+
+Sections (stratification tasks): the day maximum with its sign and time from the task's line
+of the day report, else from the stored samples (thinned, so they may miss the peak by up to
+the dead band of 1 °C); the exceedance of a day is the registered first exceedance in the day
+file.
+
+Writes into DIR (default OUTPUT_FOLDER/overview/): index.html (static, relative links; a
+summary of all nozzles and sections sorted by severity first, red above the permitted number
+or limit, amber from 80 %; then a trend chart per nozzle and per section; then the days with
+links to their chart pages or reports), nozzle_NN.png, section_NN.png, nozzles.csv and
+sections.csv (one row per task and day). Earlier files of these names there are replaced.
+
+Exit status: 0 done; 1 wrong arguments, no day file, or the reader failed; 2 a day file is
+damaged: the blocks before the fault are used and the page says which files break where.
+"""
+
+import argparse
+import concurrent.futures
+import csv
+import datetime
+import html
+import math
+import multiprocessing
+import os
+import re
+import sys
+import urllib.parse
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+import dayfile  # noqa: E402
+
+PROGRAM = "fatigue_overview"
+DAY_FILE = re.compile(r".+_(\d{4})_(\d{2})_(\d{2})_TolmoT\.dat")
+MONTH_FOLDER = re.compile(r".+_\d{4}_\d{2}")
+AMBER_PERCENT = 80.0
+NOZZLE_COLUMNS = ["date", "task", "tag", "title", "calculated", "half_cycles", "full_cycles",
+                  "total_full_cycles", "permitted", "used_percent", "report_full_cycles"]
+SECTION_COLUMNS = ["date", "task", "tag", "title", "max_delta_t_C", "max_timestamp",
+                   "max_from", "limit_C", "limit_percent", "exceedance", "exceedance_timestamp",
+                   "exceedance_delta_t_C"]
+
+
+class Failure(Exception):
+    """An error that ends the command with a one-line message."""
+
+
+class ArgumentParser(argparse.ArgumentParser):
+    def error(self, message):
+        self.print_usage(sys.stderr)
+        print("%s: %s" % (PROGRAM, message), file=sys.stderr)
+        sys.exit(1)
+
+
+def parse_arguments(argv):
+    parser = ArgumentParser(
+        prog="fatigue_overview.py",
+        description="Fatigue usage across the days of an output folder: an overview page, "
+        "trend charts and CSV.",
+        usage="%(prog)s [--out DIR] [--reader PROGRAM] OUTPUT_FOLDER")
+    parser.add_argument("--out", help="folder for the page, charts and CSV "
+                        "(default: OUTPUT_FOLDER/overview)")
+    parser.add_argument("--reader", default=None,
+                        help="the day-file reader (default: %s)" % dayfile.default_reader())
+    parser.add_argument("--version", action="version",
+                        version="%(prog)s " + dayfile.system_version())
+    parser.add_argument("folder", metavar="OUTPUT_FOLDER")
+    return parser.parse_args(argv)
+
+
+# Finding the days ------------------------------------------------------------------------------
+
+def day_files(folder):
+    """{date: path} of the day-data files of the folder and its month folders, and for a date
+    given twice (date, the path used, the path left out)."""
+    found = {}
+    places = [(1, os.path.join(folder, name)) for name in sorted(os.listdir(folder))
+              if MONTH_FOLDER.fullmatch(name) and os.path.isdir(os.path.join(folder, name))]
+    for depth, place in places + [(0, folder)]:
+        for name in sorted(os.listdir(place)):
+            match = DAY_FILE.fullmatch(name)
+            path = os.path.join(place, name)
+            if not match or not os.path.isfile(path):
+                continue
+            try:
+                date = datetime.date(*(int(part) for part in match.groups()))
+            except ValueError:
+                continue
+            found.setdefault(date, []).append((-depth, path))
+    chosen, twice = {}, []
+    for date, paths in sorted(found.items()):
+        paths.sort()
+        chosen[date] = paths[0][1]
+        twice.extend((date, paths[0][1], other) for _, other in paths[1:])
+    return chosen, twice
+
+
+def report_path_of(dat):
+    return dat[:-len(".dat")] + ".tol"
+
+
+def charts_page_of(dat):
+    """The day's chart page that day_charts.py writes beside the day file."""
+    stem = os.path.basename(dat)[:-len("_TolmoT.dat")]
+    return os.path.join(os.path.dirname(dat), stem + "_charts", "index.html")
+
+
+# Reading one day -------------------------------------------------------------------------------
+
+def strongest(extremes):
+    """(value, second) of the largest magnitude among a value's minimum and maximum."""
+    if not extremes or extremes.get("min") is None:
+        return None
+    low = (extremes["min"], extremes["min_second"])
+    high = (extremes["max"], extremes["max_second"])
+    return low if abs(low[0]) > abs(high[0]) else high
+
+
+def read_one(path, reader):
+    """What the overview takes from one day: per block the cycle marks or the exceedance and
+    sample maximum, the report's lines, and the damage."""
+    day, damage = dayfile.read_day(path, reader, summary=True)
+    blocks = {}
+    for block in day.get("blocks", []):
+        key = (block["kind"], block["task"])
+        digest = blocks.setdefault(key, {"marks": 0, "residual": None, "samples": None})
+        if block["kind"] == dayfile.PULSATION:
+            digest["marks"] += len([p for p in block.get("points", []) if p["kind"] in (0, 1)])
+        elif block["kind"] == dayfile.STRATIFICATION:
+            residuals = block.get("residuals", [])
+            if residuals and digest["residual"] is None:
+                digest["residual"] = (residuals[0]["second"], residuals[0]["value1"])
+            peak = strongest(block["extremes"][0] if block.get("extremes") else None)
+            if peak and (digest["samples"] is None or abs(peak[0]) > abs(digest["samples"][0])):
+                digest["samples"] = peak
+    return {"blocks": blocks, "report": report_lines(report_path_of(path)), "damage": damage}
+
+
+def report_lines(path):
+    """{first word: the last line that starts with it} of the day report, None without one;
+    a task's line is found by its tag."""
+    if not os.path.isfile(path):
+        return None
+    lines = {}
+    with open(path, encoding="utf-8", errors="replace") as text:
+        for line in text:
+            words = line.split(None, 1)
+            if words:
+                lines[words[0]] = line
+    return lines
+
+
+def report_row(day, tag):
+    lines = day["report"] or {}
+    return dayfile.report_row([lines[tag]] if tag in lines else [], tag)
+
+
+def read_days(files, reader):
+    """{date: digest} of every day, read several at a time."""
+    workers = max(2, min(8, os.cpu_count() or 2))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        futures = {date: pool.submit(read_one, path, reader) for date, path in files.items()}
+        return {date: future.result() for date, future in futures.items()}
+
+
+# The figures -----------------------------------------------------------------------------------
+
+def severity(percent, over):
+    """2 above the permitted number or limit, 1 from AMBER_PERCENT on, 0 below."""
+    if over:
+        return 2
+    return 1 if percent is not None and percent >= AMBER_PERCENT else 0
+
+
+def percent_of(part, whole):
+    """The percentage, to two decimals; None without a whole."""
+    return round(100.0 * part / whole, 2) if whole else None
+
+
+def nozzle_usage(task, dates, days):
+    """The task's rows per day and its totals."""
+    rows, marks, total = [], 0, 0
+    for date in dates:
+        digest = days[date]["blocks"].get((dayfile.PULSATION, task["task"]))
+        half = digest["marks"] if digest else 0
+        marks += half
+        day_full = marks // 2 - total
+        total = marks // 2
+        permitted = task.get("permitted")
+        report = report_row(days[date], task["tag"])
+        rows.append({"date": date.isoformat(), "task": task["task"], "tag": task["tag"],
+                     "title": task["title"], "calculated": 1 if digest else 0,
+                     "half_cycles": half, "full_cycles": day_full,
+                     "total_full_cycles": total, "permitted": permitted,
+                     "used_percent": percent_of(total, permitted),
+                     "report_full_cycles": int(report["number"]) if report else None})
+    permitted = task.get("permitted")
+    percent = percent_of(total, permitted)
+    return {"task": task, "rows": rows, "total": total, "permitted": permitted,
+            "percent": percent, "level": severity(percent, permitted is not None and
+                                                  total > permitted),
+            "calculated": sum(row["calculated"] for row in rows)}
+
+
+def section_day(task, date, digest, day):
+    """The section's row of one day; None when the day has nothing of it."""
+    row = {"date": date.isoformat(), "task": task["task"], "tag": task["tag"],
+           "title": task["title"], "max_delta_t_C": None, "max_timestamp": None,
+           "max_from": None, "limit_C": task.get("limit"), "limit_percent": None,
+           "exceedance": 0, "exceedance_timestamp": None, "exceedance_delta_t_C": None}
+    report = report_row(day, task["tag"])
+    if report:
+        row.update(max_delta_t_C=report["number"], max_timestamp=dayfile.report_time(
+            report["time"]), max_from="report")
+    elif digest and digest["samples"]:
+        value, second = digest["samples"]
+        row.update(max_delta_t_C=value, max_timestamp=dayfile.iso_time(date, second),
+                   max_from="samples")
+    if digest and digest["residual"]:
+        second, value = digest["residual"]
+        row.update(exceedance=1, exceedance_timestamp=dayfile.iso_time(date, second),
+                   exceedance_delta_t_C=value)
+    if row["max_delta_t_C"] is None and not digest:
+        return None
+    if row["max_delta_t_C"] is not None and row["limit_C"]:
+        row["limit_percent"] = percent_of(abs(row["max_delta_t_C"]), abs(row["limit_C"]))
+    return row
+
+
+def section_usage(task, dates, days):
+    rows = [section_day(task, date, days[date]["blocks"].get(
+        (dayfile.STRATIFICATION, task["task"])), days[date]) for date in dates]
+    rows = [row for row in rows if row]
+    measured = [row for row in rows if row["max_delta_t_C"] is not None]
+    highest = max(measured, key=lambda row: abs(row["max_delta_t_C"]), default=None)
+    limit = task.get("limit")
+    percent = highest["limit_percent"] if highest else None
+    exceedance_days = sum(row["exceedance"] for row in rows)
+    over = exceedance_days > 0 or (highest is not None and limit is not None and
+                                   abs(highest["max_delta_t_C"]) > abs(limit))
+    return {"task": task, "rows": rows, "highest": highest, "limit": limit, "percent": percent,
+            "exceedance_days": exceedance_days, "level": severity(percent, over)}
+
+
+def by_severity(entries):
+    return sorted(entries, key=lambda e: (-e["level"], -(e["percent"] or 0.0), e["task"]["task"]))
+
+
+# Output ----------------------------------------------------------------------------------------
+
+def csv_cell(value):
+    if value is None:
+        return ""
+    if isinstance(value, float):
+        if math.isnan(value):
+            return "nan"
+        return "%d" % value if value.is_integer() else repr(value)
+    return str(value)
+
+
+def write_csv(path, names, rows):
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        writer = csv.writer(out, lineterminator="\n")
+        writer.writerow(names)
+        for row in rows:
+            writer.writerow([csv_cell(row[name]) for name in names])
+
+
+def load_matplotlib():
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        from matplotlib import pyplot
+    except ImportError:
+        hint = "install the Debian package python3-matplotlib (scripts/bootstrap.sh does)"
+        if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
+            hint += ", and run this script with /usr/bin/python3, not with %s" % sys.executable
+        raise Failure("matplotlib is missing: " + hint)
+    matplotlib.rcParams["font.family"] = "DejaVu Sans"
+    matplotlib.rcParams["axes.unicode_minus"] = True
+    return pyplot
+
+
+LEVEL_COLOURS = {2: "#c62828", 1: "#ef8f00", 0: "#1f5fa8"}
+
+
+def day_start(date):
+    return datetime.datetime.combine(date, datetime.time())
+
+
+def date_axis(ax, dates):
+    """Days from the start of the first to the end of the last, ticks at days or months."""
+    first, end = day_start(dates[0]), day_start(dates[-1]) + datetime.timedelta(days=1)
+    span = (end - first).days
+    from matplotlib import dates as mdates
+    if span <= 45:
+        locator, text = mdates.DayLocator(interval=max(1, math.ceil(span / 10))), "%d.%m"
+    else:
+        locator, text = mdates.MonthLocator(interval=max(1, math.ceil(span / 300))), "%m.%Y"
+    ax.set_xlim(first, end)
+    ax.xaxis.set_major_locator(locator)
+    ax.xaxis.set_major_formatter(mdates.DateFormatter(text))
+    ax.set_xlabel("сутки")
+    ax.grid(True, color="#d8d8d8", linewidth=0.6)
+
+
+def save(pyplot, fig, path):
+    fig.subplots_adjust(left=0.09, right=0.68, top=0.83, bottom=0.17)
+    fig.savefig(path, dpi=100)
+    pyplot.close(fig)
+
+
+def draw_nozzle(pyplot, usage, dates, path):
+    """The running total at the end of each day against the permitted number."""
+    fig, ax = pyplot.subplots(figsize=(8, 3))
+    totals = [row["total_full_cycles"] for row in usage["rows"]]
+    edges = [day_start(d) for d in dates] + [day_start(dates[-1]) + datetime.timedelta(days=1)]
+    ax.stairs(totals, edges, baseline=None, color=LEVEL_COLOURS[usage["level"]],
+              linewidth=1.6, label="полных циклов с начала обзора")
+    permitted = usage["permitted"]
+    top = max(totals + [1])
+    if permitted is not None:
+        ax.axhline(permitted, color="#c62828", linestyle="--", linewidth=1.2,
+                   label="допустимое число %d" % permitted)
+        ax.axhline(permitted * AMBER_PERCENT / 100, color="#ef8f00", linestyle=":",
+                   linewidth=1.2, label="%d %% допустимого" % AMBER_PERCENT)
+        top = max(top, permitted)
+    ax.set_ylim(0, top * 1.1)
+    date_axis(ax, dates)
+    ax.set_ylabel("полных циклов")
+    task = usage["task"]
+    ax.set_title("%s\n%s · %d из %s (%s)" % (task["title"], task["tag"], usage["total"],
+                                             number_text(permitted),
+                                             percent_text(usage["percent"])),
+                 fontsize=10, loc="left")
+    ax.legend(loc="upper left", bbox_to_anchor=(1.01, 1.0), fontsize=8, frameon=False)
+    save(pyplot, fig, path)
+
+
+def draw_section(pyplot, usage, dates, path):
+    """The day maxima with their signs, at the middle of each day, against plus and minus the
+    limit; the days with a registered exceedance marked."""
+    fig, ax = pyplot.subplots(figsize=(8, 3))
+    measured = [row for row in usage["rows"] if row["max_delta_t_C"] is not None]
+    middle = [day_start(datetime.date.fromisoformat(row["date"])) + datetime.timedelta(hours=12)
+              for row in measured]
+    values = [row["max_delta_t_C"] for row in measured]
+    few = len(dates) <= 62  # smaller marks when the days stand close together
+    ax.plot(middle, values, color="#1f5fa8", linewidth=0.8, marker="o",
+            markersize=3 if few else 1.5, label="максимум за сутки")
+    over = [(x, v) for x, v, row in zip(middle, values, measured) if row["exceedance"]]
+    if over:
+        ax.plot([x for x, _ in over], [v for _, v in over], linestyle="none", marker="X",
+                markersize=9 if few else 4, color="#8e0000", label="сутки с превышением")
+    limit = usage["limit"]
+    span = max([abs(v) for v in values] + [1.0])
+    if limit is not None:
+        ax.axhline(abs(limit), color="#c62828", linestyle="--", linewidth=1.2,
+                   label="допустимое значение ±%g °C" % abs(limit))
+        ax.axhline(-abs(limit), color="#c62828", linestyle="--", linewidth=1.2)
+        span = max(span, abs(limit))
+    ax.set_ylim(-span * 1.15, span * 1.15)
+    ax.axhline(0, color="#888888", linewidth=0.6)
+    date_axis(ax, dates)
+    ax.set_ylabel("ΔT, °C")
+    task = usage["task"]
+    ax.set_title("%s\n%s" % (task["title"], task["tag"]), fontsize=10, loc="left")
+    ax.legend(loc="upper left", bbox_to_anchor=(1.01, 1.0), fontsize=8, frameon=False)
+    save(pyplot, fig, path)
+
+
+def draw_chart(job):
+    kind, usage, dates, path = job
+    (draw_nozzle if kind == "nozzle" else draw_section)(CHART_PYPLOT[0], usage, dates, path)
+
+
+CHART_PYPLOT = []  # the pyplot of the process that forks the chart workers
+
+
+def draw_charts(pyplot, folder, nozzles, sections, dates):
+    """Every trend chart, several at a time in processes forked from this one."""
+    jobs = [(kind, usage, dates,
+             os.path.join(folder, "%s_%02d.png" % (kind, usage["task"]["task"])))
+            for kind, entries in (("nozzle", nozzles), ("section", sections))
+            for usage in entries]
+    CHART_PYPLOT[:] = [pyplot]
+    workers = max(1, min(len(jobs), os.cpu_count() or 1))
+    context = multiprocessing.get_context("fork")
+    with concurrent.futures.ProcessPoolExecutor(max_workers=workers, mp_context=context) as pool:
+        for _ in pool.map(draw_chart, jobs, chunksize=4):
+            pass
+
+
+STYLE = """
+body { font-family: "DejaVu Sans", sans-serif; margin: 1em 1.5em; color: #212121; }
+h1 { font-size: 1.4em; margin: 0 0 0.2em 0; }
+h2 { font-size: 1.15em; margin: 1.2em 0 0.4em 0; }
+p.period { margin: 0 0 0.6em 0; }
+.summary { display: grid; grid-template-columns: minmax(0, 1fr) minmax(0, 1.15fr);
+           gap: 1.2em; align-items: start; }
+@media (max-width: 1000px) { .summary { grid-template-columns: minmax(0, 1fr); } }
+caption { text-align: left; font-weight: bold; padding: 0.2em 0; }
+.tag { font-size: 11px; color: #555; }
+table { border-collapse: collapse; font-size: 13px; width: 100%; }
+th, td { border: 1px solid #ddd; padding: 2px 6px; text-align: left; vertical-align: top; }
+th { background: #f0f0f0; }
+td.n { text-align: right; white-space: nowrap; }
+#sections td:first-child { width: 30%; }
+tr.red td { background: #ffcdd2; }
+tr.red td.level { color: #b71c1c; font-weight: bold; }
+tr.amber td { background: #ffe0b2; }
+.charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(560px, 1fr));
+          gap: 1em; }
+figure { margin: 0; border: 1px solid #ddd; padding: 0.4em; }
+figure img { width: 100%; height: auto; display: block; }
+.damage { color: #b71c1c; }
+"""
+
+LEVEL_CLASSES = {2: "red", 1: "amber", 0: "ok"}
+NO_DATA = "нет данных"
+
+
+def percent_text(value):
+    return "—" if value is None else "%.1f %%" % value
+
+
+def number_text(value):
+    return "—" if value is None else "%g" % value
+
+
+def link(target, folder):
+    return urllib.parse.quote(os.path.relpath(target, folder).replace(os.sep, "/"))
+
+
+def task_cell(anchor, task):
+    return ('<td><a href="#%s">%s</a><br><span class="tag">%s</span></td>'
+            % (anchor, html.escape(task["title"]), html.escape(task["tag"])))
+
+
+def nozzle_table(nozzles):
+    rows = ['<table id="nozzles">\n<caption>Термопульсации: патрубки</caption>\n<tr><th>Патрубок, '
+            'тег</th><th>Полных циклов</th><th>Допустимо</th><th>Использовано</th></tr>']
+    for usage in by_severity(nozzles):
+        task = usage["task"]
+        rows.append('<tr class="%s" data-task="%d" data-total="%d" data-permitted="%s" '
+                    'data-percent="%s">%s<td class="n">%d</td><td class="n">%s</td>'
+                    '<td class="n level">%s</td></tr>'
+                    % (LEVEL_CLASSES[usage["level"]], task["task"], usage["total"],
+                       number_text(usage["permitted"]), csv_cell(usage["percent"]),
+                       task_cell("nozzle-%02d" % task["task"], task), usage["total"],
+                       number_text(usage["permitted"]), percent_text(usage["percent"])
+                       if usage["calculated"] else NO_DATA))
+    rows.append("</table>")
+    return "\n".join(rows)
+
+
+def section_table(sections):
+    rows = ['<table id="sections">\n<caption>Стратификация: участки</caption>\n<tr><th>Участок, '
+            'тег</th><th>Наибольший максимум за сутки, °C</th><th>Время максимума</th>'
+            '<th>Допустимое значение, °C</th><th>От допустимого</th><th>Суток с превышением'
+            '</th></tr>']
+    for usage in by_severity(sections):
+        task, highest = usage["task"], usage["highest"]
+        value = highest["max_delta_t_C"] if highest else None
+        when = (highest["max_timestamp"] or "").replace("T", " ") if highest else ""
+        rows.append('<tr class="%s" data-task="%d" data-max="%s" data-limit="%s" '
+                    'data-percent="%s" data-exceedance-days="%d">%s<td class="n">%s</td>'
+                    '<td>%s</td><td class="n">%s</td><td class="n level">%s</td>'
+                    '<td class="n level">%d</td></tr>'
+                    % (LEVEL_CLASSES[usage["level"]], task["task"], csv_cell(value),
+                       number_text(usage["limit"]), csv_cell(usage["percent"]),
+                       usage["exceedance_days"], task_cell("section-%02d" % task["task"], task),
+                       number_text(value) if highest else NO_DATA, html.escape(when),
+                       number_text(usage["limit"]), percent_text(usage["percent"]),
+                       usage["exceedance_days"]))
+    rows.append("</table>")
+    return "\n".join(rows)
+
+
+def day_rows(dates, files, days, nozzles, sections, folder):
+    rows = ['<table id="days">\n<tr><th>Сутки</th><th>Страница суток</th><th>Полуциклов</th>'
+            '<th>Полных циклов</th><th>Превышения</th><th>Замечания</th></tr>']
+    for i, date in enumerate(dates):
+        dat = files[date]
+        for target, text in ((charts_page_of(dat), "графики"), (report_path_of(dat), "отчет"),
+                             (dat, "файл данных")):
+            if os.path.isfile(target):
+                break
+        half = sum(n["rows"][i]["half_cycles"] for n in nozzles)
+        full = sum(n["rows"][i]["full_cycles"] for n in nozzles)
+        over = [html.escape(s["task"]["title"]) for s in sections for row in s["rows"]
+                if row["date"] == date.isoformat() and row["exceedance"]]
+        notes = []
+        if days[date]["damage"]:
+            notes.append('<span class="damage">файл данных поврежден: %s</span>'
+                         % html.escape(days[date]["damage"]))
+        if days[date]["report"] is None:
+            notes.append("отчета нет")
+        rows.append('<tr data-date="%s"><td>%s</td><td><a href="%s">%s</a></td><td class="n">%d'
+                    '</td><td class="n">%d</td><td>%s</td><td>%s</td></tr>'
+                    % (date.isoformat(), date.isoformat(), link(target, folder), text, half,
+                       full, "; ".join(over), "; ".join(notes)))
+    rows.append("</table>")
+    return "\n".join(rows)
+
+
+def figure(anchor, image, title):
+    return ('<figure id="%s"><img src="%s" alt="%s"></figure>'
+            % (anchor, html.escape(image), html.escape(title)))
+
+
+def write_page(folder, source, dates, files, days, nozzles, sections, twice):
+    damaged = [date for date in dates if days[date]["damage"]]
+    period = "%s — %s" % (dates[0].isoformat(), dates[-1].isoformat())
+    parts = ['<!DOCTYPE html>\n<html lang="ru">\n<head>\n<meta charset="utf-8">\n'
+             "<title>Обзор по суткам %s</title>\n<style>%s</style>\n</head>\n<body>\n"
+             % (html.escape(period), STYLE),
+             "<h1>Усталость: термопульсации и стратификация по суткам</h1>\n",
+             '<p class="period">%s, суток: %d (папка %s). Полные циклы — с первых суток обзора; '
+             "красным — выше допустимого, оранжевым — от %d %%.%s</p>\n"
+             % (html.escape(period), len(dates), html.escape(source), AMBER_PERCENT,
+                ' <a class="damage" href="#notes">Поврежденных файлов данных: %d.</a>'
+                % len(damaged) if damaged else ""),
+             '<section id="summary" class="summary">\n%s\n%s\n</section>\n'
+             % (nozzle_table(nozzles), section_table(sections))]
+    if twice or damaged:
+        parts.append('<section id="notes">\n<h2>Замечания</h2>\n<ul>\n')
+        for date in damaged:
+            parts.append('<li class="damage">%s: файл данных поврежден, учтены блоки до места '
+                         "повреждения: %s</li>\n" % (date.isoformat(),
+                                                      html.escape(days[date]["damage"])))
+        for date, used, other in twice:
+            parts.append("<li>%s: два файла данных за эти сутки, учтен %s, не учтен %s</li>\n"
+                         % (date.isoformat(), html.escape(used), html.escape(other)))
+        parts.append("</ul>\n</section>\n")
+    parts.append('<section id="nozzle-trends">\n<h2>Термопульсации: полные циклы нарастающим '
+                 'итогом</h2>\n<div class="charts">\n')
+    parts.append("\n".join(figure("nozzle-%02d" % n["task"]["task"], "nozzle_%02d.png"
+                                  % n["task"]["task"], n["task"]["title"]) for n in nozzles))
+    parts.append('\n</div>\n</section>\n<section id="section-trends">\n<h2>Стратификация: '
+                 'максимумы за сутки</h2>\n<div class="charts">\n')
+    parts.append("\n".join(figure("section-%02d" % s["task"]["task"], "section_%02d.png"
+                                  % s["task"]["task"], s["task"]["title"]) for s in sections))
+    parts.append('\n</div>\n</section>\n<section id="day-list">\n<h2>Сутки</h2>\n')
+    parts.append(day_rows(dates, files, days, nozzles, sections, folder))
+    parts.append('\n<p>Таблицы: <a href="nozzles.csv">nozzles.csv</a> (патрубки по суткам), '
+                 '<a href="sections.csv">sections.csv</a> (участки по суткам).</p>\n'
+                 "</section>\n</body>\n</html>\n")
+    path = os.path.join(folder, "index.html")
+    with open(path, "w", encoding="utf-8") as page:
+        page.write("".join(parts))
+    return path
+
+
+# The command -----------------------------------------------------------------------------------
+
+OWN_FILES = re.compile(r"(nozzle|section)_\d+\.png|index\.html|nozzles\.csv|sections\.csv")
+
+
+def overview(args):
+    if not os.path.isdir(args.folder):
+        raise Failure("no output folder at %s" % args.folder)
+    files, twice = day_files(args.folder)
+    for date, used, other in twice:
+        print("%s: two day files of %s: %s is used, %s is left out"
+              % (PROGRAM, date.isoformat(), used, other), file=sys.stderr)
+    if not files:
+        raise Failure("no day-data file (*_YYYY_MM_DD_TolmoT.dat) in %s or its month folders"
+                      % args.folder)
+    pyplot = load_matplotlib()
+    reader = args.reader or dayfile.default_reader()
+    try:
+        catalogue = dayfile.task_catalogue(reader)
+        days = read_days(files, reader)
+    except dayfile.ReaderError as error:
+        raise Failure(str(error))
+    dates = sorted(files)
+    nozzles = [nozzle_usage(t, dates, days) for t in catalogue if t["kind"] == dayfile.PULSATION]
+    sections = [section_usage(t, dates, days) for t in catalogue
+                if t["kind"] == dayfile.STRATIFICATION]
+
+    folder = os.path.abspath(args.out or os.path.join(args.folder, "overview"))
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        if OWN_FILES.fullmatch(name):
+            os.remove(os.path.join(folder, name))
+    write_csv(os.path.join(folder, "nozzles.csv"), NOZZLE_COLUMNS,
+              [row for usage in nozzles for row in usage["rows"]])
+    write_csv(os.path.join(folder, "sections.csv"), SECTION_COLUMNS,
+              [row for usage in sections for row in usage["rows"]])
+    draw_charts(pyplot, folder, nozzles, sections, dates)
+    index = write_page(folder, args.folder, dates, files, days, nozzles, sections, twice)
+
+    damaged = [date for date in dates if days[date]["damage"]]
+    print("%s: %d day%s, %s to %s, in %s" % (PROGRAM, len(dates), "" if len(dates) == 1 else "s",
+                                            dates[0].isoformat(), dates[-1].isoformat(), folder))
+    for date in damaged:
+        print("%s: %s is damaged, its blocks before the fault are used: %s"
+              % (PROGRAM, files[date], days[date]["damage"]), file=sys.stderr)
+    print("%s: index page: %s" % (PROGRAM, index))
+    return 2 if damaged else 0
+
+
+def main(argv):
+    args = parse_arguments(argv)
+    try:
+        return overview(args)
+    except Failure as failure:
+        print("%s: %s" % (PROGRAM, failure), file=sys.stderr)
+    except OSError as error:  # a folder that cannot be listed, a page that cannot be written
+        print("%s: %s" % (PROGRAM, error), file=sys.stderr)
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,266 @@
+#!/usr/bin/python3
+"""The Python day reader scripts/dayfile.py on day files written here byte by byte, decoded by
+the real dayfile_reader.
+
+    dayfile_test.py --scripts DIR --reader PROGRAM [unittest arguments]
+
+Expected rows are worked by hand from the bytes written and the engine's task tables: pulsation
+task 3 is the connecting line under the pressurizer ("10JEF10EU926_XQ01", its title spelt with
+a Latin K), stratification task 3 the feedwater line in front of steam generator 1
+("10LAB10FM902_XQ01", limit 40), pulsation task 4 has 200 permitted full cycles, stratification
+task 2 (the surge line) the limit 60.
+"""
+
+import argparse
+import math
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import day_bytes  # noqa: E402
+
+PATHS = {}
+dayfile = None  # scripts/dayfile.py, imported in main()
+
+NOZZLE_TITLE = "Соединительный трубопровод под KД"
+FEEDWATER_TITLE = "Трубопровод питательной воды перед ПГ-1"
+NAN = float("nan")
+
+PULSATION_BLOCK = day_bytes.pulsation_block(
+    3, [(0, -538, 150.0), (1, 120, 30.0)], [(0, 280.0, 10.5), (3600, 100.0, NAN)])
+STRATIFICATION_BLOCK = day_bytes.stratification_block(
+    3, [(28800, -45.5)], [(0, 1.5), (28800, -45.5)])
+OTHER_BLOCK = day_bytes.block(5, 1, [(10, [1.0, 2.0, 3.0])], 3)
+DAY = day_bytes.head(7, 3, 2012) + PULSATION_BLOCK + STRATIFICATION_BLOCK + OTHER_BLOCK
+
+
+def row(timestamp, kind, task, tag, title, second, **values):
+    """A row as the reader gives it: every column present, None where nothing applies."""
+    full = {"timestamp": timestamp, "kind": kind, "task": task, "tag": tag, "title": title,
+            "second": second, "delta_t_C": None, "nozzle_temperature_C": None,
+            "derived_value_C": None, "value1": None, "value2": None, "value3": None}
+    full.update(values)
+    return full
+
+
+ALL_ROWS = [
+    row("2012-03-07T00:00:00", "pulsation", 3, "10JEF10EU926_XQ01", NOZZLE_TITLE, 0,
+        nozzle_temperature_C=280.0, derived_value_C=10.5),
+    row("2012-03-07T01:00:00", "pulsation", 3, "10JEF10EU926_XQ01", NOZZLE_TITLE, 3600,
+        nozzle_temperature_C=100.0, derived_value_C=NAN),
+    row("2012-03-07T00:00:00", "stratification", 3, "10LAB10FM902_XQ01", FEEDWATER_TITLE, 0,
+        delta_t_C=1.5),
+    row("2012-03-07T08:00:00", "stratification", 3, "10LAB10FM902_XQ01", FEEDWATER_TITLE, 28800,
+        delta_t_C=-45.5),
+    row("2012-03-07T00:00:10", 5, 1, None, None, 10, value1=1.0, value2=2.0, value3=3.0),
+]
+
+
+def same(a, b):
+    """Equal, a NaN equal to a NaN."""
+    if isinstance(a, float) and isinstance(b, float) and math.isnan(a) and math.isnan(b):
+        return True
+    return a == b
+
+
+class DayFileCase(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="dayfile_test_")
+
+    def tearDown(self):
+        shutil.rmtree(self.work)
+
+    def write(self, name, data):
+        path = os.path.join(self.work, name)
+        with open(path, "wb") as out:
+            out.write(data)
+        return path
+
+    def assertRows(self, expected, got):
+        self.assertEqual(len(expected), len(got), got)
+        for n, (want, have) in enumerate(zip(expected, got)):
+            self.assertEqual(sorted(want), sorted(have), "columns of row %d" % n)
+            for key in want:
+                self.assertTrue(same(want[key], have[key]),
+                                "row %d, %s: %r, expected %r" % (n, key, have[key], want[key]))
+
+
+class RecordsTest(DayFileCase):
+    def test_rows_carry_time_tag_and_named_values(self):
+        day, damage = dayfile.read_day(self.write("d.dat", DAY), PATHS["reader"])
+        self.assertIsNone(damage)
+        self.assertRows(ALL_ROWS, dayfile.records(day))
+
+    def test_columns_hold_the_same_cells_as_plain_lists(self):
+        day, _ = dayfile.read_day(self.write("d.dat", DAY), PATHS["reader"])
+        table = dayfile.columns(day)
+        self.assertEqual(["timestamp", "kind", "task", "tag", "title", "second", "delta_t_C",
+                          "nozzle_temperature_C", "derived_value_C", "value1", "value2",
+                          "value3"], list(table))
+        for name, cells in table.items():
+            self.assertIsInstance(cells, list)
+            self.assertRows([{name: r[name]} for r in ALL_ROWS], [{name: c} for c in cells])
+
+    def test_kind_and_task_choose_blocks(self):
+        day, _ = dayfile.read_day(self.write("d.dat", DAY), PATHS["reader"])
+        strat = [{k: v for k, v in r.items() if not k.startswith("value")} for r in ALL_ROWS[2:4]]
+        cases = [
+            ("kind by name, no extra value columns", {"kind": "stratification"}, strat),
+            ("kind by number", {"kind": 2}, strat),
+            ("kind and task", {"kind": "pulsation", "task": 3},
+             [{k: v for k, v in r.items() if not k.startswith("value")} for r in ALL_ROWS[:2]]),
+            ("task of both kinds", {"task": 3},
+             [{k: v for k, v in r.items() if not k.startswith("value")} for r in ALL_ROWS[:4]]),
+            ("another kind", {"kind": 5}, ALL_ROWS[4:]),
+            ("nothing chosen", {"kind": "pulsation", "task": 9}, []),
+        ]
+        for name, choice, expected in cases:
+            with self.subTest(name):
+                self.assertRows(expected, dayfile.records(day, **choice))
+                self.assertEqual(len(expected), len(dayfile.columns(day, **choice)["second"]))
+        with self.assertRaisesRegex(ValueError, "no kind 'pulse'"):
+            dayfile.records(day, kind="pulse")
+
+    def test_a_file_without_date_head_has_no_timestamps(self):
+        day, damage = dayfile.read_day(self.write("d.dat", STRATIFICATION_BLOCK), PATHS["reader"])
+        self.assertIsNone(damage)
+        rows = dayfile.records(day)
+        self.assertEqual([None, None], [r["timestamp"] for r in rows])
+        self.assertEqual([0, 28800], [r["second"] for r in rows])
+
+    def test_a_damaged_file_gives_the_blocks_before_the_fault(self):
+        # Cut inside the stratification block's second record.
+        cut = len(day_bytes.head(7, 3, 2012)) + len(PULSATION_BLOCK) + len(STRATIFICATION_BLOCK) - 5
+        day, damage = dayfile.read_day(self.write("d.dat", DAY[:cut]), PATHS["reader"])
+        self.assertIsNotNone(damage)
+        self.assertIn("byte", damage)
+        self.assertRows(
+            [{k: v for k, v in r.items() if not k.startswith("value")} for r in ALL_ROWS[:2]],
+            dayfile.records(day))
+
+    def test_a_summary_has_extremes_and_no_rows(self):
+        day, damage = dayfile.read_day(self.write("d.dat", DAY), PATHS["reader"], summary=True)
+        self.assertIsNone(damage)
+        strat = [b for b in day["blocks"] if b["kind"] == 2][0]
+        self.assertEqual(2, strat["record_count"])
+        self.assertEqual({"min": -45.5, "min_second": 28800, "max": 1.5, "max_second": 0},
+                         strat["extremes"][0])
+        with self.assertRaisesRegex(ValueError, "a summary holds no records"):
+            dayfile.records(day)
+
+    def test_missing_reader_and_unreadable_file_are_reader_errors(self):
+        with self.assertRaisesRegex(dayfile.ReaderError, "no day-file reader at /nonexistent"):
+            dayfile.read_day(self.write("d.dat", DAY), "/nonexistent/dayfile_reader")
+        with self.assertRaisesRegex(dayfile.ReaderError, "could not decode"):
+            dayfile.read_day(os.path.join(self.work, "absent.dat"), PATHS["reader"])
+
+
+class CatalogueTest(DayFileCase):
+    def test_the_engines_tasks_with_their_facts(self):
+        tasks = dayfile.task_catalogue(PATHS["reader"])
+        pulsation = {t["task"]: t for t in tasks if t["kind"] == 1}
+        stratification = {t["task"]: t for t in tasks if t["kind"] == 2}
+        self.assertEqual(set(range(1, 16)) | set(range(17, 22)) | set(range(23, 26)),
+                         set(pulsation))
+        self.assertEqual(set(range(1, 15)), set(stratification))
+        cases = [
+            (pulsation[3], "10JEF10EU926_XQ01", NOZZLE_TITLE, None, 100),
+            (pulsation[4], "10JEF10EU927_XQ01", "Соединительный трубопровод у ГЦТ", None, 200),
+            (pulsation[13], "10KBA10EU905_XQ01", "Трубопровод СВО-1 (от подпитки) перед ГЦТ 1",
+             None, 100),
+            (stratification[2], "10JEF10FM904_XQ01",
+             "Соединительный трубопровод на горизонтальном участке у KД", 60, None),
+            (stratification[3], "10LAB10FM902_XQ01", FEEDWATER_TITLE, 40, None),
+        ]
+        for task, tag, title, limit, permitted in cases:
+            with self.subTest(tag):
+                self.assertEqual((tag, title, limit, permitted),
+                                 (task["tag"], task["title"], task["limit"], task["permitted"]))
+
+
+def report_field(text, width):
+    return text + " " * (width - len(text.encode("utf-8")))
+
+
+def value_line(tag, when, number, bound, text):
+    return (report_field(tag, 30) + report_field(when, 25) + report_field(number, 30)
+            + report_field(bound, 30) + text)
+
+
+REPORT_LINES = [
+    "Отчет по задачам термопульсации теплоносителя:",
+    "",
+    "Зарегистрированные отклонения:",
+    "идентификатор сообщенияописание",
+    report_field("10JEF10EK926_XQ01", 30) + "Соединительный трубопровод под KД - сигнализация "
+    "превышения числа циклов",
+    "Зарегистрированные отклонения:",
+    "идентификатор сообщения  время регистрации  число циклов  допустимое значение  описание",
+    value_line("10JEF10EU926_XQ01", "2012.03.07_15:36:00", "215", "100",
+               "Число циклов термопульсаций для патрубка соединительного трубопровода под КД"),
+    value_line("10JEF10EU927_XQ01", "нет данных", "0", "200",
+               "Число циклов термопульсаций для патрубка соединительного трубопровода у ГЦТ"),
+    "Отчет по задачам стратификация теплоносителя:",
+    value_line("10LAB10FM902_XQ01", "2012.03.07_08:00:00", "-45.2371", "40",
+               "Максимальное значение стратификации патрубка питательной воды ПГ 1, °C"),
+    value_line("10JEF10FM903_XQ01", "нет данных", "0", "40",
+               "Максимальное значение стратификации патрубка впрыска в КД, °C"),
+    # A later report of the same day (after a restart) follows the first one.
+    value_line("10JEF10FM904_XQ01", "2012.03.07_22:00:00", "38.1972", "60", "участок"),
+    value_line("10JEF10FM904_XQ01", "2012.03.07_23:00:00", "41.5", "60", "участок"),
+]
+
+
+class ReportTest(unittest.TestCase):
+    """A task's line of the day report is found by its tag; the time and the number after the
+    tag are split on blanks."""
+
+    def test_time_and_number_after_the_tag(self):
+        cases = [
+            ("pulsation task with registrations", "10JEF10EU926_XQ01",
+             {"time": "2012.03.07_15:36:00", "number": 215.0}),
+            ("pulsation task without data, a time of two words", "10JEF10EU927_XQ01",
+             {"time": "нет данных", "number": 0.0}),
+            ("negative stratification maximum", "10LAB10FM902_XQ01",
+             {"time": "2012.03.07_08:00:00", "number": -45.2371}),
+            ("stratification task without data", "10JEF10FM903_XQ01",
+             {"time": "нет данных", "number": 0.0}),
+            ("the last line of the tag counts", "10JEF10FM904_XQ01",
+             {"time": "2012.03.07_23:00:00", "number": 41.5}),
+            ("an alarm tag's line has no time and number", "10JEF10EK926_XQ01", None),
+            ("a tag inside a line's text is no line of that tag", "Число", None),
+            ("a tag the report does not hold", "10JEF10EU910_XQ01", None),
+            ("a block without a tag", None, None),
+        ]
+        for name, tag, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(expected, dayfile.report_row(REPORT_LINES, tag))
+
+    def test_report_time_as_iso(self):
+        cases = [("2012.03.07_08:00:00", "2012-03-07T08:00:00"), ("нет данных", None),
+                 ("2012.13.07_08:00:00", None), (None, None)]
+        for text, expected in cases:
+            with self.subTest(text):
+                self.assertEqual(expected, dayfile.report_time(text))
+
+
+def main():
+    global dayfile
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--scripts", required=True)
+    parser.add_argument("--reader", required=True)
+    args, rest = parser.parse_known_args()
+    PATHS["reader"] = os.path.abspath(args.reader)
+    sys.path.insert(0, os.path.abspath(args.scripts))
+    import dayfile as module
+    dayfile = module
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

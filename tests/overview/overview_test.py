@@ -1,0 +1,531 @@
+#!/usr/bin/python3
+"""The fatigue overview command on day files written here byte by byte, on days replayed by the
+batch replay with and without a restart between them, and its page in headless Chromium.
+
+    overview_test.py --scripts DIR --reader PROGRAM --replay-batch PROGRAM --maker PROGRAM
+                     --settings FILE [--keep] [unittest arguments]
+
+The three written days (30 and 31 March, 1 April 2012) and the figures worked from them:
+
+- nozzle task 1 ("10JEF10EU916_XQ01", 100 permitted): 60, 61 and 43 cycle marks. Every
+  registered half-cycle sends one mark, so the running total of full cycles is half the marks
+  so far, rounded down: 30, 121 // 2 = 60, 164 // 2 = 82; the days add 30, 30 and 22. 82 of 100
+  is 82 %: amber. The second day's first mark lies before midnight (second -538) and counts on
+  the day whose file holds it;
+- nozzle task 2 ("10JEF10EU915_XQ01", 100 permitted): 100, 100 and 3 marks: 50, 100, 203 // 2 =
+  101 full cycles, 101 %: red, above the permitted number;
+- nozzle task 4 ("10JEF10EU927_XQ01", 200 permitted): 10 marks on the second day: 5, 2.5 %;
+- section task 3 (feedwater line 1, "10LAB10FM902_XQ01", limit 40): report maxima 12.5 and
+  -46 (31.25 %, 115 %), an exceedance registered on the second day at 08:20:00 (-45.5); on the
+  third day no report, so the maximum comes from the samples: 20 at 01:00:00 (50 %). Highest
+  day maximum -46, 115 %: red, one exceedance day;
+- section task 2 (surge line, limit 60): third day only, samples 20, -54 (02:00:00) and 30:
+  -54 from the samples, 90 %: amber;
+- section task 1 (spray nozzle, limit 40): report maximum 34 on the second day, 85 %: amber;
+- the third day file breaks inside its last block (hot leg 1, section task 7): the blocks
+  before it count, the page says where the file breaks, the exit status is 2;
+- a second file of 30 March in the output folder itself and a kept copy ".dat.1" in the month
+  folder, both full of marks, are left out.
+"""
+
+import argparse
+import csv
+import html.parser
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import day_bytes  # noqa: E402
+from day_bytes import alternating_marks, pulsation_block, report_line  # noqa: E402
+from day_bytes import stratification_block  # noqa: E402
+
+PATHS = {}
+GUARD_SECONDS = 300  # only keeps a hung program from hanging the test
+CHROMIUM = "/usr/bin/chromium"
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                  "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--hide-scrollbars"]
+
+SPRAY_LOW, SPRAY_HIGH, SURGE_UNDER_PRESSURIZER, AT_MAIN_LINE = 1, 2, 3, 4
+SPRAY, SURGE, FEEDWATER_1, HOT_LEG_1 = 1, 2, 3, 7
+TAGS = {"nozzle1": "10JEF10EU916_XQ01", "nozzle2": "10JEF10EU915_XQ01",
+        "nozzle4": "10JEF10EU927_XQ01", "spray": "10JEF10FM903_XQ01",
+        "surge": "10JEF10FM904_XQ01", "feedwater1": "10LAB10FM902_XQ01"}
+
+
+def marks(count, first_kind=0, first_second=60):
+    return alternating_marks(count, first_kind, first_second, step=20)
+
+
+def day_one():
+    return (day_bytes.head(30, 3, 2012)
+            + pulsation_block(SPRAY_LOW, marks(60), [(0, 280.0, 1.0)])
+            + pulsation_block(SPRAY_HIGH, marks(100), [(0, 280.0, 1.0)])
+            + stratification_block(FEEDWATER_1, [], [(0, 1.0), (36000, 12.5)]))
+
+
+def day_two():
+    nozzle1 = [(0, -538, 150.0)] + marks(60, first_kind=1)
+    return (day_bytes.head(31, 3, 2012)
+            + pulsation_block(SPRAY_LOW, nozzle1, [(0, 280.0, 1.0)])
+            + pulsation_block(SPRAY_HIGH, marks(100), [(0, 280.0, 1.0)])
+            + pulsation_block(AT_MAIN_LINE, marks(10), [(0, 280.0, 1.0)])
+            + stratification_block(SPRAY, [], [(0, 1.0), (7200, 34.0)])
+            + stratification_block(FEEDWATER_1, [(30000, -45.5)],
+                                   [(0, 1.0), (30000, -45.5), (30010, -46.0)]))
+
+
+def day_three():
+    whole = (day_bytes.head(1, 4, 2012)
+             + pulsation_block(SPRAY_LOW, marks(43, first_kind=1), [(0, 280.0, 1.0)])
+             + pulsation_block(SPRAY_HIGH, marks(3, first_kind=0), [(0, 280.0, 1.0)])
+             + stratification_block(SURGE, [], [(100, 20.0), (7200, -54.0), (8000, 30.0)])
+             + stratification_block(FEEDWATER_1, [], [(0, -3.0), (3600, 20.0), (4000, 19.5)]))
+    hot_leg = stratification_block(HOT_LEG_1, [], [(0, 41.0), (60, 42.0)])
+    return whole + hot_leg[:-7]  # cut inside the hot leg's last record
+
+
+def report(*lines):
+    return "\n".join(["Отчет по задачам термопульсации теплоносителя:", ""] + list(lines)) + "\n"
+
+
+REPORT_ONE = report(
+    report_line(TAGS["nozzle1"], "2012.03.30_00:20:00", "30", "100"),
+    report_line(TAGS["nozzle2"], "2012.03.30_00:33:20", "50", "100"),
+    report_line(TAGS["feedwater1"], "2012.03.30_10:00:00", "12.5", "40"),
+    report_line(TAGS["spray"], "нет данных", "0", "40"))
+REPORT_TWO = report(
+    report_line(TAGS["nozzle1"], "2012.03.31_00:20:00", "60", "100"),
+    report_line(TAGS["nozzle2"], "2012.03.31_00:33:20", "100", "100"),
+    report_line(TAGS["nozzle4"], "2012.03.31_00:03:00", "5", "200"),
+    report_line(TAGS["spray"], "2012.03.31_02:00:00", "34", "40"),
+    report_line(TAGS["feedwater1"], "2012.03.31_08:20:10", "-46", "40"))
+
+NOZZLE_TITLES = {1: "Патрубок впрыска в КД в нижней точке сечения",
+                 2: "Патрубок впрыска в КД в верхней точке сечения",
+                 4: "Соединительный трубопровод у ГЦТ"}
+FEEDWATER_TITLE = "Трубопровод питательной воды перед ПГ-1"
+SURGE_TITLE = "Соединительный трубопровод на горизонтальном участке у KД"
+SPRAY_TITLE = "Патрубок впрыска в КД"
+
+# nozzles.csv: date, task, tag, title, calculated (a block in the day file), half_cycles,
+# full_cycles, total_full_cycles, permitted, used_percent, report_full_cycles.
+NOZZLE_ROWS = {
+    1: [["2012-03-30", "1", TAGS["nozzle1"], NOZZLE_TITLES[1], "1", "60", "30", "30", "100", "30",
+         "30"],
+        ["2012-03-31", "1", TAGS["nozzle1"], NOZZLE_TITLES[1], "1", "61", "30", "60", "100", "60",
+         "60"],
+        ["2012-04-01", "1", TAGS["nozzle1"], NOZZLE_TITLES[1], "1", "43", "22", "82", "100", "82",
+         ""]],
+    2: [["2012-03-30", "2", TAGS["nozzle2"], NOZZLE_TITLES[2], "1", "100", "50", "50", "100",
+         "50", "50"],
+        ["2012-03-31", "2", TAGS["nozzle2"], NOZZLE_TITLES[2], "1", "100", "50", "100", "100",
+         "100", "100"],
+        ["2012-04-01", "2", TAGS["nozzle2"], NOZZLE_TITLES[2], "1", "3", "1", "101", "100", "101",
+         ""]],
+    4: [["2012-03-30", "4", TAGS["nozzle4"], NOZZLE_TITLES[4], "0", "0", "0", "0", "200", "0",
+         ""],
+        ["2012-03-31", "4", TAGS["nozzle4"], NOZZLE_TITLES[4], "1", "10", "5", "5", "200", "2.5",
+         "5"],
+        ["2012-04-01", "4", TAGS["nozzle4"], NOZZLE_TITLES[4], "0", "0", "0", "5", "200", "2.5",
+         ""]],
+}
+# sections.csv: date, task, tag, title, max_delta_t_C, max_timestamp, max_from, limit_C,
+# limit_percent, exceedance, exceedance_timestamp, exceedance_delta_t_C.
+SECTION_ROWS = {
+    FEEDWATER_1: [
+        ["2012-03-30", "3", TAGS["feedwater1"], FEEDWATER_TITLE, "12.5", "2012-03-30T10:00:00",
+         "report", "40", "31.25", "0", "", ""],
+        ["2012-03-31", "3", TAGS["feedwater1"], FEEDWATER_TITLE, "-46", "2012-03-31T08:20:10",
+         "report", "40", "115", "1", "2012-03-31T08:20:00", "-45.5"],
+        ["2012-04-01", "3", TAGS["feedwater1"], FEEDWATER_TITLE, "20", "2012-04-01T01:00:00",
+         "samples", "40", "50", "0", "", ""]],
+    SURGE: [["2012-04-01", "2", TAGS["surge"], SURGE_TITLE, "-54", "2012-04-01T02:00:00",
+             "samples", "60", "90", "0", "", ""]],
+    SPRAY: [["2012-03-30", "1", TAGS["spray"], SPRAY_TITLE, "0", "", "report", "40", "0", "0",
+             "", ""],
+            ["2012-03-31", "1", TAGS["spray"], SPRAY_TITLE, "34", "2012-03-31T02:00:00",
+             "report", "40", "85", "0", "", ""]],
+    HOT_LEG_1: [],
+}
+
+# Appended to a copy of the page: once it has loaded, it writes where the summary tables stand
+# and what became of every image into the page, where --dump-dom shows it.
+PAGE_PROBE = """<script>
+window.addEventListener("load", function () {
+  var probe = document.createElement("div");
+  probe.id = "probe";
+  var images = document.images, loaded = 0;
+  for (var i = 0; i < images.length; i++) {
+    if (images[i].complete && images[i].naturalWidth > 0) loaded++;
+  }
+  probe.setAttribute("data-images", String(images.length));
+  probe.setAttribute("data-loaded", String(loaded));
+  ["nozzles", "sections"].forEach(function (id) {
+    var box = document.getElementById(id).getBoundingClientRect();
+    probe.setAttribute("data-" + id + "-top", String(Math.round(box.top)));
+    probe.setAttribute("data-" + id + "-left", String(Math.round(box.left)));
+  });
+  document.body.appendChild(probe);
+});
+</script>
+"""
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb" if isinstance(data, bytes) else "w",
+              **({} if isinstance(data, bytes) else {"encoding": "utf-8"})) as out:
+        out.write(data)
+
+
+def run_overview(folder, *extra):
+    env = dict(os.environ, MPLCONFIGDIR=os.path.join(PATHS["temp"], "matplotlib"))
+    return subprocess.run(["/usr/bin/python3", os.path.join(PATHS["scripts"],
+                                                            "fatigue_overview.py"),
+                           "--reader", PATHS["reader"]] + list(extra) + [folder],
+                          capture_output=True, text=True, env=env, timeout=GUARD_SECONDS)
+
+
+def read_csv(path):
+    with open(path, encoding="utf-8", newline="") as table:
+        return list(csv.reader(table))
+
+
+class Page(html.parser.HTMLParser):
+    """Rows of the summary and day tables with their attributes, images, links, notes."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tables = {}
+        self.images = []
+        self.links = []
+        self.probe = None
+        self.notes = ""
+        self._table = None
+        self._in_notes = False
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        if tag == "table":
+            self._table = attributes.get("id")
+            self.tables[self._table] = []
+        elif tag == "tr" and self._table:
+            self.tables[self._table].append(attributes)
+        elif tag == "img":
+            self.images.append(attributes["src"])
+        elif tag == "a" and "href" in attributes:
+            self.links.append(attributes["href"])
+        elif tag == "div" and attributes.get("id") == "probe":
+            self.probe = attributes
+        elif tag == "section" and attributes.get("id") == "notes":
+            self._in_notes = True
+
+    def handle_endtag(self, tag):
+        if tag == "table":
+            self._table = None
+        elif tag == "section":
+            self._in_notes = False
+
+    def handle_data(self, data):
+        if self._in_notes:
+            self.notes += data
+
+
+def parse_page(text):
+    page = Page()
+    page.feed(text)
+    page.close()
+    return page
+
+
+def run_chromium(arguments, profile):
+    return subprocess.run([CHROMIUM] + CHROMIUM_FLAGS + ["--user-data-dir=" + profile]
+                          + arguments, capture_output=True, timeout=GUARD_SECONDS, check=False)
+
+
+class WrittenDaysTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.mkdtemp(prefix="overview_days_", dir=PATHS["temp"])
+        out = cls.out = os.path.join(cls.temp, "out")
+        march = os.path.join(out, "brk1_2012_03")
+        april = os.path.join(out, "brk1_2012_04")
+        cls.files = {
+            "one": os.path.join(march, "brk1_2012_03_30_TolmoT.dat"),
+            "two": os.path.join(march, "brk1_2012_03_31_TolmoT.dat"),
+            "three": os.path.join(april, "brk1_2012_04_01_TolmoT.dat"),
+            "duplicate": os.path.join(out, "brk1_2012_03_30_TolmoT.dat"),
+        }
+        write(cls.files["one"], day_one())
+        write(cls.files["one"][:-4] + ".tol", REPORT_ONE)
+        write(os.path.join(march, "brk1_2012_03_30_charts", "index.html"), "<p>charts</p>\n")
+        write(cls.files["two"], day_two())
+        write(cls.files["two"][:-4] + ".tol", REPORT_TWO)
+        write(cls.files["three"], day_three())
+        full_of_marks = (day_bytes.head(30, 3, 2012)
+                         + pulsation_block(SPRAY_LOW, marks(400))
+                         + pulsation_block(SPRAY_HIGH, marks(400)))
+        write(cls.files["duplicate"], full_of_marks)
+        write(cls.files["two"] + ".1", full_of_marks)
+        write(os.path.join(april, "notes.txt"), "not a day file\n")
+        cls.done = run_overview(out)
+        cls.pages = os.path.join(out, "overview")
+        with open(os.path.join(cls.pages, "index.html"), encoding="utf-8") as page:
+            cls.page_text = page.read()
+        cls.page = parse_page(cls.page_text)
+
+    def test_exit_status_names_the_damaged_day_and_the_date_given_twice(self):
+        self.assertEqual(2, self.done.returncode, self.done.stderr)
+        self.assertIn("two day files of 2012-03-30: %s is used, %s is left out"
+                      % (self.files["one"], self.files["duplicate"]), self.done.stderr)
+        self.assertIn("%s is damaged" % self.files["three"], self.done.stderr)
+        self.assertEqual("fatigue_overview: index page: %s"
+                         % os.path.join(self.pages, "index.html"),
+                         self.done.stdout.splitlines()[-1])
+
+    def test_nozzle_rows_count_half_the_marks_so_far(self):
+        rows = read_csv(os.path.join(self.pages, "nozzles.csv"))
+        self.assertEqual(["date", "task", "tag", "title", "calculated", "half_cycles",
+                          "full_cycles",
+                          "total_full_cycles", "permitted", "used_percent",
+                          "report_full_cycles"], rows[0])
+        self.assertEqual(23 * 3, len(rows) - 1)
+        for task, expected in NOZZLE_ROWS.items():
+            with self.subTest(task=task):
+                self.assertEqual(expected, [r for r in rows[1:] if r[1] == str(task)])
+
+    def test_section_rows_take_the_report_else_the_samples(self):
+        rows = read_csv(os.path.join(self.pages, "sections.csv"))
+        self.assertEqual(["date", "task", "tag", "title", "max_delta_t_C", "max_timestamp",
+                          "max_from", "limit_C", "limit_percent", "exceedance",
+                          "exceedance_timestamp", "exceedance_delta_t_C"], rows[0])
+        for task, expected in SECTION_ROWS.items():
+            with self.subTest(task=task):
+                self.assertEqual(expected, [r for r in rows[1:] if r[1] == str(task)])
+
+    def test_summary_lists_every_task_by_severity_with_colours(self):
+        nozzles = self.page.tables["nozzles"][1:]
+        self.assertEqual(23, len(nozzles))
+        self.assertEqual([("2", "101", "100", "101", "red"), ("1", "82", "100", "82", "amber"),
+                          ("4", "5", "200", "2.5", "ok"), ("3", "0", "100", "0", "ok")],
+                         [(r["data-task"], r["data-total"], r["data-permitted"],
+                           r["data-percent"], r["class"]) for r in nozzles[:4]])
+        sections = self.page.tables["sections"][1:]
+        self.assertEqual(14, len(sections))
+        self.assertEqual([("3", "-46", "40", "115", "1", "red"),
+                          ("2", "-54", "60", "90", "0", "amber"),
+                          ("1", "34", "40", "85", "0", "amber")],
+                         [(r["data-task"], r["data-max"], r["data-limit"], r["data-percent"],
+                           r["data-exceedance-days"], r["class"]) for r in sections[:3]])
+        self.assertTrue(all(r["class"] == "ok" for r in sections[3:]))
+
+    def test_days_link_their_chart_page_else_the_report_else_the_day_file(self):
+        days = self.page.tables["days"][1:]
+        self.assertEqual(["2012-03-30", "2012-03-31", "2012-04-01"],
+                         [r["data-date"] for r in days])
+        for target in ("../brk1_2012_03/brk1_2012_03_30_charts/index.html",
+                       "../brk1_2012_03/brk1_2012_03_31_TolmoT.tol",
+                       "../brk1_2012_04/brk1_2012_04_01_TolmoT.dat"):
+            self.assertIn(target, self.page.links)
+            self.assertTrue(os.path.isfile(os.path.join(self.pages, target)), target)
+
+    def test_page_says_where_the_damaged_file_breaks(self):
+        self.assertIn("2012-04-01: файл данных поврежден", self.page.notes)
+        self.assertIn("byte", self.page.notes)
+        self.assertIn(self.files["duplicate"], self.page.notes)
+
+    def test_one_trend_chart_per_nozzle_and_section(self):
+        expected = (["nozzle_%02d.png" % t for t in
+                     sorted(set(range(1, 16)) | set(range(17, 22)) | set(range(23, 26)))]
+                    + ["section_%02d.png" % t for t in range(1, 15)])
+        self.assertEqual(sorted(expected), sorted(self.page.images))
+        for name in expected:
+            with open(os.path.join(self.pages, name), "rb") as png:
+                self.assertEqual(b"\x89PNG\r\n\x1a\n", png.read(8), name)
+
+    def test_headless_browser_shows_the_summary_first_and_loads_every_chart(self):
+        probe = os.path.join(self.pages, "probe.html")
+        write(probe, self.page_text.replace("</body>", PAGE_PROBE + "</body>"))
+        try:
+            with tempfile.TemporaryDirectory(dir=self.temp) as profile:
+                result = run_chromium(["--window-size=1400,900", "--virtual-time-budget=10000",
+                                       "--dump-dom", pathlib.Path(probe).as_uri()], profile)
+        finally:
+            os.remove(probe)
+        dom = result.stdout.decode("utf-8", "replace")
+        self.assertEqual(0, result.returncode, result.stderr.decode("utf-8", "replace")[-2000:])
+        found = parse_page(dom).probe
+        self.assertIsNotNone(found, "the page's load handler did not run:\n" + dom[-2000:])
+        self.assertEqual("37", found["data-images"])
+        self.assertEqual("37", found["data-loaded"])
+        for table in ("nozzles", "sections"):
+            self.assertLess(int(found["data-%s-top" % table]), 900, table)
+        # Side by side at this width, so that both start in the first screen.
+        self.assertLess(int(found["data-nozzles-left"]), int(found["data-sections-left"]))
+
+    def test_first_screen_shows_the_red_and_amber_rows(self):
+        shot = os.path.join(self.temp, "first_screen.png")
+        with tempfile.TemporaryDirectory(dir=self.temp) as profile:
+            result = run_chromium(["--window-size=1400,900", "--screenshot=" + shot,
+                                   pathlib.Path(os.path.join(self.pages, "index.html")).as_uri()],
+                                  profile)
+        self.assertEqual(0, result.returncode, result.stderr.decode("utf-8", "replace")[-2000:])
+        from matplotlib import image
+        pixels = image.imread(shot)[:, :, :3]
+
+        def count(rgb):
+            r, g, b = (c / 255 for c in rgb)
+            return int(((abs(pixels[:, :, 0] - r) < 0.02) & (abs(pixels[:, :, 1] - g) < 0.02)
+                        & (abs(pixels[:, :, 2] - b) < 0.02)).sum())
+        self.assertGreater(count((0xff, 0xcd, 0xd2)), 1000, "no red row in the first screen")
+        self.assertGreater(count((0xff, 0xe0, 0xb2)), 1000, "no amber row in the first screen")
+
+
+class RestartTest(unittest.TestCase):
+    """The running total does not depend on a restart of the engine between two days."""
+
+    def totals(self, folder):
+        done = run_overview(folder)
+        self.assertEqual(0, done.returncode, done.stderr)
+        with open(os.path.join(folder, "overview", "nozzles.csv"), encoding="utf-8") as table:
+            return {(r["date"], r["task"]): r for r in csv.DictReader(table)}
+
+    def test_written_days_whose_reports_differ_as_a_restart_makes_them_differ(self):
+        # Seven half-cycles on each day. Without a restart the first day ends with an open
+        # half-cycle that the second day's first mark closes (kind 1), and the report counts
+        # 3, then 14 // 2 = 7. After a restart the second day's count starts again: its first
+        # mark is of kind 0 and its report says 7 // 2 = 3. Both make 7 full cycles.
+        temp = tempfile.mkdtemp(prefix="overview_restart_", dir=PATHS["temp"])
+        totals = {}
+        for name, second_kind, second_report in (("continuous", 1, "7"), ("restart", 0, "3")):
+            month = os.path.join(temp, name, "brk1_2012_03")
+            write(os.path.join(month, "brk1_2012_03_07_TolmoT.dat"),
+                  day_bytes.head(7, 3, 2012) + pulsation_block(AT_MAIN_LINE, marks(7)))
+            write(os.path.join(month, "brk1_2012_03_07_TolmoT.tol"),
+                  report(report_line(TAGS["nozzle4"], "2012.03.07_00:02:00", "3", "200")))
+            write(os.path.join(month, "brk1_2012_03_08_TolmoT.dat"),
+                  day_bytes.head(8, 3, 2012)
+                  + pulsation_block(AT_MAIN_LINE, marks(7, first_kind=second_kind)))
+            write(os.path.join(month, "brk1_2012_03_08_TolmoT.tol"),
+                  report(report_line(TAGS["nozzle4"], "2012.03.08_00:02:00", second_report,
+                                     "200")))
+            rows = self.totals(os.path.join(temp, name))
+            totals[name] = [rows[(d, "4")]["total_full_cycles"]
+                            for d in ("2012-03-07", "2012-03-08")]
+            self.assertEqual(["3", second_report], [rows[(d, "4")]["report_full_cycles"]
+                                                    for d in ("2012-03-07", "2012-03-08")])
+        self.assertEqual({"continuous": ["3", "7"], "restart": ["3", "7"]}, totals)
+
+    def test_sample_archive_replayed_with_and_without_a_restart(self):
+        temp = tempfile.mkdtemp(prefix="overview_replay_", dir=PATHS["temp"])
+        archive = os.path.join(temp, "archive")
+        subprocess.run([PATHS["maker"], archive], check=True, capture_output=True,
+                       timeout=GUARD_SECONDS)
+        days = sorted(os.listdir(archive))
+        self.assertEqual(2, len(days), days)
+        work = os.path.join(temp, "engine")
+        os.makedirs(work)
+        with open(PATHS["settings"], encoding="utf-8") as settings:
+            text = settings.read().replace("</Program>", "<Recovery>0</Recovery></Program>")
+        write(os.path.join(work, "settings.xml"), text)
+        env = dict(os.environ, TZ="UTC")
+
+        def replay(source, out):
+            subprocess.run([PATHS["replay_batch"], source, out], cwd=work, env=env, check=True,
+                           capture_output=True, timeout=GUARD_SECONDS)
+        continuous, restart = os.path.join(temp, "continuous"), os.path.join(temp, "restart")
+        replay(archive, continuous)
+        for day in days:  # one run of the engine per day
+            alone = os.path.join(temp, "alone_" + day)
+            os.makedirs(alone)
+            shutil.copy(os.path.join(archive, day), alone)
+            replay(alone, restart)
+        once, twice = self.totals(continuous), self.totals(restart)
+        self.assertEqual(sorted(once), sorted(twice))
+        # Without a restart the running total is the report's count on every day.
+        for key, row in once.items():
+            self.assertEqual(row["report_full_cycles"], row["total_full_cycles"], key)
+        # The restart starts the report's count again on the second day; for every nozzle whose
+        # day files hold the same marks in both replays, the totals stay the same. (The restart
+        # loses the calculation's history, so a nozzle may register other half-cycles soon
+        # after it; those are counted as they are.)
+        same_marks = [task for task in {k[1] for k in once}
+                      if all(once[(d, task)]["half_cycles"] == twice[(d, task)]["half_cycles"]
+                             for d, t in once if t == task)]
+        second = max(d for d, _ in once)
+        restarted = [t for t in same_marks if twice[(second, t)]["report_full_cycles"]
+                     != once[(second, t)]["report_full_cycles"]]
+        self.assertTrue(restarted, "no nozzle whose report the restart changed")
+        for task in same_marks:
+            self.assertEqual(once[(second, task)]["total_full_cycles"],
+                             twice[(second, task)]["total_full_cycles"], task)
+
+
+class CommandLineTest(unittest.TestCase):
+    def run_plain(self, *arguments):
+        return subprocess.run(["/usr/bin/python3", os.path.join(PATHS["scripts"],
+                                                                "fatigue_overview.py")]
+                              + list(arguments), capture_output=True, text=True,
+                              timeout=GUARD_SECONDS)
+
+    def test_help_version_and_usage_errors(self):
+        done = self.run_plain("--help")
+        self.assertEqual(0, done.returncode)
+        self.assertEqual("usage: fatigue_overview.py [--out DIR] [--reader PROGRAM] "
+                         "OUTPUT_FOLDER", done.stdout.splitlines()[0])
+        done = self.run_plain("--version")
+        self.assertEqual((0, "fatigue_overview.py 1.0.0\n"), (done.returncode, done.stdout))
+        empty = tempfile.mkdtemp(dir=PATHS["temp"])
+        cases = [
+            ("unknown option", ["--bogus", empty], "usage: fatigue_overview.py"),
+            ("no folder", [], "usage: fatigue_overview.py"),
+            ("folder missing", [os.path.join(empty, "absent")], "no output folder at"),
+            ("no day file", [empty], "no day-data file"),
+            ("reader missing", ["--reader", os.path.join(empty, "none"), PATHS["days"]],
+             "no day-file reader at"),
+        ]
+        for name, arguments, message in cases:
+            with self.subTest(name):
+                done = self.run_plain(*arguments)
+                self.assertEqual(1, done.returncode)
+                self.assertEqual("", done.stdout)
+                self.assertIn(message, done.stderr)
+                self.assertFalse(os.path.exists(os.path.join(empty, "overview")))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("scripts", "reader", "replay-batch", "maker", "settings"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--keep", action="store_true", help="keep the written days and pages")
+    args, rest = parser.parse_known_args()
+    PATHS.update({name: os.path.abspath(value) for name, value in vars(args).items()
+                  if isinstance(value, str)})
+    PATHS["temp"] = tempfile.mkdtemp(prefix="tolmo_overview_")
+    PATHS["days"] = os.path.join(PATHS["temp"], "days")
+    os.makedirs(os.path.join(PATHS["days"], "brk1_2012_03"))
+    write(os.path.join(PATHS["days"], "brk1_2012_03", "brk1_2012_03_07_TolmoT.dat"),
+          day_bytes.head(7, 3, 2012))
+    if not os.access(CHROMIUM, os.X_OK):
+        print("overview_test: chromium is missing: run scripts/bootstrap.sh --tests",
+              file=sys.stderr)
+        return 1
+    try:
+        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    finally:
+        if args.keep:
+            print("\nthe written days and pages are kept in " + PATHS["temp"], file=sys.stderr)
+        else:
+            shutil.rmtree(PATHS["temp"], ignore_errors=True)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,334 @@
+#!/usr/bin/python3
+"""The installed tree: `cmake --install` into a staging folder (DESTDIR, prefix /usr), the files
+where the README's "Installing" puts them, the service unit and its environment file naming the
+installed paths, and the demo run from the staged tree alone: the sample archive from the
+installed make_sample_archive, the installed replay.sh with the programs it finds by itself,
+the installed dayfile_reader and day_charts.py found on PATH. Then `cpack -G DEB` and the
+package's contents.
+
+    installed_tree_test.py --build DIR --source DIR [unittest arguments]
+
+The replay runs in its own IPC namespace (and mount namespace, for /dev/mqueue) where the test
+can make one; otherwise it uses the machine's queues, so the test never runs alongside the other
+tests of the queues.
+"""
+
+import argparse
+import json
+import os
+import re
+import shlex
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
+PATHS = {}
+ISOLATED = "INSTALLED_TREE_TEST_ISOLATED"
+VERSION = "1.0.0"
+
+PROGRAMS = ["engine", "input_provider", "emulation_control", "output_receiver", "replay_batch",
+            "make_sample_archive", "dayfile_reader"]
+LIBEXEC = "usr/libexec/tolmo"
+SCRIPTS = "usr/share/tolmo/scripts"
+UNIT = "usr/lib/systemd/system/tolmo-engine.service"
+ENVIRONMENT_FILE = "etc/default/tolmo-engine"
+SETTINGS = "etc/tolmo/settings.xml"
+SYSUSERS = "usr/lib/sysusers.d/tolmo.conf"
+
+# The commands on PATH and what each leads to.
+LINKS = {
+    "dayfile_reader": LIBEXEC + "/dayfile_reader",
+    "make_sample_archive": LIBEXEC + "/make_sample_archive",
+    "tolmo-replay": SCRIPTS + "/replay.sh",
+    "tolmo-day-charts": SCRIPTS + "/day_charts.py",
+    "tolmo-fatigue-overview": SCRIPTS + "/fatigue_overview.py",
+}
+
+# 600 seconds across the midnight of 7 to 8 March 2012: 300 records on each day.
+ARCHIVE_START = "2012-03-07T23:55:00"
+ARCHIVE_SECONDS = "600"
+DAYS = [("brk1_2012_03/brk1_2012_03_07", b"07.03.2012"),
+        ("brk1_2012_03/brk1_2012_03_08", b"08.03.2012")]
+
+
+def run(command, **options):
+    return subprocess.run(command, capture_output=True, text=True, timeout=300, **options)
+
+
+class InstalledTreeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="installed_tree_test.")
+        cls.stage = os.path.join(cls.folder, "stage")
+        done = run(["cmake", "--install", PATHS["build"], "--prefix", "/usr"],
+                   env=dict(os.environ, DESTDIR=cls.stage))
+        if done.returncode != 0:
+            raise AssertionError("cmake --install failed:\n" + done.stdout + done.stderr)
+        # Only what the staged tree holds: no build folder, no source tree on the way.
+        cls.environment = {"PATH": os.path.join(cls.stage, "usr/bin") + ":/usr/bin:/bin",
+                           "HOME": cls.folder, "TMPDIR": cls.folder, "LANG": "C.UTF-8"}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def staged(self, path):
+        return os.path.join(self.stage, path)
+
+    def read(self, path):
+        with open(self.staged(path), encoding="utf-8") as text:
+            return text.read()
+
+    def assert_executable_file(self, path):
+        mode = os.stat(path).st_mode
+        self.assertTrue(stat.S_ISREG(mode), path)
+        self.assertTrue(mode & stat.S_IXOTH, "%s is not executable for all" % path)
+
+    def test_programs_scripts_and_links_are_in_their_places(self):
+        self.assertEqual(sorted(PROGRAMS), sorted(os.listdir(self.staged(LIBEXEC))),
+                         "the programs, and no tests, benchmarks or fuzz targets")
+        for program in PROGRAMS:
+            with self.subTest(program):
+                self.assert_executable_file(self.staged(LIBEXEC + "/" + program))
+        for script in ("replay.sh", "day_charts.py", "fatigue_overview.py"):
+            with self.subTest(script):
+                self.assert_executable_file(self.staged(SCRIPTS + "/" + script))
+        for module in ("command_line.sh", "dayfile.py"):
+            self.assertTrue(os.path.isfile(self.staged(SCRIPTS + "/" + module)), module)
+        self.assertEqual(sorted(LINKS), sorted(os.listdir(self.staged("usr/bin"))))
+        for name, target in LINKS.items():
+            with self.subTest(name):
+                link = self.staged("usr/bin/" + name)
+                self.assertTrue(os.path.islink(link), name + " is no link")
+                self.assertFalse(os.path.isabs(os.readlink(link)),
+                                 name + " must stay inside a staged tree")
+                self.assertEqual(os.path.realpath(self.staged(target)), os.path.realpath(link))
+
+    def test_settings_environment_file_and_user_for_the_service(self):
+        with open(os.path.join(PATHS["source"], "config/settings.xml"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), self.read(SETTINGS))
+        self.assertEqual(self.read(SETTINGS), self.read("usr/share/tolmo/config/settings.xml"))
+        variables = dict(re.findall(r"^([A-Z_]+)=(.*)$", self.read(ENVIRONMENT_FILE), re.M))
+        self.assertEqual({"TOLMO_SETTINGS_DIR": "/etc/tolmo",
+                          "TOLMO_OUTPUT_FOLDERS": "/var/lib/tolmo", "TZ": "UTC"}, variables)
+        self.assertRegex(self.read(SYSUSERS), r'(?m)^u tolmo - ".*" /var/lib/tolmo$')
+
+    def test_unit_runs_the_installed_engine_in_the_settings_folder(self):
+        unit = self.read(UNIT)
+        lines = set(unit.splitlines())
+        for line in ("User=tolmo", "Group=tolmo", "EnvironmentFile=-/etc/default/tolmo-engine",
+                     "Environment=TZ=UTC TOLMO_SETTINGS_DIR=/etc/tolmo "
+                     "TOLMO_OUTPUT_FOLDERS=/var/lib/tolmo",
+                     "StateDirectory=tolmo", "KillSignal=SIGTERM", "SuccessExitStatus=1",
+                     "WantedBy=multi-user.target"):
+            with self.subTest(line):
+                self.assertIn(line, lines)
+        # What the command does is tried below; here, that it names the installed engine.
+        start = re.search(r"^ExecStart=(.*)$", unit, re.M).group(1)
+        self.assertIn(" /usr/libexec/tolmo/engine ", start)
+        self.assertNotIn(self.stage, unit)
+        self.assertNotRegex(unit, r"@[A-Z_]+@", "a placeholder was left")
+
+    def unit_command(self, settings_dir, output_folders):
+        """Starts the unit's ExecStart as systemd would (with "$$" passed on as "$"), the
+        installed engine taken from the staged tree; returns the process and its output file."""
+        start = re.search(r"^ExecStart=(.*)$", self.read(UNIT), re.M).group(1)
+        command = shlex.split(start.replace("$$", "$").replace(
+            "/usr/libexec/tolmo/engine", self.staged(LIBEXEC + "/engine")))
+        said = tempfile.TemporaryFile(mode="w+", dir=self.folder)
+        environment = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
+                       "TOLMO_SETTINGS_DIR": settings_dir, "TOLMO_OUTPUT_FOLDERS": output_folders}
+        return subprocess.Popen(command, stdout=said, stderr=subprocess.STDOUT, env=environment,
+                                cwd="/"), said
+
+    def test_unit_starts_the_engine_in_the_settings_folder_and_stops_it_cleanly(self):
+        outputs = [os.path.join(self.folder, "service_" + name) for name in ("a", "b")]
+        for folder in outputs:
+            os.makedirs(folder)
+        engine, said = self.unit_command(self.staged("etc/tolmo"), " ".join(outputs))
+        try:
+            for _ in range(100):
+                said.seek(0)
+                if "Output_provider: mq_open success" in said.read() or engine.poll() is not None:
+                    break
+                time.sleep(0.1)
+            engine.send_signal(signal.SIGTERM)
+            status = engine.wait(timeout=30)
+        finally:
+            if engine.poll() is None:
+                engine.kill()
+                engine.wait()
+        said.seek(0)
+        output = said.read()
+        said.close()
+        self.assertIn("Output_provider: mq_open success", output)
+        self.assertIn("interrupt received", output)
+        self.assertNotIn("settings.xml", output, "the settings were not read from their folder")
+        self.assertEqual(1, status, "the status the unit counts as a clean stop")
+
+    def test_unit_refuses_a_missing_settings_folder_or_no_output_folder(self):
+        cases = [("no settings folder", os.path.join(self.folder, "nowhere"), self.folder,
+                  "nowhere"),
+                 ("no output folder", self.staged("etc/tolmo"), " ",
+                  "TOLMO_OUTPUT_FOLDERS names no output folder")]
+        for name, settings_dir, output_folders, message in cases:
+            with self.subTest(name):
+                engine, said = self.unit_command(settings_dir, output_folders)
+                self.assertEqual(2, engine.wait(timeout=30), "a failure, not a clean stop")
+                said.seek(0)
+                self.assertIn(message, said.read())
+                said.close()
+
+    def test_unit_passes_systemd_analyze_verify(self):
+        if not shutil.which("systemd-analyze"):
+            self.skipTest("systemd-analyze is not installed")
+        # The unit names /bin/sh and the engine by their installed paths: verified in a copy
+        # whose ExecStart names programs that exist here.
+        copy = os.path.join(self.folder, "tolmo-engine.service")
+        with open(copy, "w", encoding="utf-8") as unit:
+            unit.write(self.read(UNIT).replace("/usr/libexec/tolmo/engine",
+                                               self.staged(LIBEXEC + "/engine")))
+        done = run(["systemd-analyze", "verify", copy])
+        complaints = [line for line in (done.stdout + done.stderr).splitlines()
+                      if "tolmo-engine.service" in line]
+        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+        self.assertEqual([], complaints)
+
+    def test_installed_scripts_print_the_version(self):
+        commands = [("replay.sh", ["bash", self.staged(SCRIPTS + "/replay.sh")]),
+                    ("replay.sh", [self.staged("usr/bin/tolmo-replay")]),
+                    ("day_charts.py", ["/usr/bin/python3", self.staged(SCRIPTS + "/day_charts.py")]),
+                    ("day_charts.py", [self.staged("usr/bin/tolmo-day-charts")]),
+                    ("fatigue_overview.py", [self.staged("usr/bin/tolmo-fatigue-overview")])]
+        for name, command in commands:
+            with self.subTest(" ".join(command)):
+                done = run(command + ["--version"], env=self.environment, cwd=self.folder)
+                self.assertEqual(0, done.returncode, done.stderr)
+                self.assertEqual("%s %s\n" % (name, VERSION), done.stdout)
+
+    def test_demo_runs_from_the_installed_tree(self):
+        archive = os.path.join(self.folder, "archive")
+        out = os.path.join(self.folder, "out")
+        done = run(["make_sample_archive", archive, ARCHIVE_START, ARCHIVE_SECONDS],
+                   env=self.environment, cwd=self.folder)
+        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+        self.assertEqual(["brk1_2012_03_07", "brk1_2012_03_08"], sorted(os.listdir(archive)))
+
+        # No --bin, no --settings: the installed programs and the shipped settings.
+        done = run(["tolmo-replay", archive, out], env=self.environment, cwd=self.folder)
+        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+        with open(os.path.join(out, "replay/settings.xml"), encoding="utf-8") as used:
+            self.assertEqual(self.read(SETTINGS), used.read())
+
+        for stem, date in DAYS:
+            with self.subTest(stem):
+                data = os.path.join(out, stem + "_TolmoT.dat")
+                self.assertTrue(os.path.isfile(os.path.join(out, stem + "_TolmoT.tol")))
+                with open(data, "rb") as day:
+                    self.assertEqual(date, day.read(10))
+                done = run(["dayfile_reader", "--json", data], env=self.environment)
+                self.assertEqual(0, done.returncode, done.stderr)
+                self.assertIn(date.decode(), json.dumps(json.loads(done.stdout)))
+
+                done = run(["tolmo-day-charts", data], env=self.environment, cwd=self.folder)
+                self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+                index = re.search(r"^day_charts: index page: (.*)$", done.stdout, re.M).group(1)
+                with open(index, encoding="utf-8") as page:
+                    images = re.findall(r'<img src="([^"]+)"', page.read())
+                self.assertNotEqual([], images)
+                for image in images:
+                    self.assertTrue(os.path.isfile(os.path.join(os.path.dirname(index), image)),
+                                    image)
+
+        # The overview of both days, with links to the day pages just drawn.
+        done = run(["tolmo-fatigue-overview", out], env=self.environment, cwd=self.folder)
+        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+        with open(os.path.join(out, "overview", "index.html"), encoding="utf-8") as page:
+            text = page.read()
+        for stem, _ in DAYS:
+            self.assertIn(os.path.basename(stem) + "_charts/index.html", text)
+
+    def test_debian_package_holds_the_installed_tree(self):
+        if not shutil.which("dpkg-deb"):
+            self.skipTest("dpkg-deb is not installed: no Debian package")
+        packages = os.path.join(self.folder, "packages")
+        done = run(["cpack", "-G", "DEB", "-B", packages,
+                    "--config", os.path.join(PATHS["build"], "CPackConfig.cmake")],
+                   cwd=PATHS["build"])
+        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+        debs = [name for name in os.listdir(packages) if name.endswith(".deb")]
+        self.assertEqual(1, len(debs), debs)
+        self.assertRegex(debs[0], r"^tolmo-engine_1\.0\.0_[a-z0-9]+\.deb$")
+        deb = os.path.join(packages, debs[0])
+
+        listing = run(["dpkg-deb", "-c", deb]).stdout
+        paths = {line.split()[5].rstrip("/") for line in listing.splitlines()}
+        expected = [LIBEXEC + "/" + program for program in PROGRAMS]
+        expected += [UNIT, SETTINGS, ENVIRONMENT_FILE, SYSUSERS, SCRIPTS + "/replay.sh",
+                     SCRIPTS + "/day_charts.py", SCRIPTS + "/fatigue_overview.py",
+                     SCRIPTS + "/dayfile.py", SCRIPTS + "/version", "usr/bin/dayfile_reader"]
+        for path in expected:
+            with self.subTest(path):
+                self.assertIn("./" + path, paths)
+        self.assertEqual(set(), {path for path in paths if "test" in os.path.basename(path)})
+
+        fields = {name: run(["dpkg-deb", "-f", deb, name]).stdout.strip()
+                  for name in ("Package", "Version", "Maintainer", "Depends")}
+        self.assertEqual("tolmo-engine", fields["Package"])
+        self.assertEqual(VERSION, fields["Version"])
+        self.assertNotEqual("", fields["Maintainer"])
+        for dependency in ("libc6", "libstdc++6", "python3", "python3-matplotlib"):
+            with self.subTest(dependency):
+                self.assertRegex(fields["Depends"], r"(^|, )%s( |,|$)" % re.escape(dependency))
+
+        control = os.path.join(self.folder, "control")
+        self.assertEqual(0, run(["dpkg-deb", "-e", deb, control]).returncode)
+        with open(os.path.join(control, "conffiles"), encoding="utf-8") as conffiles:
+            self.assertEqual(["/etc/default/tolmo-engine", "/etc/tolmo/settings.xml"],
+                             sorted(conffiles.read().split()))
+        for script in ("postinst", "prerm", "postrm"):
+            with self.subTest(script):
+                self.assert_executable_file(os.path.join(control, script))
+
+
+def run_isolated():
+    """Runs this test again in new IPC and mount namespaces, with an mqueue file system of the
+    new IPC namespace at /dev/mqueue where the machine has one. Returns the exit status, or
+    None when the namespaces cannot be made here."""
+    if os.environ.get(ISOLATED) or os.getuid() != 0 or not shutil.which("unshare"):
+        return None
+    probe = subprocess.run(["unshare", "--ipc", "--mount", "true"], stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        return None
+    mount = ("if [ -d /dev/mqueue ]; then mount -t mqueue mqueue /dev/mqueue || exit 1; fi; "
+             'exec "$@"')
+    command = ["unshare", "--ipc", "--mount", "--propagation", "private", "/bin/sh", "-c",
+               mount, "sh", sys.executable] + sys.argv
+    return subprocess.run(command, env=dict(os.environ, **{ISOLATED: "1"})).returncode
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    known, rest = parser.parse_known_args()
+    PATHS.update(build=os.path.abspath(known.build), source=os.path.abspath(known.source))
+    status = run_isolated()
+    if status is not None:
+        return status
+    if not os.environ.get(ISOLATED):
+        print("installed_tree_test: no namespaces of its own here; it uses the machine's queues",
+              file=sys.stderr)
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
