@@ -8,7 +8,8 @@ set -euo pipefail
 . "$(dirname "$0")/command_line.sh"
 usage="usage: scripts/bootstrap.sh [--tests]
 Installs the Debian packages the programs and the demo need, when they are missing (as root).
-  --tests    also those the tests need (GoogleTest, Google Benchmark, Clang, Chromium)"
+  --tests    also those the tests need (GoogleTest, Google Benchmark, Clang, Chromium,
+             the Debian package tools, systemd's unit check)"
 answer_common_options bootstrap.sh "$usage" 1 "$@"
 
 packages=(
@@ -22,6 +23,8 @@ test_packages=(
   libbenchmark-dev        # Google Benchmark
   clang libclang-rt-dev   # the sanitizer build, and libFuzzer for the fuzz targets
   chromium                # opens the day charts' index page in a test
+  dpkg-dev                # dpkg-shlibdeps: the Debian package built by the installed-tree test
+  systemd                 # systemd-analyze: checks the service unit
 )
 for argument in "$@"; do
   case "$argument" in

@@ -239,7 +239,7 @@ def prepare_axes(ax, window):
 
 def legend_outside(ax):
     """The legend to the right of the plot, where it covers no data."""
-    ax.legend(loc="upper left", bbox_to_anchor=(1.01, 1.0), borderaxespad=0.0, fontsize=9,
+    ax.legend(loc="upper left", bbox_to_anchor=(1.03, 1.0), borderaxespad=0.0, fontsize=9,
               frameon=False)
 
 
@@ -378,21 +378,23 @@ POINT_MEANINGS = {
 }
 
 
-def draw_threshold(ax, threshold, unit, window):
-    """A bar as tall as the swing threshold at the right edge of the plot: a swing between a
-    peak and a trough counts once it is at least this tall."""
-    low, high = ax.get_ylim()
+def draw_threshold(ax, threshold, unit):
+    """A bar as tall as the swing threshold just right of the plot, clear of the data: a swing
+    between a peak and a trough counts once it is at least this tall."""
     if threshold is None or threshold <= 0:
         return
+    low, high = ax.get_ylim()
     if threshold > high - low:
         ax.set_ylim(low, low + threshold * 1.1)
         low, high = ax.get_ylim()
-    x = window[1] - (window[1] - window[0]) * 0.015
     middle = (low + high) / 2.0
-    ax.annotate("", xy=(x, middle + threshold / 2.0), xytext=(x, middle - threshold / 2.0),
+    beside = ax.get_yaxis_transform()  # x in the axes' width, y in the data's units
+    ax.annotate("", xy=(1.012, middle + threshold / 2.0), xytext=(1.012, middle - threshold / 2.0),
+                xycoords=beside, textcoords=beside, annotation_clip=False,
                 arrowprops={"arrowstyle": "|-|", "color": "#6a1b9a", "linewidth": 1.4})
     ax.plot([], [], color="#6a1b9a", linewidth=1.4,
-            label="порог размаха %s %s (высота отрезка справа)" % (number_text(threshold), unit))
+            label="порог размаха %s %s (высота отрезка у правого края)"
+            % (number_text(threshold), unit))
 
 
 def draw_pulsation(pyplot, block, title, facts, path):
@@ -435,7 +437,7 @@ def draw_pulsation(pyplot, block, title, facts, path):
                 label="точек с поворотом в прошлых сутках (не показаны): %d" % earlier)
     ax.grid(True, color="#d8d8d8", linewidth=0.6)
     ax.set_ylabel("расчетная величина" + (", " + derived_unit if derived_unit else ""))
-    draw_threshold(ax, block.get("swing_threshold"), derived_unit, window)
+    draw_threshold(ax, block.get("swing_threshold"), derived_unit)
     ax.set_title("%s\nТермопульсации, задача %d · %s" % (title, block["task"], cycles_text),
                  fontsize=11, loc="left", color=LEVEL_COLOURS[facts["level"]])
     legend_outside(ax)
@@ -688,7 +690,8 @@ def pulsation_chart(pyplot, block, title, row, path):
     facts = pulsation_facts(block, row)
     size = draw_pulsation(pyplot, block, title, facts, path)
     data = {"full-cycles": facts["cycles"], "permitted": facts["permitted"],
-            "points": facts["marks"], "level": facts["level"]}
+            "points": facts["marks"], "level": facts["level"],
+            "swing-threshold": block.get("swing_threshold")}
     caption = "полных циклов с запуска расчета: <span%s>%d</span>" % (
         ' class="over"' if facts["level"] == "over" else "", facts["cycles"])
     if facts["permitted"] is not None:

@@ -413,20 +413,19 @@ def draw_charts(pyplot, folder, nozzles, sections, dates):
 
 
 STYLE = """
-body { font-family: "DejaVu Sans", sans-serif; margin: 1em 1.5em; color: #212121; }
-h1 { font-size: 1.4em; margin: 0 0 0.2em 0; }
+body { font-family: "DejaVu Sans", sans-serif; margin: 0.8em 1.5em; color: #212121; }
+h1 { font-size: 1.3em; margin: 0 0 0.1em 0; }
 h2 { font-size: 1.15em; margin: 1.2em 0 0.4em 0; }
-p.period { margin: 0 0 0.6em 0; }
-.summary { display: grid; grid-template-columns: minmax(0, 1fr) minmax(0, 1.15fr);
-           gap: 1.2em; align-items: start; }
-@media (max-width: 1000px) { .summary { grid-template-columns: minmax(0, 1fr); } }
-caption { text-align: left; font-weight: bold; padding: 0.2em 0; }
-.tag { font-size: 11px; color: #555; }
-table { border-collapse: collapse; font-size: 13px; width: 100%; }
-th, td { border: 1px solid #ddd; padding: 2px 6px; text-align: left; vertical-align: top; }
-th { background: #f0f0f0; }
+p.period { margin: 0 0 0.6em 0; font-size: 0.85em; }
+.summary { display: flex; flex-wrap: wrap; gap: 0.8em 1.2em; align-items: flex-start; }
+caption { text-align: left; font-weight: bold; padding: 0 0 0.2em 0; font-size: 12px; }
+td.tag { color: #666; }
+table { border-collapse: collapse; font-size: 11px; line-height: 1.25; }
+#days { font-size: 12px; }
+th, td { border-bottom: 1px solid #e0e0e0; padding: 0 5px; text-align: left;
+         vertical-align: bottom; white-space: nowrap; }
+th { background: #f0f0f0; font-weight: normal; white-space: normal; max-width: 7.5em; }
 td.n { text-align: right; white-space: nowrap; }
-#sections td:first-child { width: 30%; }
 tr.red td { background: #ffcdd2; }
 tr.red td.level { color: #b71c1c; font-weight: bold; }
 tr.amber td { background: #ffe0b2; }
@@ -454,13 +453,14 @@ def link(target, folder):
 
 
 def task_cell(anchor, task):
-    return ('<td><a href="#%s">%s</a><br><span class="tag">%s</span></td>'
+    return ('<td><a href="#%s">%s</a></td><td class="tag">%s</td>'
             % (anchor, html.escape(task["title"]), html.escape(task["tag"])))
 
 
 def nozzle_table(nozzles):
-    rows = ['<table id="nozzles">\n<caption>Термопульсации: патрубки</caption>\n<tr><th>Патрубок, '
-            'тег</th><th>Полных циклов</th><th>Допустимо</th><th>Использовано</th></tr>']
+    rows = ['<table id="nozzles">\n<caption>Термопульсации: патрубки</caption>\n<tr>'
+            '<th>Патрубок</th><th>тег</th><th>Полных циклов</th><th>Допустимо</th>'
+            '<th>Использовано</th></tr>']
     for usage in by_severity(nozzles):
         task = usage["task"]
         rows.append('<tr class="%s" data-task="%d" data-total="%d" data-permitted="%s" '
@@ -476,10 +476,10 @@ def nozzle_table(nozzles):
 
 
 def section_table(sections):
-    rows = ['<table id="sections">\n<caption>Стратификация: участки</caption>\n<tr><th>Участок, '
-            'тег</th><th>Наибольший максимум за сутки, °C</th><th>Время максимума</th>'
-            '<th>Допустимое значение, °C</th><th>От допустимого</th><th>Суток с превышением'
-            '</th></tr>']
+    rows = ['<table id="sections">\n<caption>Стратификация: участки</caption>\n<tr>'
+            '<th>Участок</th><th>тег</th><th>Наибольший максимум, °C</th>'
+            '<th>Время максимума</th><th>Допуск, ±°C</th><th>От допуска</th>'
+            '<th>Суток с превы&shy;шением</th></tr>']
     for usage in by_severity(sections):
         task, highest = usage["task"], usage["highest"]
         value = highest["max_delta_t_C"] if highest else None

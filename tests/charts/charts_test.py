@@ -255,6 +255,7 @@ class DayChartsTest(unittest.TestCase):
         self.assertEqual(nozzle["data-full-cycles"], "15")
         self.assertEqual(nozzle["data-permitted"], "100")
         self.assertEqual(nozzle["data-points"], "30")
+        self.assertEqual(nozzle["data-swing-threshold"], "160")  # drawn beside the chart
         for task, permitted in ((1, "100"), (4, "200"), (5, "100"), (17, "200"), (18, "200"),
                                 (19, "100")):
             figure = figures["pulse_%02d" % task]
@@ -414,7 +415,7 @@ class DayChartsTest(unittest.TestCase):
 
 
 def charts_module():
-    """The chart command loaded as a module, for its report reading."""
+    """The chart command loaded as a module, for its time axis."""
     folder, name = os.path.split(os.path.splitext(PATHS["charts"])[0])
     if folder not in sys.path:
         sys.path.insert(0, folder)
@@ -431,69 +432,6 @@ def value_line(tag, when, number, bound, text):
     number in 30, then the text ("нет данных" takes 19 of its 25 bytes)."""
     return (report_field(tag, 30) + report_field(when, 25) + report_field(number, 30)
             + report_field(bound, 30) + text)
-
-
-REPORT_LINES = [
-    "Отчет по задачам термопульсации теплоносителя:",
-    "",
-    "Зарегистрированные отклонения:",
-    "идентификатор сообщенияописание",
-    report_field("10JEF10EK926_XQ01", 30) + "Соединительный трубопровод под KД - сигнализация "
-    "превышения числа циклов",
-    "Зарегистрированные отклонения:",
-    "идентификатор сообщения  время регистрации  число циклов  допустимое значение  описание",
-    value_line("10JEF10EU926_XQ01", "2012.03.07_15:36:00", "215", "100",
-               "Число циклов термопульсаций для патрубка соединительного трубопровода под КД"),
-    value_line("10JEF10EU927_XQ01", "нет данных", "0", "200",
-               "Число циклов термопульсаций для патрубка соединительного трубопровода у ГЦТ"),
-    "Отчет по задачам стратификация теплоносителя:",
-    "",
-    "Зарегистрированные отклонения:",
-    "идентификатор сообщенияописание",
-    report_field("10LAB10EK902_XQ01", 30) + "Сигнализация превышения максимального значения "
-    "стратификации патрубка питательной воды ПГ 1",
-    "Зарегистрированные отклонения:",
-    "идентификатор сообщениявремя регистрациимаксимальное значениедопустимое значениеописание",
-    value_line("10LAB10FM902_XQ01", "2012.03.07_08:00:00", "-45.2371", "40",
-               "Максимальное значение стратификации патрубка питательной воды ПГ 1, °C"),
-    value_line("10JEF10FM903_XQ01", "нет данных", "0", "40",
-               "Максимальное значение стратификации патрубка впрыска в КД, °C"),
-    # A later report of the same day (after a restart) follows the first one.
-    "Отчет по задачам стратификация теплоносителя:",
-    value_line("10JEF10FM904_XQ01", "2012.03.07_22:00:00", "38.1972", "60",
-               "Максимальное значение стратификации соединительного трубопровода на "
-               "горизонтальном участке, °C"),
-    value_line("10JEF10FM904_XQ01", "2012.03.07_23:00:00", "41.5", "60",
-               "Максимальное значение стратификации соединительного трубопровода на "
-               "горизонтальном участке, °C"),
-]
-
-
-class ReportRowTest(unittest.TestCase):
-    """The chart command finds a task's line of the day report by the tag the reader gives it,
-    and takes the time and the number after the tag, split on blanks."""
-
-    def test_time_and_number_after_the_tag(self):
-        report_row = charts_module().report_row
-        cases = [
-            ("pulsation task with registrations", "10JEF10EU926_XQ01",
-             {"time": "2012.03.07_15:36:00", "number": 215.0}),
-            ("pulsation task without data, a time of two words", "10JEF10EU927_XQ01",
-             {"time": "нет данных", "number": 0.0}),
-            ("negative stratification maximum", "10LAB10FM902_XQ01",
-             {"time": "2012.03.07_08:00:00", "number": -45.2371}),
-            ("stratification task without data", "10JEF10FM903_XQ01",
-             {"time": "нет данных", "number": 0.0}),
-            ("the last line of the tag counts", "10JEF10FM904_XQ01",
-             {"time": "2012.03.07_23:00:00", "number": 41.5}),
-            ("an alarm tag's line has no time and number", "10JEF10EK926_XQ01", None),
-            ("a tag inside a line's text is no line of that tag", "Число", None),
-            ("a tag the report does not hold", "10JEF10EU910_XQ01", None),
-            ("a block without a tag", None, None),
-        ]
-        for name, tag, expected in cases:
-            with self.subTest(name):
-                self.assertEqual(report_row(REPORT_LINES, tag), expected)
 
 
 class TimeAxisTest(unittest.TestCase):

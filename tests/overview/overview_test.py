@@ -170,8 +170,9 @@ window.addEventListener("load", function () {
   ["nozzles", "sections"].forEach(function (id) {
     var box = document.getElementById(id).getBoundingClientRect();
     probe.setAttribute("data-" + id + "-top", String(Math.round(box.top)));
-    probe.setAttribute("data-" + id + "-left", String(Math.round(box.left)));
+    probe.setAttribute("data-" + id + "-bottom", String(Math.round(box.bottom)));
   });
+  probe.setAttribute("data-screen", String(window.innerHeight));
   document.body.appendChild(probe);
 });
 </script>
@@ -365,10 +366,11 @@ class WrittenDaysTest(unittest.TestCase):
         self.assertIsNotNone(found, "the page's load handler did not run:\n" + dom[-2000:])
         self.assertEqual("37", found["data-images"])
         self.assertEqual("37", found["data-loaded"])
+        # Both tables whole in the first screen.
         for table in ("nozzles", "sections"):
-            self.assertLess(int(found["data-%s-top" % table]), 900, table)
-        # Side by side at this width, so that both start in the first screen.
-        self.assertLess(int(found["data-nozzles-left"]), int(found["data-sections-left"]))
+            self.assertGreaterEqual(int(found["data-%s-top" % table]), 0, table)
+            self.assertLessEqual(int(found["data-%s-bottom" % table]), int(found["data-screen"]),
+                                 "%s ends below the first screen" % table)
 
     def test_first_screen_shows_the_red_and_amber_rows(self):
         shot = os.path.join(self.temp, "first_screen.png")

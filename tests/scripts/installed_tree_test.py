@@ -136,12 +136,13 @@ class InstalledTreeTest(unittest.TestCase):
         self.assertNotIn(self.stage, unit)
         self.assertNotRegex(unit, r"@[A-Z_]+@", "a placeholder was left")
 
-    def unit_command(self, settings_dir, output_folders):
+    def unit_command(self, settings_dir, output_folders, engine=None):
         """Starts the unit's ExecStart as systemd would (with "$$" passed on as "$"), the
-        installed engine taken from the staged tree; returns the process and its output file."""
+        installed engine taken from the staged tree (or `engine` in its place); returns the
+        process and its output file."""
         start = re.search(r"^ExecStart=(.*)$", self.read(UNIT), re.M).group(1)
         command = shlex.split(start.replace("$$", "$").replace(
-            "/usr/libexec/tolmo/engine", self.staged(LIBEXEC + "/engine")))
+            "/usr/libexec/tolmo/engine", engine or self.staged(LIBEXEC + "/engine")))
         said = tempfile.TemporaryFile(mode="w+", dir=self.folder)
         environment = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
                        "TOLMO_SETTINGS_DIR": settings_dir, "TOLMO_OUTPUT_FOLDERS": output_folders}
@@ -185,6 +186,22 @@ class InstalledTreeTest(unittest.TestCase):
                 said.seek(0)
                 self.assertIn(message, said.read())
                 said.close()
+
+    def test_unit_passes_the_output_folders_as_written(self):
+        # Split on blanks, never expanded as file name patterns.
+        for name in ("out_a", "out_b"):
+            os.makedirs(os.path.join(self.folder, name))
+        stand_in = os.path.join(self.folder, "arguments")
+        with open(stand_in, "w", encoding="utf-8") as program:
+            program.write("#!/bin/sh\nprintf '<%s>\\n' \"$@\"\n")
+        os.chmod(stand_in, 0o755)
+        pattern = os.path.join(self.folder, "out_*")
+        engine, said = self.unit_command(self.staged("etc/tolmo"), "  %s   /var/x " % pattern,
+                                         engine=stand_in)
+        self.assertEqual(0, engine.wait(timeout=30))
+        said.seek(0)
+        self.assertEqual("<%s>\n</var/x>\n" % pattern, said.read())
+        said.close()
 
     def test_unit_passes_systemd_analyze_verify(self):
         if not shutil.which("systemd-analyze"):
