@@ -557,11 +557,13 @@ def write_page(folder, source, dates, files, days, nozzles, sections, twice):
     parts.append('<section id="nozzle-trends">\n<h2>Термопульсации: полные циклы нарастающим '
                  'итогом</h2>\n<div class="charts">\n')
     parts.append("\n".join(figure("nozzle-%02d" % n["task"]["task"], "nozzle_%02d.png"
-                                  % n["task"]["task"], n["task"]["title"]) for n in nozzles))
+                                  % n["task"]["task"], n["task"]["title"])
+                           for n in by_severity(nozzles)))
     parts.append('\n</div>\n</section>\n<section id="section-trends">\n<h2>Стратификация: '
                  'максимумы за сутки</h2>\n<div class="charts">\n')
     parts.append("\n".join(figure("section-%02d" % s["task"]["task"], "section_%02d.png"
-                                  % s["task"]["task"], s["task"]["title"]) for s in sections))
+                                  % s["task"]["task"], s["task"]["title"])
+                           for s in by_severity(sections)))
     parts.append('\n</div>\n</section>\n<section id="day-list">\n<h2>Сутки</h2>\n')
     parts.append(day_rows(dates, files, days, nozzles, sections, folder))
     parts.append('\n<p>Таблицы: <a href="nozzles.csv">nozzles.csv</a> (патрубки по суткам), '
