@@ -1,8 +1,9 @@
 # What `cmake --install` puts where (included by the top CMakeLists.txt), for a prefix P (the
 # Debian package uses /usr):
 #   P/libexec/tolmo/          the programs, under the names they have in build/bin/
-#   P/share/tolmo/scripts/    replay.sh, day_charts.py, fatigue_overview.py, dayfile.py (their
-#                             day reader), command_line.sh, and two files written
+#   P/share/tolmo/scripts/    replay.sh, day_charts.py, fatigue_overview.py, the modules these
+#                             two import (dayfile.py, page_support.py), command_line.sh, and
+#                             two files written
 #                             here: version (what --version prints) and programs_folder (where
 #                             replay.sh finds the programs, relative to itself)
 #   P/share/tolmo/config/     the shipped settings.xml (replay.sh's default)
@@ -28,6 +29,7 @@ install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/replay.sh ${PROJECT_SOURCE_DIR}/s
                  ${PROJECT_SOURCE_DIR}/scripts/fatigue_overview.py
         DESTINATION ${tolmo_scripts_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/scripts/command_line.sh ${PROJECT_SOURCE_DIR}/scripts/dayfile.py
+              ${PROJECT_SOURCE_DIR}/scripts/page_support.py
         DESTINATION ${tolmo_scripts_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/config/settings.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tolmo/config)

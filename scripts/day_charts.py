@@ -37,18 +37,19 @@ Exit status: 0 done; 1 wrong arguments, no day file, or the reader failed; 2 the
 damaged: the blocks before the fault are drawn and the page says where the file breaks.
 """
 
-import argparse
 import glob
 import html
 import math
 import os
 import re
 import sys
-import urllib.parse
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 import dayfile  # noqa: E402  (the day reader beside this script)
+from page_support import (ArgumentParser, Failure, day_charts_folder, link,  # noqa: E402
+                          load_matplotlib, number_text)
+import page_support  # noqa: E402
 
 PROGRAM = "day_charts"
 KIND_PULSATION = dayfile.PULSATION
@@ -58,20 +59,9 @@ DAY_SECONDS = 86400
 NO_DATA = dayfile.NO_DATA
 
 
-class Failure(Exception):
-    """An error that ends the command with a one-line message."""
-
-
-class ArgumentParser(argparse.ArgumentParser):
-    def error(self, message):
-        self.print_usage(sys.stderr)
-        print("%s: %s" % (PROGRAM, message), file=sys.stderr)
-        sys.exit(1)
-
-
 def parse_arguments(argv):
     parser = ArgumentParser(
-        prog="day_charts.py",
+        PROGRAM, prog="day_charts.py",
         description="Charts of one day of the engine's output and an index page.",
         usage="%(prog)s [--reader PROGRAM] [--out DIR] (OUTPUT_FOLDER DATE | DAY_FILE.dat)")
     parser.add_argument("--reader", default=None,
@@ -125,19 +115,6 @@ def locate_day_file(place):
     return found[0]
 
 
-def report_path_of(dat):
-    return dat[:-len(".dat")] + ".tol" if dat.endswith(".dat") else None
-
-
-def default_charts_folder(dat):
-    name = os.path.basename(dat)
-    if name.endswith("_TolmoT.dat"):
-        stem = name[:-len("_TolmoT.dat")]
-    else:
-        stem = os.path.splitext(name)[0]
-    return os.path.join(os.path.dirname(dat), stem + "_charts")
-
-
 def read_day(reader, dat):
     """The decoded day file and, for a damaged one, the reader's error line."""
     try:
@@ -153,28 +130,6 @@ report_row = dayfile.report_row
 
 
 # Charts ----------------------------------------------------------------------------------------
-
-def load_matplotlib():
-    try:
-        import matplotlib
-        matplotlib.use("Agg")
-        from matplotlib import pyplot
-    except ImportError:
-        hint = "install the Debian package python3-matplotlib (scripts/bootstrap.sh does)"
-        if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
-            hint += ", and run this script with /usr/bin/python3, not with %s" % sys.executable
-        raise Failure("matplotlib is missing: " + hint)
-    # DejaVu Sans has the Cyrillic letters of the task titles.
-    matplotlib.rcParams["font.family"] = "DejaVu Sans"
-    matplotlib.rcParams["axes.unicode_minus"] = True
-    return pyplot
-
-
-def number_text(value):
-    if value is None or (isinstance(value, float) and math.isnan(value)):
-        return "—"
-    return "%g" % value
-
 
 def time_text(second):
     sign = "-" if second < 0 else ""
@@ -451,10 +406,6 @@ def draw_pulsation(pyplot, block, title, facts, path):
 
 # The index page --------------------------------------------------------------------------------
 
-def link(target, folder):
-    return urllib.parse.quote(os.path.relpath(target, folder).replace(os.sep, "/"))
-
-
 STYLE = """
 body { font-family: "DejaVu Sans", sans-serif; margin: 0.8em 1.5em; color: #212121; }
 h1 { font-size: 1.3em; margin: 0 0 0.1em 0; }
@@ -730,7 +681,7 @@ def stratification_chart(pyplot, block, title, row, path):
 def make_charts(args):
     pyplot = load_matplotlib()
     dat = locate_day_file(args.place)
-    report = report_path_of(dat)
+    report = dayfile.report_path(dat)
     day, damage = read_day(args.reader or dayfile.default_reader(), dat)
     report_text = None
     if report and os.path.isfile(report):
@@ -738,7 +689,7 @@ def make_charts(args):
             report_text = text.read()
     lines = report_text.splitlines() if report_text is not None else []
 
-    folder = os.path.abspath(args.out or default_charts_folder(dat))
+    folder = os.path.abspath(args.out or day_charts_folder(dat))
     os.makedirs(folder, exist_ok=True)
     clear_old_charts(folder)
 
@@ -779,12 +730,7 @@ def make_charts(args):
 
 
 def main(argv):
-    args = parse_arguments(argv)
-    try:
-        return make_charts(args)
-    except Failure as failure:
-        print("%s: %s" % (PROGRAM, failure), file=sys.stderr)
-        return 1
+    return page_support.run(PROGRAM, make_charts, parse_arguments(argv))
 
 
 if __name__ == "__main__":

@@ -235,6 +235,12 @@ def _to_number(text):
         return None
 
 
+def report_path(dat):
+    """The day report beside a day-data file ("..._TolmoT.tol" for "..._TolmoT.dat"), None for
+    a name that does not end in ".dat"."""
+    return dat[:-len(".dat")] + ".tol" if dat.endswith(".dat") else None
+
+
 def report_row(lines, tag):
     """The time and the number that follow the task's tag on its line of the day report:
     pulsation, the time of the last registration and the full cycles since the engine started;

@@ -35,7 +35,6 @@ Exit status: 0 done; 1 wrong arguments, no day file, or the reader failed; 2 a d
 damaged: the blocks before the fault are used and the page says which files break where.
 """
 
-import argparse
 import concurrent.futures
 import csv
 import datetime
@@ -45,11 +44,13 @@ import multiprocessing
 import os
 import re
 import sys
-import urllib.parse
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-import dayfile  # noqa: E402
+import dayfile  # noqa: E402  (the day reader beside this script)
+from page_support import (ArgumentParser, Failure, day_charts_folder, link,  # noqa: E402
+                          load_matplotlib, number_text)
+import page_support  # noqa: E402
 
 PROGRAM = "fatigue_overview"
 DAY_FILE = re.compile(r".+_(\d{4})_(\d{2})_(\d{2})_TolmoT\.dat")
@@ -62,20 +63,9 @@ SECTION_COLUMNS = ["date", "task", "tag", "title", "max_delta_t_C", "max_timesta
                    "exceedance_delta_t_C"]
 
 
-class Failure(Exception):
-    """An error that ends the command with a one-line message."""
-
-
-class ArgumentParser(argparse.ArgumentParser):
-    def error(self, message):
-        self.print_usage(sys.stderr)
-        print("%s: %s" % (PROGRAM, message), file=sys.stderr)
-        sys.exit(1)
-
-
 def parse_arguments(argv):
     parser = ArgumentParser(
-        prog="fatigue_overview.py",
+        PROGRAM, prog="fatigue_overview.py",
         description="Fatigue usage across the days of an output folder: an overview page, "
         "trend charts and CSV.",
         usage="%(prog)s [--out DIR] [--reader PROGRAM] OUTPUT_FOLDER")
@@ -116,16 +106,6 @@ def day_files(folder):
     return chosen, twice
 
 
-def report_path_of(dat):
-    return dat[:-len(".dat")] + ".tol"
-
-
-def charts_page_of(dat):
-    """The day's chart page that day_charts.py writes beside the day file."""
-    stem = os.path.basename(dat)[:-len("_TolmoT.dat")]
-    return os.path.join(os.path.dirname(dat), stem + "_charts", "index.html")
-
-
 # Reading one day -------------------------------------------------------------------------------
 
 def strongest(extremes):
@@ -154,7 +134,7 @@ def read_one(path, reader):
             peak = strongest(block["extremes"][0] if block.get("extremes") else None)
             if peak and (digest["samples"] is None or abs(peak[0]) > abs(digest["samples"][0])):
                 digest["samples"] = peak
-    return {"blocks": blocks, "report": report_lines(report_path_of(path)), "damage": damage}
+    return {"blocks": blocks, "report": report_lines(dayfile.report_path(path)), "damage": damage}
 
 
 def report_lines(path):
@@ -285,21 +265,6 @@ def write_csv(path, names, rows):
         writer.writerow(names)
         for row in rows:
             writer.writerow([csv_cell(row[name]) for name in names])
-
-
-def load_matplotlib():
-    try:
-        import matplotlib
-        matplotlib.use("Agg")
-        from matplotlib import pyplot
-    except ImportError:
-        hint = "install the Debian package python3-matplotlib (scripts/bootstrap.sh does)"
-        if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
-            hint += ", and run this script with /usr/bin/python3, not with %s" % sys.executable
-        raise Failure("matplotlib is missing: " + hint)
-    matplotlib.rcParams["font.family"] = "DejaVu Sans"
-    matplotlib.rcParams["axes.unicode_minus"] = True
-    return pyplot
 
 
 LEVEL_COLOURS = {2: "#c62828", 1: "#ef8f00", 0: "#1f5fa8"}
@@ -444,14 +409,6 @@ def percent_text(value):
     return "—" if value is None else "%.1f %%" % value
 
 
-def number_text(value):
-    return "—" if value is None else "%g" % value
-
-
-def link(target, folder):
-    return urllib.parse.quote(os.path.relpath(target, folder).replace(os.sep, "/"))
-
-
 def task_cell(anchor, task):
     return ('<td><a href="#%s">%s</a></td><td class="tag">%s</td>'
             % (anchor, html.escape(task["title"]), html.escape(task["tag"])))
@@ -503,7 +460,7 @@ def day_rows(dates, files, days, nozzles, sections, folder):
             '<th>Полных циклов</th><th>Превышения</th><th>Замечания</th></tr>']
     for i, date in enumerate(dates):
         dat = files[date]
-        for target, text in ((charts_page_of(dat), "графики"), (report_path_of(dat), "отчет"),
+        for target, text in ((os.path.join(day_charts_folder(dat), "index.html"), "графики"), (dayfile.report_path(dat), "отчет"),
                              (dat, "файл данных")):
             if os.path.isfile(target):
                 break
@@ -625,14 +582,7 @@ def overview(args):
 
 
 def main(argv):
-    args = parse_arguments(argv)
-    try:
-        return overview(args)
-    except Failure as failure:
-        print("%s: %s" % (PROGRAM, failure), file=sys.stderr)
-    except OSError as error:  # a folder that cannot be listed, a page that cannot be written
-        print("%s: %s" % (PROGRAM, error), file=sys.stderr)
-    return 1
+    return page_support.run(PROGRAM, overview, parse_arguments(argv))
 
 
 if __name__ == "__main__":

@@ -54,14 +54,7 @@ int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& crea
   std::thread reading([&files, &pipeline, &whole, progress_sink] {
     try {
       FileArchiveOpener opener;
-      if (progress_sink == nullptr) {
-        whole = replayArchiveFiles(files, opener, pipeline, pipeline.log());
-      } else {
-        ReplayProgress progress(opener, pipeline, archiveSizes(files), *progress_sink);
-        progress.start();
-        whole = replayArchiveFiles(files, progress, progress, pipeline.log());
-        progress.finish();
-      }
+      whole = replayWithProgress(files, opener, pipeline, pipeline.log(), progress_sink);
       pipeline.finish();
     } catch (...) {
       pipeline.fail(std::current_exception());

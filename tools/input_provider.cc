@@ -3,9 +3,6 @@
 // when everything was sent, 1 when nothing could be replayed (usage, path, no archive file,
 // queue), 2 when some input was lost (see tools/input_provider_run.h) or for an unknown option.
 #include <iostream>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "engine/runtime/command_line.h"
 #include "tools/archive_replay.h"
@@ -22,22 +19,11 @@ int main(int argc, char* argv[]) {
       "replayed in name order) or one such file.\n"
       "  --progress FILE  rewrite FILE about once a second with the records sent, the archive\n"
       "                   time of the last one and the bytes of the archive read of the total\n"};
-  std::vector<const char*> args;
-  std::string progress_path;
-  if (!tolmo::takeProgressOption(argc, argv, args, progress_path)) {
-    std::cerr << "input_provider: --progress needs a file\n" << help.usage;
-    return tolmo::kUsageError;
-  }
-  const int count = static_cast<int>(args.size());
-  if (const auto answered =
-          tolmo::answerCommonOptions(count, args.data(), help, std::cout, std::cerr)) {
-    return *answered;
-  }
-  std::unique_ptr<tolmo::ProgressFile> progress;
-  if (!progress_path.empty()) {
-    progress = std::make_unique<tolmo::ProgressFile>(progress_path, "input_provider", std::cerr);
-  }
+  const tolmo::ReplayCommandLine line =
+      tolmo::readReplayCommandLine(argc, argv, help, std::cout, std::cerr);
+  if (line.status) return *line.status;
   tolmo::InputQueueWriter queue(std::cout);
   tolmo::FileArchiveOpener opener;
-  return tolmo::runInputProvider(count, args.data(), queue, opener, std::cout, progress.get());
+  return tolmo::runInputProvider(static_cast<int>(line.args.size()), line.args.data(), queue,
+                                 opener, std::cout, line.progress.get());
 }

@@ -26,16 +26,8 @@ int replayPath(const std::string& path, InputQueue& queue, ArchiveOpener& opener
     out << "No archive file to replay in " << path << std::endl;
     return kProviderNotStarted;
   }
-  bool whole = false;
-  if (progress_sink == nullptr) {
-    whole = replayArchiveFiles(files, opener, queue, out);
-  } else {
-    ReplayProgress progress(opener, queue, archiveSizes(files), *progress_sink);
-    progress.start();
-    whole = replayArchiveFiles(files, progress, progress, out);
-    progress.finish();
-  }
-  return whole ? kProviderReplayed : kProviderInputLost;
+  return replayWithProgress(files, opener, queue, out, progress_sink) ? kProviderReplayed
+                                                                      : kProviderInputLost;
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // replay_batch: replays archive files through the engine's calculation in one process, without
 // the queues, and writes the same day files as a replay through the engine would.
 #include <iostream>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "engine/pulsation/engine_modules.h"
 #include "engine/runtime/command_line.h"
@@ -20,21 +17,9 @@ int main(int argc, char* argv[]) {
       "directory.\n"
       "  --progress FILE  rewrite FILE about once a second with the records read, the archive\n"
       "                   time of the last one and the bytes of the archive read of the total\n"};
-  std::vector<const char*> args;
-  std::string progress_path;
-  if (!tolmo::takeProgressOption(argc, argv, args, progress_path)) {
-    std::cerr << "replay_batch: --progress needs a file\n" << help.usage;
-    return tolmo::kUsageError;
-  }
-  const int count = static_cast<int>(args.size());
-  if (const auto answered =
-          tolmo::answerCommonOptions(count, args.data(), help, std::cout, std::cerr)) {
-    return *answered;
-  }
-  std::unique_ptr<tolmo::ProgressFile> progress;
-  if (!progress_path.empty()) {
-    progress = std::make_unique<tolmo::ProgressFile>(progress_path, "replay_batch", std::cerr);
-  }
-  return tolmo::runBatchReplay(count, args.data(), tolmo::createEngineModules, std::cout,
-                               progress.get());
+  const tolmo::ReplayCommandLine line =
+      tolmo::readReplayCommandLine(argc, argv, help, std::cout, std::cerr);
+  if (line.status) return *line.status;
+  return tolmo::runBatchReplay(static_cast<int>(line.args.size()), line.args.data(),
+                               tolmo::createEngineModules, std::cout, line.progress.get());
 }

@@ -96,6 +96,24 @@ bool takeProgressOption(int argc, const char* const argv[], std::vector<const ch
   return true;
 }
 
+ReplayCommandLine readReplayCommandLine(int argc, const char* const argv[],
+                                        const ProgramHelp& help, std::ostream& out,
+                                        std::ostream& err) {
+  ReplayCommandLine line;
+  std::string path;
+  if (!takeProgressOption(argc, argv, line.args, path)) {
+    err << help.program << ": --progress needs a file\n" << help.usage;
+    line.status = kUsageError;
+    return line;
+  }
+  line.status = answerCommonOptions(static_cast<int>(line.args.size()), line.args.data(), help,
+                                    out, err);
+  if (!line.status && !path.empty()) {
+    line.progress = std::make_unique<ProgressFile>(path, help.program, err);
+  }
+  return line;
+}
+
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -179,6 +197,16 @@ ProgressState ReplayProgress::state() const {
     state.bytes_read = bytes_before_ + (current_ != nullptr ? current_size_ : 0);
   }
   return state;
+}
+
+bool replayWithProgress(const std::vector<std::string>& files, ArchiveOpener& opener,
+                        RecordSender& sender, std::ostream& out, ProgressSink* progress_sink) {
+  if (progress_sink == nullptr) return replayArchiveFiles(files, opener, sender, out);
+  ReplayProgress progress(opener, sender, archiveSizes(files), *progress_sink);
+  progress.start();
+  const bool whole = replayArchiveFiles(files, progress, progress, out);
+  progress.finish();
+  return whole;
 }
 
 }  // namespace tolmo

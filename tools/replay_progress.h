@@ -10,10 +10,13 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/runtime/command_line.h"
 #include "tools/archive_replay.h"
 
 namespace tolmo {
@@ -61,6 +64,17 @@ std::map<std::string, std::uint64_t> archiveSizes(const std::vector<std::string>
 // order, into `rest` (argv[0] first). False when "--progress" is the last argument.
 bool takeProgressOption(int argc, const char* const argv[], std::vector<const char*>& rest,
                         std::string& path);
+
+// The command line of a replay program: "--progress FILE" taken out, then --help, --version and
+// unknown options answered (see engine/runtime/command_line.h).
+struct ReplayCommandLine {
+  std::vector<const char*> args;           // the other arguments, argv[0] first
+  std::unique_ptr<ProgressFile> progress;  // the file --progress names, if any
+  std::optional<int> status;               // set when the program ends here, with this status
+};
+ReplayCommandLine readReplayCommandLine(int argc, const char* const argv[],
+                                        const ProgramHelp& help, std::ostream& out,
+                                        std::ostream& err);
 
 // Seconds of a monotonic clock.
 using ProgressClock = std::function<double()>;
@@ -111,6 +125,11 @@ class ReplayProgress : public ArchiveOpener, public RecordSender {
   double last_look_;
   double last_write_;
 };
+
+// replayArchiveFiles, with the progress written to `progress_sink` when there is one: at the
+// start, about every second and when every file has been gone through.
+bool replayWithProgress(const std::vector<std::string>& files, ArchiveOpener& opener,
+                        RecordSender& sender, std::ostream& out, ProgressSink* progress_sink);
 
 }  // namespace tolmo
 

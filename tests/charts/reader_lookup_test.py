@@ -4,7 +4,7 @@ reader, else dayfile_reader on PATH (an installed one), else it names the built 
 
     reader_lookup_test.py --charts FILE [unittest arguments]
 
-The command (with the day reader module beside it) is copied into a project folder of its
+The command (with the modules it imports beside it) is copied into a project folder of its
 own without a build; a stand-in reader on PATH answers every call with a failure naming its
 arguments, which the command passes on.
 """
@@ -36,9 +36,10 @@ class ReaderLookupTest(unittest.TestCase):
         os.makedirs(os.path.join(self.project, "scripts"))
         self.charts = os.path.join(self.project, "scripts", "day_charts.py")
         shutil.copy(CHARTS, self.charts)
-        # The command's day reader module stands beside it.
-        shutil.copy(os.path.join(os.path.dirname(CHARTS), "dayfile.py"),
-                    os.path.join(self.project, "scripts"))
+        # The modules the command imports stand beside it.
+        for module in ("dayfile.py", "page_support.py"):
+            shutil.copy(os.path.join(os.path.dirname(CHARTS), module),
+                        os.path.join(self.project, "scripts"))
         self.path_bin = os.path.join(self.work, "bin")
         os.makedirs(self.path_bin)
         self.dat = os.path.join(self.work, "brk1_2012_03", "brk1_2012_03_07_TolmoT.dat")

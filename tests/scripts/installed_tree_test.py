@@ -100,7 +100,7 @@ class InstalledTreeTest(unittest.TestCase):
         for script in ("replay.sh", "day_charts.py", "fatigue_overview.py"):
             with self.subTest(script):
                 self.assert_executable_file(self.staged(SCRIPTS + "/" + script))
-        for module in ("command_line.sh", "dayfile.py"):
+        for module in ("command_line.sh", "dayfile.py", "page_support.py"):
             self.assertTrue(os.path.isfile(self.staged(SCRIPTS + "/" + module)), module)
         self.assertEqual(sorted(LINKS), sorted(os.listdir(self.staged("usr/bin"))))
         for name, target in LINKS.items():
@@ -290,7 +290,8 @@ class InstalledTreeTest(unittest.TestCase):
         expected = [LIBEXEC + "/" + program for program in PROGRAMS]
         expected += [UNIT, SETTINGS, ENVIRONMENT_FILE, SYSUSERS, SCRIPTS + "/replay.sh",
                      SCRIPTS + "/day_charts.py", SCRIPTS + "/fatigue_overview.py",
-                     SCRIPTS + "/dayfile.py", SCRIPTS + "/version", "usr/bin/dayfile_reader"]
+                     SCRIPTS + "/dayfile.py", SCRIPTS + "/page_support.py", SCRIPTS + "/version",
+                     "usr/bin/dayfile_reader"]
         for path in expected:
             with self.subTest(path):
                 self.assertIn("./" + path, paths)
