@@ -8,8 +8,17 @@
 #include <string>
 
 #include "bench/realistic_day.h"
+#include "engine/runtime/command_line.h"
 
 int main(int argc, char* argv[]) {
+  const tolmo::ProgramHelp help{
+      "make_realistic_day",
+      "usage: make_realistic_day FOLDER [YYYY-MM-DD]\n"
+      "Writes the archive file of one realistic plant day (86,400 blocks) into FOLDER, by\n"
+      "default the day 2012-03-07, and prints its path.\n"};
+  if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
+    return *answered;
+  }
   tm date{};
   date.tm_year = 112;
   date.tm_mon = 2;

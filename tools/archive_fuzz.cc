@@ -2,9 +2,10 @@
 // point the seed corpus replay of the tests calls in the normal build. The bytes are one
 // archive file. Besides surviving any bytes, reading must keep its promises: every call gives
 // a whole record (78 values) or none, every record is timed within the file's day, every line
-// is read and at most all of them skipped, a NaN that no field spelled is the quiet NaN, and
-// the replay sends the very records the reader gives, file by file, with nothing carried from
-// one file into the next. And the reader reads as the std::getline reader kept with the tests
+// is read and at most all of them skipped, a NaN that no field spelled is the quiet NaN, the
+// replay sends the very records the reader gives, file by file, with nothing carried from one
+// file into the next, and it tells of lost input just when a file's lines gave no record. And
+// the reader reads as the std::getline reader kept with the tests
 // (tests/tools/archive_reader_reference.h): the same records byte for byte, the same lines
 // printed and counted. A broken promise aborts.
 #include <cmath>
@@ -139,14 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(sameRecords(reference.records, read));
   require(reference.log == reading.log && reference.report == reading.report);
 
+  // Every record is sent, so input is lost only where a file holds lines but gives no record.
+  const bool whole = !read.empty() || reading.lines == 0;
   SameBytes opener(bytes);
   RecordList sent;
   std::ostringstream out;
-  require(tolmo::replayArchiveFiles({kFiles[0], kFiles[1]}, opener, sent, out));
+  require(tolmo::replayArchiveFiles({kFiles[0], kFiles[1]}, opener, sent, out) == whole);
   RecordList reference_sent;
   std::ostringstream reference_out;
   require(tolmo::reference::replayArchiveFiles({kFiles[0], kFiles[1]}, opener, reference_sent,
-                                               reference_out));
+                                               reference_out) == whole);
   require(sameRecords(reference_sent.records, sent.records));
   require(reference_out.str() == out.str());
   require(sent.records.size() == 2 * read.size());

@@ -42,20 +42,29 @@ bool isEmpty(std::string_view line, std::size_t start) {
   return true;
 }
 
-// The header's seconds, or -1 when the text from `start` on, trimmed of blanks and CR, is not a
-// whole number from 0 to 86399.
+// Nothing from `text` to `end` but blanks and CR (an embedded NUL byte is no blank either).
+bool onlyBlanksOrCr(const char* text, const char* end) {
+  for (; text != end; ++text) {
+    if (!isBlankOrCr(*text)) return false;
+  }
+  return true;
+}
+
+// The header's seconds, or -1 when the line from `start` on is no header: after blanks and CR,
+// a run of digits worth 0 to 86399, then the end of the line (blanks and CR before it allowed)
+// or a blank and any text, such as the clock time ("36000 10:00:00").
 long headerSeconds(std::string_view line, std::size_t start) {
-  std::size_t end = line.size();
-  while (start < end && isBlankOrCr(line[start])) ++start;
-  while (end > start && isBlankOrCr(line[end - 1])) --end;
-  if (start == end) return -1;
+  std::size_t at = start;
+  while (at < line.size() && isBlankOrCr(line[at])) ++at;
+  const std::size_t digits = at;
   long seconds = 0;
-  for (std::size_t i = start; i < end; ++i) {
-    if (line[i] < '0' || line[i] > '9') return -1;
-    seconds = seconds * 10 + (line[i] - '0');
+  for (; at < line.size() && isDigit(line[at]); ++at) {
+    seconds = seconds * 10 + (line[at] - '0');
     if (seconds >= kSecondsPerDay) return -1;  // also keeps long digit runs from overflowing
   }
-  return seconds;
+  if (at == digits) return -1;
+  if (at < line.size() && isBlank(line[at])) return seconds;
+  return onlyBlanksOrCr(line.data() + at, line.data() + line.size()) ? seconds : -1;
 }
 
 bool holdsChannelTag(std::string_view line) {
@@ -65,21 +74,13 @@ bool holdsChannelTag(std::string_view line) {
   return false;
 }
 
-// Nothing from `text` to `end` but blanks and CR (an embedded NUL byte is no blank either).
-bool onlyBlanksOrCr(const char* text, const char* end) {
-  for (; text != end; ++text) {
-    if (!isBlankOrCr(*text)) return false;
-  }
-  return true;
-}
-
 // A value spelled "-?D+(.D+)?" with at most kPlainDecimalDigits digits and nothing but blanks
-// and CR after it: read with std::from_chars, and the end of its digits returned; nullptr for
-// any other spelling. strtod reads such a spelling to the same end (a blank, a CR or the line's
-// NUL cannot continue a number), and while the rounding is to nearest and the decimal point is
-// '.', both give the double nearest to the decimal, ties to even: the same bits. The spelling
-// has no '+', blank or prefix that the two read differently, and its few digits keep the value
-// far from overflow and underflow.
+// and CR after it up to `end`: read with std::from_chars, and the end of its digits returned;
+// nullptr for any other spelling. strtod reads such a spelling to the same end (a blank, a CR,
+// the ';' that ends the field or the line's NUL cannot continue a number), and while the
+// rounding is to nearest and the decimal point is '.', both give the double nearest to the
+// decimal, ties to even: the same bits. The spelling has no '+', blank or prefix that the two
+// read differently, and its few digits keep the value far from overflow and underflow.
 //
 // Most values have few digits: the digits as a whole number M of at most 2^53 and k digits
 // after the point, k at most 22. Then M and 10^k are doubles exactly, and the one division
@@ -117,17 +118,20 @@ const char* readPlainDecimal(const char* text, const char* end, double& value) {
   return stop;
 }
 
-// The value from `text` (after the line's first ';') to the line's end `end`, where a NUL byte
-// stands, as strtod reads it; false when it is no number.
+// The value of the field from `text` (after the line's first ';') to the next ';' or the line's
+// end `end`, where a NUL byte stands, as strtod reads it; false when the field is no number
+// with blanks around it. strtod never reads a ';', so it stops within the field.
 bool readValue(const char* text, const char* end, bool plain_decimals, double& value) {
-  const char* number_end = plain_decimals ? readPlainDecimal(text, end, value) : nullptr;
+  const void* separator = std::memchr(text, ';', static_cast<std::size_t>(end - text));
+  const char* field_end = separator != nullptr ? static_cast<const char*>(separator) : end;
+  const char* number_end = plain_decimals ? readPlainDecimal(text, field_end, value) : nullptr;
   if (number_end == nullptr) {
     char* stop = nullptr;
     value = std::strtod(text, &stop);
     if (stop == text) return false;
     number_end = stop;
   }
-  return onlyBlanksOrCr(number_end, end);
+  return onlyBlanksOrCr(number_end, field_end);
 }
 
 // Whether std::from_chars reads plain decimals exactly as strtod does now: rounding to nearest

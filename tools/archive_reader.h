@@ -6,14 +6,17 @@
 // How each line is taken (blanks are spaces and tabs):
 // - A line holding ";" is a data line. It fills the first channel, in table order, not yet
 //   filled in the block whose tag occurs anywhere in the line; a line with no such tag fills
-//   nothing. Its value is the text after the first ";": it is a number when strtod reads at
-//   least one character of it and nothing but blanks and CR follow (so "inf", "nan(...)",
-//   hexadecimal numbers and "1e999", which gives inf, are numbers, read exactly as strtod reads
-//   them); anything else ("", "--5", "1.5abc", "5 MPa") is sent as the quiet NaN, like a channel
-//   without a line.
-// - A line without ";" is a header when, after trimming blanks and CR at both ends (and a UTF-8
-//   byte order mark at the start of the file's first line), it is a whole number of seconds
-//   from 0 to 86399 in decimal digits, without a sign.
+//   nothing. Its value is the field after the first ";", up to the next ";" or the end of the
+//   line (so "TAG;15.703;GOOD" gives 15.703): it is a number when strtod reads at least one
+//   character of it and nothing but blanks and CR follow within the field (so "inf",
+//   "nan(...)", hexadecimal numbers and "1e999", which gives inf, are numbers, read exactly as
+//   strtod reads them); anything else ("", "--5", "1.5abc", "5 MPa") is sent as the quiet NaN,
+//   like a channel without a line.
+// - A line without ";" is a header when, after blanks and CR (and a UTF-8 byte order mark at
+//   the start of the file's first line), it holds a run of decimal digits worth 0 to 86399,
+//   followed by the end of the line (blanks and CR allowed before it) or by a blank and any
+//   text: "36000", "36000 10:00:00". Signs, points and digits followed directly by another
+//   character ("36000abc") make no header.
 // - Every other line is skipped and counted: empty (nothing, or only blanks, CR and NUL bytes),
 //   a tag without ";" (a line holding a channel's tag but no ";"), or a bad header (anything
 //   else). A skipped line neither starts nor ends a block.

@@ -38,8 +38,9 @@ long secondsSinceDayStart(const CTolmoInput& record, time_t day_start) {
 }
 
 // Sends the blocks of one open file until it ends or a send fails; false after a failed send.
+// `records` counts the blocks read.
 bool replayBlocks(std::istream& lines, time_t day_start, ArchiveReader& reader,
-                  RecordSender& sender, std::ostream& out) {
+                  RecordSender& sender, std::ostream& out, long& records) {
   CTolmoInput emulation_input{};
   for (;;) {
     emulation_input.time = {day_start, 0};
@@ -47,6 +48,7 @@ bool replayBlocks(std::istream& lines, time_t day_start, ArchiveReader& reader,
       out << "Input file ended prematurely" << std::endl;
       return true;
     }
+    ++records;
     const long since = secondsSinceDayStart(emulation_input, day_start);
     if (since % kSecondsPerHour == 0) {
       out << "Time from day start " << since / kSecondsPerHour << std::endl;
@@ -56,6 +58,12 @@ bool replayBlocks(std::istream& lines, time_t day_start, ArchiveReader& reader,
       return false;
     }
   }
+}
+
+// A file read to its end whose lines gave no block: nothing of it reached the engine.
+void printNoRecord(const std::string& path, long lines, std::ostream& out) {
+  out << "Archive file " << path << ": " << lines << (lines == 1 ? " line" : " lines")
+      << " but no record, nothing of it is replayed" << std::endl;
 }
 
 }  // namespace
@@ -84,13 +92,18 @@ bool replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& op
     const time_t day_start = get_DateFromFileName(path);
     out << "lCurDate =  " << day_start << std::endl;
     reader.startFile();
-    if (!replayBlocks(*lines, day_start, reader, sender, out)) all_replayed = false;
+    long records = 0;
+    if (!replayBlocks(*lines, day_start, reader, sender, out, records)) all_replayed = false;
     if (lines->bad()) {
       out << "Cannot read archive file " << path << " after line " << reader.linesRead()
           << ": the rest of it is not replayed" << std::endl;
       all_replayed = false;
     }
     reader.reportFile(path, out);
+    if (records == 0 && reader.linesRead() > 0 && !lines->bad()) {
+      printNoRecord(path, reader.linesRead(), out);
+      all_replayed = false;
+    }
   }
   return all_replayed;
 }

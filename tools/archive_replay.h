@@ -42,7 +42,9 @@ class FileArchiveOpener : public ArchiveOpener {
 // after a failed send), then the reader's report of skipped lines. Besides:
 //   Cannot open archive file <path>: <reason>
 //   Cannot read archive file <path> after line <n>: the rest of it is not replayed
-// True when every file was read to its end and every record sent.
+//   Archive file <path>: <n> lines but no record, nothing of it is replayed
+// True when every file was read to its end, gave a record unless it was empty, and every record
+// was sent.
 bool replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& opener,
                         RecordSender& sender, std::ostream& out);
 

@@ -20,7 +20,7 @@ constexpr int kProviderReplayed = 0;
 // another size.
 constexpr int kProviderNotStarted = 1;
 // The replay ran, but input was lost: an archive file could not be opened or read to its end,
-// or a record could not be sent.
+// its lines gave no record, or a record could not be sent.
 constexpr int kProviderInputLost = 2;
 
 // `argv[1]` is the archive folder or file. With `progress`, the progress of the replay goes

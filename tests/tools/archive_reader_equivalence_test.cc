@@ -482,6 +482,12 @@ TEST(ArchiveReaderEquivalence, OddLinesAndTags) {
       {"bad headers",
        "7\n11JEC11CT701;1\n-8\n+8\n8.0\n86400\n99999999999999999999\n8 9\nabc\n"
        "0x10\n11JEC11CT702;2\n"},
+      {"headers followed by the clock time or other text",
+       "36000 10:00:00\n11JEC11CT701;1\n36001\t10:00:01\r\n11JEC11CT701;2\n36002abc\n"
+       "36003 \n36004\r x\n86399 x\n86400 x\n 36005\t\n11JEC11CT701;3\n"},
+      {"values followed by more fields",
+       "7\n11JEC11CT701;15.703;GOOD\n11JEC11CT702; 1 ;\n11JEC11CT703;;5\n12JEC11CT704;x;5\n"
+       "12JEC11CT705;5;6;7\n12JEC11CT706;nan(1);0\n10JEA20CP001;0x1p3\t;\n"},
       {"the last second of the day", "86399\n11JEC11CT701;1\n"},
       {"data before the first header", "11JEC11CT701;1\n10JEA20CP001;2\n7\n12JEC11CT704;3\n"},
       {"data without any header", "11JEC11CT701;1\nnone\n10JEA20CP001;2\n"},
@@ -540,7 +546,9 @@ TEST(ArchiveReaderEquivalence, RandomArchives) {
                                               "11JEC11CT70",
                                               "JEC11CT701",
                                               "10JEF10EK904_XQ01",
-                                              "abc"};
+                                              "abc",
+                                              " 10:00:00",
+                                              ";GOOD"};
   std::mt19937_64 random(78);
   for (int n = 0; n < 2000; ++n) {
     std::string text;

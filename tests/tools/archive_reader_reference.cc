@@ -30,20 +30,29 @@ bool isEmpty(const std::string& line, std::size_t start) {
   return true;
 }
 
-// The header's seconds, or -1 when the text from `start` on, trimmed of blanks and CR, is not a
-// whole number from 0 to 86399.
+// Nothing from `text` to `end` but blanks and CR (an embedded NUL byte is no blank either).
+bool onlyBlanksOrCr(const char* text, const char* end) {
+  for (; text != end; ++text) {
+    if (!isBlankOrCr(*text)) return false;
+  }
+  return true;
+}
+
+// The header's seconds, or -1 when the line from `start` on is no header: after blanks and CR,
+// a run of digits worth 0 to 86399, then the end of the line (blanks and CR before it allowed)
+// or a blank and any text.
 long headerSeconds(const std::string& line, std::size_t start) {
-  std::size_t end = line.size();
-  while (start < end && isBlankOrCr(line[start])) ++start;
-  while (end > start && isBlankOrCr(line[end - 1])) --end;
-  if (start == end) return -1;
+  std::size_t at = start;
+  while (at < line.size() && isBlankOrCr(line[at])) ++at;
+  const std::size_t digits = at;
   long seconds = 0;
-  for (std::size_t i = start; i < end; ++i) {
-    if (line[i] < '0' || line[i] > '9') return -1;
-    seconds = seconds * 10 + (line[i] - '0');
+  for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+    seconds = seconds * 10 + (line[at] - '0');
     if (seconds >= kSecondsPerDay) return -1;  // also keeps long digit runs from overflowing
   }
-  return seconds;
+  if (at == digits) return -1;
+  if (at < line.size() && isBlank(line[at])) return seconds;
+  return onlyBlanksOrCr(line.c_str() + at, line.c_str() + line.size()) ? seconds : -1;
 }
 
 bool holdsChannelTag(const std::string& line) {
@@ -53,16 +62,17 @@ bool holdsChannelTag(const std::string& line) {
   return false;
 }
 
-// The value after the line's first ';' as strtod reads it; false when it is no number.
+// The value of the field after the line's first ';', up to the next ';' or the line's end, as
+// strtod reads it; false when the field is no number with blanks around it.
 bool readValue(const std::string& line, double& value) {
-  const char* text = line.c_str() + line.find(';') + 1;
+  const std::size_t first = line.find(';');
+  const std::size_t next = line.find(';', first + 1);
+  const char* text = line.c_str() + first + 1;
+  const char* field_end = line.c_str() + (next == std::string::npos ? line.size() : next);
   char* end = nullptr;
   value = std::strtod(text, &end);
   if (end == text) return false;
-  for (const char* rest = end; rest != line.c_str() + line.size(); ++rest) {
-    if (!isBlankOrCr(*rest)) return false;  // an embedded NUL byte is no blank either
-  }
-  return true;
+  return onlyBlanksOrCr(end, field_end);  // strtod never reads a ';': end lies within the field
 }
 
 // Header seconds lie within one day; the sum cannot overflow for any date of a file name.
@@ -222,8 +232,9 @@ long secondsSinceDayStart(const CTolmoInput& record, time_t day_start) {
 }
 
 // Sends the blocks of one open file until it ends or a send fails; false after a failed send.
+// `records` counts the blocks read.
 bool replayBlocks(std::istream& lines, time_t day_start, ArchiveReader& reader,
-                  RecordSender& sender, std::ostream& out) {
+                  RecordSender& sender, std::ostream& out, long& records) {
   CTolmoInput emulation_input{};
   for (;;) {
     emulation_input.time = {day_start, 0};
@@ -231,6 +242,7 @@ bool replayBlocks(std::istream& lines, time_t day_start, ArchiveReader& reader,
       out << "Input file ended prematurely" << std::endl;
       return true;
     }
+    ++records;
     const long since = secondsSinceDayStart(emulation_input, day_start);
     if (since % kSecondsPerHour == 0) {
       out << "Time from day start " << since / kSecondsPerHour << std::endl;
@@ -260,13 +272,20 @@ bool replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& op
     const time_t day_start = get_DateFromFileName(path);
     out << "lCurDate =  " << day_start << std::endl;
     reader.startFile();
-    if (!replayBlocks(*lines, day_start, reader, sender, out)) all_replayed = false;
+    long records = 0;
+    if (!replayBlocks(*lines, day_start, reader, sender, out, records)) all_replayed = false;
     if (lines->bad()) {
       out << "Cannot read archive file " << path << " after line " << reader.linesRead()
           << ": the rest of it is not replayed" << std::endl;
       all_replayed = false;
     }
     reader.reportFile(path, out);
+    if (records == 0 && reader.linesRead() > 0 && !lines->bad()) {
+      out << "Archive file " << path << ": " << reader.linesRead()
+          << (reader.linesRead() == 1 ? " line" : " lines")
+          << " but no record, nothing of it is replayed" << std::endl;
+      all_replayed = false;
+    }
   }
   return all_replayed;
 }

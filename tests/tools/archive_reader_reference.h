@@ -1,7 +1,8 @@
-// The archive reading as it was when the input provider read each file with std::getline and
-// looked for every channel's tag in every line: kept beside the tests, unchanged, as the judge
-// of what reading a file must give. The tools' reader must send the same records byte for byte,
-// print the same lines and count the same skipped lines for any bytes.
+// The archive reading written plainly: each file read with std::getline, every channel's tag
+// looked for in every line, the line rules of tools/archive_reader.h spelled out once more.
+// Kept beside the tests as the judge of what reading a file must give: the tools' reader must
+// send the same records byte for byte, print the same lines and count the same skipped lines
+// for any bytes.
 #ifndef TOLMO_TESTS_TOOLS_ARCHIVE_READER_REFERENCE_H_
 #define TOLMO_TESTS_TOOLS_ARCHIVE_READER_REFERENCE_H_
 

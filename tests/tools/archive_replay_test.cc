@@ -130,6 +130,31 @@ TEST_F(ArchiveReplayTest, SkippedLinesAreReportedAfterTheirFile) {
   }
 }
 
+// A file whose lines give no record (a header written as a clock time, so its data line has no
+// header) is named, and the replay tells that input was lost; an empty file loses nothing.
+TEST_F(ArchiveReplayTest, AFileWhoseLinesGiveNoRecordIsLostInput) {
+  archives_.files["a/brk1_2012_03_07"] = "10:00:00\n11JEC11CT701;1\n";
+  archives_.files["a/brk1_2012_03_08"] = "";
+  archives_.files["a/brk1_2012_03_09"] = fullBlock("1", 0);
+  EXPECT_EQ(
+      "Process file a/brk1_2012_03_07\n"
+      "lCurDate =  1331078400\n"
+      "Input file ended prematurely\n"
+      "Archive file a/brk1_2012_03_07: skipped 2 lines: bad header 1 (first line 1), data "
+      "without a header 1 (first line 2)\n"
+      "Archive file a/brk1_2012_03_07: 2 lines but no record, nothing of it is replayed\n"
+      "Process file a/brk1_2012_03_08\n"
+      "lCurDate =  1331164800\n"
+      "Input file ended prematurely\n"
+      "Process file a/brk1_2012_03_09\n"
+      "lCurDate =  1331251200\n"
+      "Input file ended prematurely\n",
+      replay({"a/brk1_2012_03_07", "a/brk1_2012_03_08", "a/brk1_2012_03_09"}));
+  EXPECT_FALSE(replayed_);
+  ASSERT_EQ(1u, sent_.records.size());
+  EXPECT_EQ(kMarch8 + 86400 + 1, sent_.records[0].time.tv_sec);
+}
+
 // A file that cannot be opened, one whose reading fails after two blocks (158 lines) and one
 // whose first record cannot be sent each end only themselves: the next files are replayed,
 // and the result tells that input was lost.

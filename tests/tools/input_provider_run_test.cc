@@ -116,6 +116,18 @@ TEST(InputProviderRun, ExitStatusOfEachEnding) {
        "Cannot open archive file {dir}/brk1_2012_03_07: Permission denied\n"
        "Process file {dir}/brk1_2012_03_08\nlCurDate =  1331164800\n"
        "Input file ended prematurely\n"},
+      {"a file whose lines give no record",
+       "",
+       {{"brk1_2012_03_07", "10:00:00\n11JEC11CT701;1\n"}, {"brk1_2012_03_08", block}},
+       {},
+       {},
+       true,
+       2,
+       {kMarch8 + 5},
+       true,
+       "Archive file {dir}/brk1_2012_03_07: 2 lines but no record, nothing of it is replayed\n"
+       "Process file {dir}/brk1_2012_03_08\nlCurDate =  1331164800\n"
+       "Input file ended prematurely\n"},
       {"a failed send",
        "",
        {{"brk1_2012_03_07", block}, {"brk1_2012_03_08", block}},

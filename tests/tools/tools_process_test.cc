@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -310,6 +311,36 @@ TEST_F(ToolsProcessTest, ProviderReplaysAReadOnlyArchive) {
   ASSERT_TRUE(receiveInput(queue, received, kWait)) << log("provider.log");
   const CTolmoInput expected = blockRecord(kMarch7, 7, 10);
   EXPECT_EQ(0, std::memcmp(&expected, &received, sizeof expected));
+}
+
+// A header that goes on with the clock time and a value with a quality flag behind it are read
+// as the seconds and the number before them.
+TEST_F(ToolsProcessTest, ProviderReadsClockTimeHeadersAndValuesFollowedByAFlag) {
+  const std::string file = path("brk1_2012_03_07");
+  writeTextFile(file, "36000 10:00:00\n11JEC11CT701;15.703;GOOD\n");
+  const mqd_t queue = holdInputQueue();
+  const pid_t provider = start(INPUT_PROVIDER_PATH, {file}, "provider.log");
+  EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 0)) << log("provider.log");
+  CTolmoInput received{};
+  ASSERT_TRUE(receiveInput(queue, received, kWait)) << log("provider.log");
+  EXPECT_EQ(kMarch7 + 36000, received.time.tv_sec);
+  EXPECT_EQ(15.703, received.values[0]);  // 11JEC11CT701 is the first channel
+  for (int i = 1; i < kInputChannels; ++i) EXPECT_TRUE(std::isnan(received.values[i])) << i;
+}
+
+// A file whose every line was passed over is named, and the provider ends with the status of
+// lost input even though nothing failed to send.
+TEST_F(ToolsProcessTest, ProviderEndsWithLostInputWhenAFileGivesNoRecord) {
+  const std::string file = path("brk1_2012_03_07");
+  writeTextFile(file, "10:00:00\n11JEC11CT701;1\n10:00:01\n11JEC11CT701;2\n");
+  const pid_t provider = start(INPUT_PROVIDER_PATH, {file}, "provider.log");
+  EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 2)) << log("provider.log");
+  const std::string out = log("provider.log");
+  EXPECT_NE(std::string::npos,
+            out.find("Archive file " + file +
+                     ": 4 lines but no record, nothing of it is replayed\n"))
+      << out;
+  EXPECT_FALSE(queueExists(kInput));
 }
 
 TEST_F(ToolsProcessTest, ProviderNamesAPathThatCannotBeExamined) {
