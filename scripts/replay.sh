@@ -21,7 +21,10 @@
 # namespace, where the queue names live). Under it the script removes queues an earlier replay
 # left behind before it starts, and its own when it ends. When one of the four programs ends
 # before the normal end, the script ends the others, names that program and its status, and
-# exits with 1. The lock, the settings copy and the logs are made as new files: a symbolic link
+# exits with 1. When the provider went through the whole archive but lost part of it (a file
+# it could not read, or one whose lines gave no record: its status 2), the replay ends
+# normally, with everything else in the day files, and the script then says so and exits
+# with 1; the same for a batch replay. The lock, the settings copy and the logs are made as new files: a symbolic link
 # in their place is replaced, never written through.
 #
 # While it runs, the script shows how far the replay is: the archive time reached, the share of
@@ -452,6 +455,11 @@ if [ "$batch" = 1 ]; then
   fi
   tail -n 1 "$work/replay_batch.log"
   list_day_files
+  if [ "$batch_status" -eq 2 ]; then  # it went through the archive but lost part of it
+    print_summary
+    fail "the batch replay could not replay all of the archive (status 2)," \
+      "see $work/replay_batch.log"
+  fi
   if [ "$batch_status" -ne 0 ]; then
     print_how_far
     fail "the batch replay ended with status $batch_status, see $work/replay_batch.log"
@@ -639,6 +647,12 @@ named_by_controller() {
   sed -n 's/^proccess \([0-9][0-9]*\) has exited$/\1/p' "$control_log" | head -n 1
 }
 
+# True when the provider went through the whole archive: status 0, or 2 when it lost part of
+# it on the way (named in its log) and replayed the rest.
+provider_finished() {
+  [ "${status[$provider]}" -eq 0 ] || [ "${status[$provider]}" -eq 2 ]
+}
+
 # Sets died to the program that ended before the normal end, or leaves it empty; returns at the
 # end of the replay or on an interrupt.
 died=""
@@ -650,7 +664,7 @@ watch_replay() {
       ended=""
       for pid in "$engine_pid" "$provider" "$receiver" "$controller"; do
         has_ended "$pid" || continue
-        [ "$pid" = "$provider" ] && [ "${status[$pid]}" -eq 0 ] && continue  # the normal end
+        [ "$pid" = "$provider" ] && provider_finished && continue  # the normal end
         ended=${ended:-$pid}
       done
       if [ -z "$ended" ]; then
@@ -672,7 +686,7 @@ watch_replay() {
       fi
     fi
     reap "$named"
-    if [ "$named" != "$provider" ] || [ "${status[$provider]}" -ne 0 ]; then
+    if [ "$named" != "$provider" ] || ! provider_finished; then
       died=$named
       return 0
     fi
@@ -716,3 +730,7 @@ if grep -q "the input queue still holds" "$control_log"; then
   fail "the engine did not take the whole archive, see $control_log"
 fi
 print_summary
+if [ "${status[$provider]}" -ne 0 ]; then
+  fail "the input provider could not replay all of the archive (status ${status[$provider]})," \
+    "see ${logfile[$provider]}"
+fi

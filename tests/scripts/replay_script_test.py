@@ -366,6 +366,32 @@ class ReplayScriptTest(ReplayFixture):
             with self.subTest(case.name):
                 self.run_case(case)
 
+    def test_lost_input_is_said_after_a_whole_replay(self):
+        """A file of the archive whose lines give no record (its headers are clock times): the
+        input provider (or the batch replay) replays the other files and ends with status 2;
+        every record of them still reaches the engine, and the script says after its summary
+        that part of the archive was lost, with status 1."""
+        archive = os.path.join(self.folder, "lost")
+        shutil.copytree(self.archives[False], archive)
+        with open(os.path.join(archive, "brk1_2012_03_06"), "w") as lost:
+            lost.write("10:00:00\n11JEC11CT701;1\n")
+        for options, program, log in (((), "the input provider", "input_provider.log"),
+                                      (("--batch",), "the batch replay", "replay_batch.log")):
+            with self.subTest(options=options):
+                remove_queues()
+                out = os.path.join(self.case_folder("lost input" + "".join(options)), "out")
+                process, said = self.start(out, archive, os.getuid(), options=options)
+                status, text = self.finish(process, said, GUARD_SECONDS)
+                self.assertEqual(1, status, text)
+                if not options:  # the test engine's day files count the records it took
+                    self.assertEqual(DAY_FILES, day_files(out), text)
+                lines = text.splitlines()
+                self.assertRegex(lines[-2], "^" + SUMMARY % 30 + "$", text)
+                self.assertEqual("replay: %s could not replay all of the archive (status 2), "
+                                 "see %s" % (program, os.path.join(out, "replay", log)),
+                                 lines[-1], text)
+                self.assertNotIn("ended before the end", text)
+
     def run_case(self, case):
         remove_queues()
         if case.user != os.getuid() and os.getuid() != 0:
