@@ -14,7 +14,7 @@ for a damaged one it is the reader's line naming the fault, and `day` holds the 
 it.
 
 A row has the columns of the reader's CSV: timestamp (ISO 8601 local time,
-"2012-03-07T23:00:00", from the file's date head and the second; None without a date head),
+"2012-03-07T23:00:00", from the file's date head and the second),
 kind ("pulsation", "stratification", another kind its number), task, tag, title, second, then
 the values as the reader names them: delta_t_C (stratification: the stratification value; the
 second stored value is always 0 and is left out), nozzle_temperature_C and derived_value_C
@@ -127,15 +127,16 @@ def read_day(path, reader=None, summary=False):
 def task_catalogue(reader=None):
     """The engine's tasks as the reader knows them: one dict per task (kind, task, title, tag,
     alarm_tag, limit, permitted, units), pulsation tasks first, each kind by task number. The
-    reader is asked about a file of empty blocks, one for every task number it could have, so
-    that the tasks' facts keep their one owner."""
+    reader is asked about a day file of empty blocks, one for every task number it could have,
+    so that the tasks' facts keep their one owner."""
     numbers = range(1, 65)
+    head = b"01.01.2000"  # a day file opens with its date; which date does not matter here
     blocks = b"".join(struct.pack("<iiiiI", kind, number, 2, 0, 0)
                       for kind in (PULSATION, STRATIFICATION) for number in numbers)
     with tempfile.TemporaryDirectory(prefix="dayfile_") as work:
         path = os.path.join(work, "catalogue.dat")
         with open(path, "wb") as probe:
-            probe.write(blocks)
+            probe.write(head + blocks)
         day, _, _ = _run_reader(reader, "--json", path)
     keys = ("kind", "task", "title", "tag", "alarm_tag", "limit", "permitted", "units")
     return [{key: block.get(key) for key in keys} for block in day.get("blocks", [])

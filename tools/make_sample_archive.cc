@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "engine/runtime/command_line.h"
 #include "tools/sample_archive.h"
+#include "tools/sample_start_time.h"
 
 namespace tolmo {
 
@@ -17,24 +19,21 @@ namespace {
 constexpr time_t kDefaultFirst = 1331161200;  // 2012-03-07 23:00:00
 constexpr long kDefaultSeconds = 7200;
 
-// "YYYY-MM-DDThh:mm:ss", read as a time without time-zone offset, like the archive's dates.
-bool parseTime(const std::string& text, time_t& time) {
-  std::tm date{};
-  char end = '\0';
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &date.tm_year, &date.tm_mon,
-                  &date.tm_mday, &date.tm_hour, &date.tm_min, &date.tm_sec, &end) != 6) {
-    return false;
-  }
-  date.tm_year -= 1900;
-  date.tm_mon -= 1;
-  time = timegm(&date);
-  return date.tm_year >= 70 && time != static_cast<time_t>(-1);
-}
-
 bool parseSeconds(const char* text, long& seconds) {
   char* end = nullptr;
   seconds = std::strtol(text, &end, 10);
   return *text != '\0' && *end == '\0' && seconds > 0 && seconds <= 31L * 86400;
+}
+
+// "output_folder [YYYY-MM-DDThh:mm:ss seconds]"; `first` and `seconds` keep their defaults when
+// only the folder is given. False for a wrong command line, before anything is written.
+bool parseArguments(int argc, char* argv[], time_t& first, long& seconds) {
+  if (argc == 2) return true;
+  if (argc != 4) return false;
+  const std::optional<time_t> start = parseSampleStartTime(argv[2]);
+  if (!start || !parseSeconds(argv[3], seconds)) return false;
+  first = *start;
+  return true;
 }
 
 }  // namespace
@@ -52,12 +51,11 @@ int main(int argc, char* argv[]) {
   }
   time_t first = tolmo::kDefaultFirst;
   long seconds = tolmo::kDefaultSeconds;
-  if ((argc != 2 && argc != 4) || (argc == 4 && (!tolmo::parseTime(argv[2], first) ||
-                                                 !tolmo::parseSeconds(argv[3], seconds)))) {
+  if (!tolmo::parseArguments(argc, argv, first, seconds)) {
     std::cout << "incorrect input parameters" << std::endl;
     std::cout << "usage:" << std::endl;
     std::cout << argv[0] << " output_folder [YYYY-MM-DDThh:mm:ss seconds]" << std::endl;
-    return 1;
+    return tolmo::kUsageError;
   }
   mkdir(argv[1], 0755);
   const std::string failed = tolmo::writeSampleArchive(argv[1], first, seconds);

@@ -5,14 +5,14 @@
 // Numbers: int32 and uint32 are 4 bytes, least significant first (int32 in two's complement);
 // double is IEEE-754 binary64, 8 bytes, least significant first. Nothing is padded or aligned.
 //
-// The file: an optional date head, then task blocks back to back, no count, no terminator.
+// The file: the date head, then task blocks back to back, no count, no terminator.
 //
 //   +---------------------+---------+---------+-----+
 //   | "DD.MM.YYYY"        | block 1 | block 2 | ... |
 //   +---------------------+---------+---------+-----+
-//     10 ASCII bytes, written when the pulsation module opens the file; pulsation blocks come
-//     first, then stratification blocks; a restart without the pulsation module appends a
-//     second stratification series.
+//     10 ASCII bytes, written first when the day's file is opened (a file that does not start
+//     with them is no day-data file); pulsation blocks come first, then stratification blocks;
+//     a restart without the pulsation module appends a second stratification series.
 //
 // One block:
 //

@@ -17,10 +17,14 @@
 namespace tolmo {
 namespace {
 
+// The first three lines are the engine's fixed diagnostics; the fourth says what the brackets of
+// the third do not: a folder is required.
 void printUsage(std::ostream& out, const char* program) {
   out << "incorrect input parameters" << std::endl;
   out << "usage:" << std::endl;
   out << program << " [output_folders]" << std::endl;
+  out << program << " output_folder [output_folder ...]: at least one output folder is required"
+      << std::endl;
 }
 
 void printInterrupt(std::ostream& out) {

@@ -71,4 +71,23 @@ TEST(BlockFilter, KeepsTheMatchingBlocksInTheirOrder) {
   }
 }
 
+// The line for a selection that kept nothing names what was asked for, in the order "kind, task".
+TEST(BlockFilter, SaysWhatItFoundNoBlockOf) {
+  const struct {
+    BlockFilter filter;
+    const char* text;
+  } cases[] = {
+      {{1, std::nullopt}, "no pulsation block"},
+      {{2, std::nullopt}, "no stratification block"},
+      {{std::nullopt, 99}, "no block of task 99"},
+      {{2, 99}, "no block of stratification task 99"},
+      {{1, 0}, "no block of pulsation task 0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.filter.selects()) << c.text;
+    EXPECT_EQ(c.filter.noMatchText(), c.text);
+  }
+  EXPECT_FALSE(BlockFilter{}.selects());
+}
+
 }  // namespace

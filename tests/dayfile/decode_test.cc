@@ -1,6 +1,7 @@
-// Decoding of day-data files: the date head or its absence, the fields of a block, a restart's
-// second series, and damaged files (cut short, impossible counts, values out of range) giving
-// one error with its byte offset while the blocks before the fault are kept whole.
+// Decoding of day-data files: the date head, the fields of a block, a restart's second series,
+// damaged files (cut short, impossible counts, values out of range) giving one error with its
+// byte offset while the blocks before the fault are kept whole, and files that are no day-data
+// files at all.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,23 +60,20 @@ TEST(DayFileDecode, ReadsEveryFieldLittleEndian) {
 struct HeadCase {
   const char* name;
   std::string bytes;
-  bool has_date;
   size_t blocks;
 };
 
-// The head is recognised by its first byte: an ASCII digit opens "DD.MM.YYYY"; a block opens
-// with its kind, whose low byte is 1, 2, 3 or 5.
-TEST(DayFileDecode, RecognisesTheDateHeadByItsFirstByte) {
+// Every day-data file opens with "DD.MM.YYYY"; blocks follow it directly.
+TEST(DayFileDecode, ReadsTheDateHeadThenTheBlocks) {
   const std::string block = DayFileBytes().header(2, 1, 2).i32(0).u32(0).str();
   const HeadCase cases[] = {
-      {"head only", "07.11.2023", true, 0},
-      {"head and block", "07.11.2023" + block, true, 1},
-      {"no head", block, false, 1},
+      {"head only", "07.11.2023", 0},
+      {"head and block", "07.11.2023" + block, 1},
   };
   for (const HeadCase& c : cases) {
     const Decoded decoded = decodeDayFile(c.bytes);
     EXPECT_FALSE(decoded.error) << c.name;
-    EXPECT_EQ(decoded.file.date.has_value(), c.has_date) << c.name;
+    EXPECT_EQ(decoded.file.date, "07.11.2023") << c.name;
     EXPECT_EQ(decoded.file.blocks.size(), c.blocks) << c.name;
   }
 }
@@ -84,6 +82,7 @@ TEST(DayFileDecode, RecognisesTheDateHeadByItsFirstByte) {
 // again behind the first series; both series are read, in file order.
 TEST(DayFileDecode, ReadsTheSecondSeriesOfARestart) {
   DayFileBytes bytes;
+  bytes.text("07.03.2012");
   for (int second : {60, 7200}) {
     bytes.header(2, 7, 2).i32(0).u32(1).record(second, 1.0, 0.0);
     bytes.header(2, 8, 2).i32(0).u32(0);
@@ -92,7 +91,7 @@ TEST(DayFileDecode, ReadsTheSecondSeriesOfARestart) {
   ASSERT_FALSE(decoded.error) << decoded.error->message();
   ASSERT_EQ(decoded.file.blocks.size(), 4u);
   EXPECT_EQ(decoded.file.blocks[2].number, 7);
-  EXPECT_EQ(decoded.file.blocks[2].offset, 60u);  // 40 + 20 bytes of the first series
+  EXPECT_EQ(decoded.file.blocks[2].offset, 70u);  // 10 of the head, 40 + 20 of the first series
   EXPECT_EQ(decoded.file.blocks[2].record_seconds, std::vector<int32_t>{7200});
 }
 
@@ -105,7 +104,11 @@ struct DamageCase {
 
 std::vector<DamageCase> damageCases() {
   const std::string file = twoBlocks();  // offsets in sample_files.cc
-  DayFileBytes mcp_bytes;  // MCP load task 1 without values: two residuals, no records
+  // MCP load task 1 without values: at 10 the header, residual count at 22, residual 1 at 26
+  // (second, pair count at 30, two pairs of 12 bytes), residual 2 at 58 (second, pair count at
+  // 62), record count at 66, end at 70.
+  DayFileBytes mcp_bytes;
+  mcp_bytes.text("01.02.2024");
   mcp_bytes.header(3, 1, 0).i32(2);
   mcp_bytes.i32(100).i32(2).i32(0).f64(1.0).i32(1).f64(2.0);
   mcp_bytes.i32(200).i32(0).u32(0);
@@ -141,11 +144,11 @@ std::vector<DamageCase> damageCases() {
       {"cut in the second record", cut(file, 150), 1,
        "byte 118: expected the record count of block 2 (stratification task 7): records of 20 "
        "bytes, at most 1 in the 28 bytes left, found 2"},
-      {"cut inside an MCP residual", cut(mcp, 50), 0,
-       "byte 48: expected 4 bytes of the second of residual 2 of block 1 (MCP load task 1), "
+      {"cut inside an MCP residual", cut(mcp, 60), 0,
+       "byte 58: expected 4 bytes of the second of residual 2 of block 1 (MCP load task 1), "
        "found only 2 bytes before the end of the file"},
-      {"cut in the pairs of an MCP residual", cut(mcp, 40), 0,
-       "byte 20: expected the pair count of residual 1 of block 1 (MCP load task 1): pairs of 12 "
+      {"cut in the pairs of an MCP residual", cut(mcp, 50), 0,
+       "byte 30: expected the pair count of residual 1 of block 1 (MCP load task 1): pairs of 12 "
        "bytes, at most 1 in the 16 bytes left, found 2"},
       {"unknown task kind", patched(file, 74, 4), 1,
        "byte 74: expected the task kind of block 2: 1, 2, 3 or 5, found 4"},
@@ -188,6 +191,37 @@ TEST(DayFileCorruption, NamesTheOffsetAndKeepsOnlyTheWholeBlocksBefore) {
       EXPECT_EQ(std::get<std::vector<dayfile::PulsePoint>>(kept.result).size(), 1u) << c.name;
       EXPECT_EQ(kept.record_seconds, std::vector<int32_t>{100}) << c.name;
     }
+  }
+}
+
+// The engine writes the date head before anything else, so a file whose first byte is no digit
+// is not a day-data file: nothing of it is decoded and the fault says so, quoting up to ten bytes.
+// A first digit keeps the damage messages of a bad head (above).
+TEST(DayFileCorruption, AFileThatDoesNotOpenWithADigitIsNotADayFile) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* found;
+  } cases[] = {
+      {"a block without date head", DayFileBytes().header(2, 1, 2).i32(0).u32(0).str(),
+       "\"\\x02\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x02\\x00\""},
+      {"a day report", "Отчет по задачам термопульсации",  // UTF-8: two bytes a letter
+       "\"\\xd0\\x9e\\xd1\\x82\\xd1\\x87\\xd0\\xb5\\xd1\\x82\""},
+      {"settings", "<Settings>\n  <Common>", "\"<Settings>\""},
+      {"three letters", "abc", "\"abc\""},
+      {"a blank before the date", " 07.03.2012", "\" 07.03.201\""},
+  };
+  for (const auto& c : cases) {
+    const Decoded decoded = decodeDayFile(c.bytes);
+    ASSERT_TRUE(decoded.error) << c.name;
+    EXPECT_TRUE(decoded.error->not_a_day_file) << c.name;
+    EXPECT_EQ(
+        decoded.error->message(),
+        std::string("not a day-data file: byte 0: expected the date head DD.MM.YYYY, found ") +
+            c.found)
+        << c.name;
+    EXPECT_FALSE(decoded.file.date) << c.name;
+    EXPECT_TRUE(decoded.file.blocks.empty()) << c.name;
   }
 }
 

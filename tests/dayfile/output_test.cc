@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,10 +34,10 @@ std::string jsonOf(const std::string& bytes) {
 }
 
 // Every block kind, points of an earlier day (negative second), empty result sets, a NaN value
-// and a title with a comma, with and without the date head.
+// and a title with a comma.
 TEST(DayFileOutput, CsvHasOneRowPerRecordWithTimestampTaskTagTitleAndNamedValues) {
   EXPECT_EQ(csvOf(dayfile_test::fullDay()), dayfile_test::kFullDayCsv);
-  EXPECT_EQ(csvOf(dayfile_test::headlessOtherKinds()), dayfile_test::kHeadlessOtherKindsCsv);
+  EXPECT_EQ(csvOf(dayfile_test::otherKinds()), dayfile_test::kOtherKindsCsv);
 }
 
 // Named columns go with the kind, not with a known task: pulsation task 16 (the engine has none)
@@ -64,7 +65,7 @@ TEST(DayFileOutput, CsvPutsValuesOfOtherLayoutsIntoExtraColumns) {
 
 TEST(DayFileOutput, JsonHasEveryBlockWithItsResultSetAndRecords) {
   EXPECT_EQ(jsonOf(dayfile_test::fullDay()), dayfile_test::kFullDayJson);
-  EXPECT_EQ(jsonOf(dayfile_test::headlessOtherKinds()), dayfile_test::kHeadlessOtherKindsJson);
+  EXPECT_EQ(jsonOf(dayfile_test::otherKinds()), dayfile_test::kOtherKindsJson);
 }
 
 // The pulsation module opened the file and no task had data by the end of the day.
@@ -119,21 +120,26 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
 }
 
 // The document explains every point kind the decoder lets through, and only those: a point of
-// each kind from -1 to 1 decodes, a point of kind 2 or -2 is a fault.
+// each kind from -1 to 1 decodes, a point of kind 2 or -2 is a fault at the point's kind (byte 26:
+// 10 of the head, 12 of the block header, 4 of the point count).
 TEST(DayFileOutput, PointKindsExplainEveryKindAPointCanHave) {
+  const auto with_point = [](int32_t kind) {
+    DayFileBytes b;
+    b.text("07.03.2012").header(1, 1, 2).i32(1).point(kind, 10, 1.0, 0.0).u32(0);
+    return b.str();
+  };
   const std::vector<dayfile::PointKindText>& texts = dayfile::pointKindTexts();
   ASSERT_EQ(texts.size(), 3u);
   for (int32_t kind = -1; kind <= 1; ++kind) {
     EXPECT_EQ(texts[static_cast<size_t>(kind + 1)].kind, kind);
     EXPECT_FALSE(texts[static_cast<size_t>(kind + 1)].text.empty()) << kind;
-    const std::string bytes =
-        DayFileBytes().header(1, 1, 2).i32(1).point(kind, 10, 1.0, 0.0).u32(0).str();
-    EXPECT_FALSE(dayfile::decodeDayFile(bytes).error) << kind;
+    EXPECT_FALSE(dayfile::decodeDayFile(with_point(kind)).error) << kind;
   }
   for (int32_t kind : {-2, 2}) {
-    const std::string bytes =
-        DayFileBytes().header(1, 1, 2).i32(1).point(kind, 10, 1.0, 0.0).u32(0).str();
-    EXPECT_TRUE(dayfile::decodeDayFile(bytes).error) << kind;
+    const std::optional<dayfile::DecodeError> error =
+        dayfile::decodeDayFile(with_point(kind)).error;
+    ASSERT_TRUE(error) << kind;
+    EXPECT_EQ(error->offset, 26u) << kind;
   }
 }
 

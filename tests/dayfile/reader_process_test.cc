@@ -23,6 +23,11 @@ struct Outcome {
 
 using tolmo::test::readFile;
 
+// The usage lines of a wrong command line: every option named.
+constexpr char kUsage[] =
+    "incorrect input parameters\nusage:\n"
+    "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n";
+
 class ReaderProgram : public testing::Test {
  protected:
   std::string writeFile(const std::string& name, const std::string& bytes) {
@@ -120,30 +125,35 @@ TEST_F(ReaderProgram, KindAndTaskFiltersApplyToEveryForm) {
   const std::string task17_row =
       "2024-03-15T23:59:59,pulsation,17,10JEF10EU911_XQ01,"
       "\"Соединительный трубопровод СКД на горизонтальном участке, низ\",86399,,nan,0.1\n";
+  const std::string none = "dayfile_reader: " + path + ": ";
   const struct {
     std::string arguments;
     std::string csv;
+    std::string err;  // a selection that keeps no block is said, the status stays 0
   } csv_cases[] = {
-      {"--kind stratification", header + stratification_row},  // task 2 has no record
-      {"--kind 2 --csv", header + stratification_row},
-      {"--task 17 --kind pulsation", header + task17_row},
-      {"--kind 1 --task 7", header},
-      {"--task 5", header},
+      {"--kind stratification", header + stratification_row, ""},  // task 2 has no record
+      {"--kind 2 --csv", header + stratification_row, ""},
+      {"--task 17 --kind pulsation", header + task17_row, ""},
+      {"--task 2", header, ""},  // a block without records is a match
+      {"--kind 1 --task 7", header, none + "no block of pulsation task 7\n"},
+      {"--task 5", header, none + "no block of task 5\n"},
   };
   for (const auto& c : csv_cases) {
     const Outcome filtered = run(c.arguments + " " + path);
     EXPECT_EQ(filtered.status, 0) << c.arguments;
     EXPECT_EQ(filtered.out, c.csv) << c.arguments;
-    EXPECT_EQ(filtered.err, "") << c.arguments;
+    EXPECT_EQ(filtered.err, c.err) << c.arguments;
   }
   const struct {
     std::string arguments;
     std::vector<std::string> tasks;  // the "task" members of the document, in order
+    std::string err;
   } json_cases[] = {
-      {"--json --kind pulsation", {"1", "17"}},
-      {"--kind stratification --summary", {"7", "2"}},
-      {"--summary --task 2", {"2"}},
-      {"--json --task 16", {}},
+      {"--json --kind pulsation", {"1", "17"}, ""},
+      {"--kind stratification --summary", {"7", "2"}, ""},
+      {"--summary --task 2", {"2"}, ""},
+      {"--json --task 16", {}, none + "no block of task 16\n"},
+      {"--summary --kind 2 --task 99", {}, none + "no block of stratification task 99\n"},
   };
   for (const auto& c : json_cases) {
     const Outcome filtered = run(c.arguments + " " + path);
@@ -157,10 +167,18 @@ TEST_F(ReaderProgram, KindAndTaskFiltersApplyToEveryForm) {
     }
     EXPECT_EQ(tasks, c.tasks) << c.arguments << "\n" << filtered.out;
     EXPECT_NE(filtered.out.find("\"error\": null\n}\n"), std::string::npos) << c.arguments;
+    EXPECT_EQ(filtered.err, c.err) << c.arguments;
   }
+  // A day without a block of the kind at all.
+  const std::string head_only = writeFile("head_only_TolmoT.dat", "07.03.2012");
+  const Outcome no_kind = run("--kind pulsation " + head_only);
+  EXPECT_EQ(no_kind.status, 0);
+  EXPECT_EQ(no_kind.out, header);
+  EXPECT_EQ(no_kind.err, "dayfile_reader: " + head_only + ": no pulsation block\n");
 }
 
-// A filter hides blocks, never the damage: the fault is still reported with exit status 2.
+// A filter hides blocks, never the damage: the fault is still reported with exit status 2, and it
+// is the only line.
 TEST_F(ReaderProgram, FilteredDamagedFileStillExitsWithTwo) {
   const std::string path =
       writeFile("filter_cut_TolmoT.dat", tolmo::test::cut(dayfile_test::twoBlocks(), 150));
@@ -169,8 +187,10 @@ TEST_F(ReaderProgram, FilteredDamagedFileStillExitsWithTwo) {
   EXPECT_EQ(csv.out,
             "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
             "derived_value_C\n");
-  EXPECT_NE(csv.err.find(": byte 118: expected the record count of block 2"), std::string::npos)
-      << csv.err;
+  // The fault is the one line: the block the filter looks for may lie behind it.
+  const std::string fault = "dayfile_reader: " + path + ": byte 118: expected the record count";
+  EXPECT_EQ(csv.err.rfind(fault, 0), 0u) << csv.err;
+  EXPECT_EQ(csv.err.find('\n'), csv.err.size() - 1) << csv.err;
   const Outcome summary = run("--summary --task 5 " + path);
   EXPECT_EQ(summary.status, 2);
   EXPECT_NE(summary.out.find("\"error\": {\"offset\": 118, "), std::string::npos) << summary.out;
@@ -196,10 +216,7 @@ TEST_F(ReaderProgram, BadFilterValueIsAUsageErrorThatNamesIt) {
     const Outcome refused = run(c.arguments);
     EXPECT_EQ(refused.status, 1) << c.arguments;
     EXPECT_EQ(refused.out, "") << c.arguments;
-    EXPECT_EQ(
-        refused.err,
-        c.line + "incorrect input parameters\nusage:\ndayfile_reader [--csv|--json] day_file\n")
-        << c.arguments;
+    EXPECT_EQ(refused.err, c.line + kUsage) << c.arguments;
   }
 }
 
@@ -227,6 +244,29 @@ TEST_F(ReaderProgram, DamagedDateHeadPrintsNoRows) {
   }
 }
 
+// A file that does not open with a date head, such as the day report beside the day file, is not
+// a day-data file: no rows, the JSON's error at byte 0, one line saying so, status 2 as for other
+// damage. The report's first ten bytes are "Отче" and the first byte of "т", quoted byte by byte.
+TEST_F(ReaderProgram, ADayReportIsNotADayFile) {
+  const std::string path = writeFile("brk1_2012_03_07_TolmoT.tol", "Отчет по задачам\n");
+  const std::string line =
+      "dayfile_reader: " + path +
+      ": not a day-data file: byte 0: expected the date head DD.MM.YYYY, found "
+      "\"\\xd0\\x9e\\xd1\\x82\\xd1\\x87\\xd0\\xb5\\xd1\\x82\"\n";
+  const Outcome csv = run(path);
+  EXPECT_EQ(csv.status, 2);
+  EXPECT_EQ(csv.out,
+            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
+            "derived_value_C\n");
+  EXPECT_EQ(csv.err, line);
+  const Outcome json = run("--json --task 99 " + path);  // the fault, not an empty selection
+  EXPECT_EQ(json.status, 2);
+  EXPECT_NE(json.out.find("\"date\": null,"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"blocks\": [],"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"error\": {\"offset\": 0, "), std::string::npos) << json.out;
+  EXPECT_EQ(json.err, line);
+}
+
 TEST_F(ReaderProgram, WrongArgumentsPrintTheUsageAndExitWithOne) {
   const std::string path = writeFile("usage_TolmoT.dat", "");
   const std::string wrong[] = {"",
@@ -243,9 +283,7 @@ TEST_F(ReaderProgram, WrongArgumentsPrintTheUsageAndExitWithOne) {
     const Outcome usage = run(arguments);
     EXPECT_EQ(usage.status, 1) << arguments;
     EXPECT_EQ(usage.out, "") << arguments;
-    EXPECT_EQ(usage.err,
-              "incorrect input parameters\nusage:\ndayfile_reader [--csv|--json] day_file\n")
-        << arguments;
+    EXPECT_EQ(usage.err, kUsage) << arguments;
   }
 }
 

@@ -121,11 +121,12 @@ const char kFullDayJson[] = R"({
 }
 )";
 
-// Block 1 at 0: header 12, residual count 4, residual 1 (4 + 4 + 2 x 12 = 32), residual 2
-// (4 + 4 = 8), 1 record of three values 4 + 28 = 88 bytes; block 2 at 88: header 12,
-// 1 residual 4 + 12, 2 records 4 + 24 = 56 bytes; end at 144.
-std::string headlessOtherKinds() {
+// Bytes 0..9 date; block 1 at 10: header 12, residual count 4, residual 1 (4 + 4 + 2 x 12 = 32),
+// residual 2 (4 + 4 = 8), 1 record of three values 4 + 28 = 88 bytes; block 2 at 98: header 12,
+// 1 residual 4 + 12, 2 records 4 + 24 = 56 bytes; end at 154.
+std::string otherKinds() {
   tolmo::test::DayFileBytes b;
+  b.text("29.02.2024");
   b.header(3, 4, 3).i32(2);
   b.i32(100).i32(2).i32(0).f64(1.0).i32(1).f64(2.5);  // second, pair count, pairs
   b.i32(200).i32(0);
@@ -136,20 +137,21 @@ std::string headlessOtherKinds() {
 }
 
 // Neither kind has named values, so three extra columns (the widest block) follow the named
-// ones, which stay empty; the one-value block leaves two extra cells empty. No head, so no
-// timestamp; neither kind has engine tasks, so no tag and no title; the kinds are numbers.
-const char kHeadlessOtherKindsCsv[] =
+// ones, which stay empty; the one-value block leaves two extra cells empty. 29.02.2024 gives the
+// timestamps 2024-02-29T...: 100 s is 00:01:40. Neither kind has engine tasks, so no tag and no
+// title; the kinds are numbers.
+const char kOtherKindsCsv[] =
     "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,derived_value_C,"
     "value1,value2,value3\n"
-    ",3,4,,,100,,,,1,2.5,-7\n"
-    ",5,9,,,7,,,,36.6,,\n"
-    ",5,9,,,8,,,,1e-06,,\n";
+    "2024-02-29T00:01:40,3,4,,,100,,,,1,2.5,-7\n"
+    "2024-02-29T00:00:07,5,9,,,7,,,,36.6,,\n"
+    "2024-02-29T00:00:08,5,9,,,8,,,,1e-06,,\n";
 
-const char kHeadlessOtherKindsJson[] = R"({
-  "date": null,
+const char kOtherKindsJson[] = R"({
+  "date": "29.02.2024",
 )" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
     {
-      "offset": 0,
+      "offset": 10,
       "kind": 3,
       "task": 4,
       "title": null,
@@ -170,7 +172,7 @@ const char kHeadlessOtherKindsJson[] = R"({
       ]
     },
     {
-      "offset": 88,
+      "offset": 98,
       "kind": 5,
       "task": 9,
       "title": null,

@@ -25,10 +25,10 @@ std::string fullDay();
 extern const char kFullDayCsv[];
 extern const char kFullDayJson[];
 
-// No date head; an MCP load block with three values and a temperature block with one.
-std::string headlessOtherKinds();
-extern const char kHeadlessOtherKindsCsv[];
-extern const char kHeadlessOtherKindsJson[];
+// Date head; an MCP load block with three values and a temperature block with one.
+std::string otherKinds();
+extern const char kOtherKindsCsv[];
+extern const char kOtherKindsJson[];
 
 // Date head, pulsation task 5 at bytes 10..73, stratification task 7 at bytes 74..161: the base
 // of the damaged files. Field offsets are listed in sample_files.cc.

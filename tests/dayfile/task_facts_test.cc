@@ -128,6 +128,7 @@ TEST(TaskFacts, EveryTaskOfTheEngineTablesIsPrintedWithItsFacts) {
 // the task stay, the units (one per value) are unknown.
 TEST(TaskFacts, UnitsAreNullWhenTheValueCountIsNotTheTasks) {
   tolmo::test::DayFileBytes bytes;
+  bytes.text("07.03.2012");
   bytes.header(2, 2, 1).i32(0).u32(0);  // the surge line with one value per record
   const dayfile::Decoded decoded = dayfile::decodeDayFile(bytes.str());
   ASSERT_FALSE(decoded.error) << decoded.error->message();
@@ -153,6 +154,7 @@ TEST(TaskFacts, TasksTheEngineDoesNotHaveGetNull) {
   } cases[] = {{1, 16}, {1, 22}, {1, 0}, {2, 15}, {2, -1}, {3, 1}, {5, 2}};
   for (const auto& c : cases) {
     tolmo::test::DayFileBytes bytes;
+    bytes.text("07.03.2012");
     bytes.header(c.kind, c.number, 2);
     bytes.i32(0).u32(0);  // every result set opens with its count: none
     const dayfile::Decoded decoded = dayfile::decodeDayFile(bytes.str());

@@ -125,12 +125,15 @@ class RecordsTest(DayFileCase):
         with self.assertRaisesRegex(ValueError, "no kind 'pulse'"):
             dayfile.records(day, kind="pulse")
 
-    def test_a_file_without_date_head_has_no_timestamps(self):
-        day, damage = dayfile.read_day(self.write("d.dat", STRATIFICATION_BLOCK), PATHS["reader"])
-        self.assertIsNone(damage)
-        rows = dayfile.records(day)
-        self.assertEqual([None, None], [r["timestamp"] for r in rows])
-        self.assertEqual([0, 28800], [r["second"] for r in rows])
+    def test_a_file_without_date_head_is_not_a_day_file(self):
+        # Every day file opens with its date: blocks alone are refused as a whole, none read.
+        path = self.write("d.dat", STRATIFICATION_BLOCK)
+        day, damage = dayfile.read_day(path, PATHS["reader"])
+        self.assertEqual("dayfile_reader: %s: not a day-data file: byte 0: expected the date head "
+                         'DD.MM.YYYY, found "\\x02\\x00\\x00\\x00\\x03\\x00\\x00\\x00\\x02\\x00"'
+                         % path, damage)
+        self.assertIsNone(day["date"])
+        self.assertEqual([], dayfile.records(day))
 
     def test_a_damaged_file_gives_the_blocks_before_the_fault(self):
         # Cut inside the stratification block's second record.

@@ -68,9 +68,10 @@ TEST_F(EngineProcessTest, WithoutUsableArgumentsPrintsUsage) {
   for (const std::vector<std::string>& arguments : cases) {
     pid_ = startProgram(ENGINE_PATH, arguments, work_, log_);
     EXPECT_TRUE(exitedWith(finish(), 1)) << arguments.size() << " arguments";
-    EXPECT_EQ(
-        std::string("incorrect input parameters\nusage:\n") + ENGINE_PATH + " [output_folders]\n",
-        readFile(log_))
+    EXPECT_EQ(std::string("incorrect input parameters\nusage:\n") + ENGINE_PATH +
+                  " [output_folders]\n" + ENGINE_PATH +
+                  " output_folder [output_folder ...]: at least one output folder is required\n",
+              readFile(log_))
         << arguments.size() << " arguments";
   }
   EXPECT_EQ(std::vector<std::string>{"engine.log"}, listFiles(work_));

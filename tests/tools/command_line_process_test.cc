@@ -92,8 +92,10 @@ TEST_F(CommandLineTest, AnUnknownOptionIsAUsageErrorNeverAPath) {
     EXPECT_EQ("", refused.out) << program.name;
     if (std::string(program.name) == "dayfile_reader") {
       EXPECT_EQ(1, refused.status);
-      EXPECT_EQ("incorrect input parameters\nusage:\ndayfile_reader [--csv|--json] day_file\n",
-                refused.err);
+      EXPECT_EQ(
+          "incorrect input parameters\nusage:\n"
+          "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n",
+          refused.err);
       continue;
     }
     EXPECT_EQ(2, refused.status) << program.name;

@@ -83,6 +83,32 @@ TEST_F(ToolsProcessTest, ProgramsPrintTheirUsage) {
   }
 }
 
+// A start time that is no real date or time of day, a bad number of seconds or a wrong argument
+// count is a usage error, status 2 as for an unknown option: the usage lines and nothing written,
+// neither the folder nor a file.
+TEST_F(ToolsProcessTest, SampleArchiveRefusesAnImpossibleStartAndWritesNothing) {
+  const std::string usage = std::string("incorrect input parameters\nusage:\n") +
+                            MAKE_SAMPLE_ARCHIVE_PATH +
+                            " output_folder [YYYY-MM-DDThh:mm:ss seconds]\n";
+  const std::string archive = path("archive");
+  const std::vector<std::string> cases[] = {
+      {archive, "2012-13-45T00:00:00", "10"},  // not to be carried over into 2013-02-14
+      {archive, "2013-02-29T00:00:00", "10"},
+      {archive, "2012-03-07T24:00:00", "10"},
+      {archive, "2012-03-07T23:00:00", "0"},
+      {archive, "2012-03-07T23:00:00"},
+      {},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const std::string name = args.size() > 1 ? args[1] : std::to_string(args.size()) + " arguments";
+    const pid_t pid = start(MAKE_SAMPLE_ARCHIVE_PATH, args, "maker.log");
+    EXPECT_TRUE(exitedWith(waitForExit(pid, kWait), 2)) << name;
+    EXPECT_EQ(usage, log("maker.log")) << name;
+    EXPECT_FALSE(std::filesystem::exists(archive)) << name;
+    EXPECT_EQ(std::vector<std::string>{"maker.log"}, listFiles(work_)) << name;
+  }
+}
+
 // Pids the controller would signal at the end but must not are usage errors, each named with
 // the reason: 0, 1, its own pid (a shell that execs the controller passes its own $$), its
 // parent's (the test) and, run as another user than root, a process of root.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <string_view>
 
 #include "engine/daydata/day_file_format.h"
@@ -10,6 +11,21 @@ namespace dayfile {
 
 bool BlockFilter::matches(const Block& block) const {
   return (!kind || block.kind == *kind) && (!task || block.number == *task);
+}
+
+namespace {
+
+// "pulsation", or "kind 4" for a kind without a name.
+std::string kindWords(int32_t kind) {
+  const char* name = kindName(kind);
+  return name != nullptr ? name : "kind " + std::to_string(kind);
+}
+
+}  // namespace
+
+std::string BlockFilter::noMatchText() const {
+  if (!task) return "no " + kindWords(*kind) + " block";
+  return "no block of " + (kind ? kindWords(*kind) + " " : "") + "task " + std::to_string(*task);
 }
 
 std::optional<int32_t> parseKind(std::string_view text) {

@@ -49,6 +49,7 @@ bool isDateHead(std::string_view head) {
   return day >= 1 && day <= 31 && month >= 1 && month <= 12;
 }
 
+constexpr char kDateHeadText[] = "the date head DD.MM.YYYY";
 constexpr int32_t kAnySecond = std::numeric_limits<int32_t>::min();
 constexpr char kDayRange[] = ": from 0 to 86399";
 constexpr char kPointSecondRange[] = ": at most 86399";
@@ -83,6 +84,8 @@ class Decoder {
   std::vector<int32_t> scratch_seconds_;
   std::vector<double> scratch_values_;
   std::string block_;  // "block 2 (stratification task 7)", growing as the header is read
+  // The first byte cannot open a date head: the file is no day-data file at all.
+  bool not_a_day_file_ = false;
 };
 
 Decoded Decoder::run() {
@@ -95,17 +98,21 @@ Decoded Decoder::run() {
     }
   }
   decoded.error = in_.error();
+  if (decoded.error) decoded.error->not_a_day_file = not_a_day_file_;
   return decoded;
 }
 
 bool Decoder::readHead(DayFile& file) {
   // The engine opens every day-data file with its date, so an empty file is one whose writing
-  // failed.
-  if (in_.atEnd()) return in_.fail(0, "the date head DD.MM.YYYY", "an empty file");
-  if (!isDigit(in_.peek(1)[0])) return true;  // a file without head
+  // failed, and a file that does not start with a digit is something else (a day report, say).
+  if (in_.atEnd()) return in_.fail(0, kDateHeadText, "an empty file");
   const std::string_view head = in_.peek(kDateHeadSize);
-  if (head.size() < kDateHeadSize) return in_.truncated("the date head DD.MM.YYYY", kDateHeadSize);
-  if (!isDateHead(head)) return in_.fail(0, "the date head DD.MM.YYYY", quoted(head));
+  if (!isDigit(head[0])) {
+    not_a_day_file_ = true;
+    return in_.fail(0, kDateHeadText, quoted(head));
+  }
+  if (head.size() < kDateHeadSize) return in_.truncated(kDateHeadText, kDateHeadSize);
+  if (!isDateHead(head)) return in_.fail(0, kDateHeadText, quoted(head));
   file.date = std::string(head);
   return in_.skip(kDateHeadSize);
 }

@@ -65,7 +65,7 @@ struct Block {
 };
 
 struct DayFile {
-  std::optional<std::string> date;  // "DD.MM.YYYY"; absent when the file has no date head
+  std::optional<std::string> date;  // "DD.MM.YYYY"; absent when the decoding failed at the head
   std::vector<Block> blocks;
 };
 
@@ -78,9 +78,9 @@ struct Decoded {
 // of several hundred thousand records then needs no memory for them).
 enum class Records { kKept, kSummarized };
 
-// A file opens with the date head when its first byte is an ASCII digit; a block cannot start
-// so, since the low byte of every task kind is 1, 2, 3 or 5. An empty file is damaged: the engine
-// writes the date head when it opens a day-data file, so nothing at all means a failed write.
+// Every day-data file opens with its date head: the engine writes it when it opens the file. An
+// empty file is damaged (nothing at all means a failed write); a file whose first byte is not an
+// ASCII digit is not a day-data file (DecodeError::not_a_day_file), and nothing of it is decoded.
 Decoded decodeDayFile(std::string_view bytes, Records records = Records::kKept);
 
 // The kind's word in messages and output ("pulsation"), or nullptr for an unknown kind.

@@ -1,8 +1,10 @@
 // dayfile_reader: prints a day-data file "brk1_YYYY_MM_DD_TolmoT.dat" as CSV (one row per
 // record), JSON (blocks with their result sets and records) or a JSON summary (records replaced
 // by their count and the extremes of each value). Exit status: 0 for a whole file,
-// 2 for a damaged one (the blocks before the fault are printed, the error goes to standard
-// error as one line), 1 for wrong arguments, a file that cannot be read or output that fails.
+// 2 for a damaged one or one that is not a day-data file (the blocks before the fault are
+// printed, the error goes to standard error as one line), 1 for wrong arguments, a file that
+// cannot be read or output that fails. A filter that keeps no block of a whole file is said in
+// one line on standard error; the status stays 0.
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -120,6 +122,26 @@ class FileBytes {
   std::string read_;
 };
 
+// The exit status once the output is written, with at most one line on standard error: output
+// that failed (1), the file's fault (2), or a selection that kept no block of a whole file (0: an
+// empty selection is valid, a task not calculated that day, but it is said, so that a mistyped
+// number is not taken for a quiet day).
+int finish(const Options& options, const dayfile::Decoded& decoded) {
+  if (!std::cout.flush()) {
+    std::cerr << kProgram << ": the output could not be written" << std::endl;
+    return 1;
+  }
+  if (decoded.error) {
+    std::cerr << kProgram << ": " << options.path << ": " << decoded.error->message() << std::endl;
+    return 2;
+  }
+  if (options.filter.selects() && decoded.file.blocks.empty()) {
+    std::cerr << kProgram << ": " << options.path << ": " << options.filter.noMatchText()
+              << std::endl;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,7 +166,8 @@ int main(int argc, char** argv) {
   if (!parseArguments(argc, argv, &options, &bad_value)) {
     if (!bad_value.empty()) std::cerr << kProgram << ": " << bad_value << '\n';
     std::cerr << "incorrect input parameters\nusage:\n"
-              << kProgram << " [--csv|--json] day_file" << std::endl;
+              << kProgram << " [--csv|--json|--summary] [--kind KIND] [--task N] day_file"
+              << std::endl;
     return 1;
   }
   FileBytes file;
@@ -169,13 +192,5 @@ int main(int argc, char** argv) {
       dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kSummary);
       break;
   }
-  if (!std::cout.flush()) {
-    std::cerr << kProgram << ": the output could not be written" << std::endl;
-    return 1;
-  }
-  if (decoded.error) {
-    std::cerr << kProgram << ": " << options.path << ": " << decoded.error->message() << std::endl;
-    return 2;
-  }
-  return 0;
+  return finish(options, decoded);
 }
