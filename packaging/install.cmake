@@ -7,8 +7,10 @@
 #                             here: version (what --version prints) and programs_folder (where
 #                             replay.sh finds the programs, relative to itself)
 #   P/share/tolmo/config/     the shipped settings.xml (replay.sh's default)
-#   P/bin/                    links: dayfile_reader, make_sample_archive, tolmo-replay,
-#                             tolmo-day-charts, tolmo-fatigue-overview
+#   P/bin/                    links: tolmo-dayfile-reader, tolmo-make-sample-archive,
+#                             tolmo-replay, tolmo-day-charts, tolmo-fatigue-overview
+#   P/share/doc/tolmo-engine/ copyright, changelog.gz;  P/share/man/man1/ the links' manual
+#                             pages (documents.cmake)
 #   ETC/tolmo/settings.xml    the service's settings; ETC/default/tolmo-engine its environment
 #   P/lib/systemd/system/     tolmo-engine.service;  P/lib/sysusers.d/tolmo.conf its user
 # ETC is /etc for the prefix /usr and P/etc otherwise (unless CMAKE_INSTALL_SYSCONFDIR is an
@@ -18,7 +20,23 @@ include(GNUInstallDirs)
 set(tolmo_programs engine input_provider emulation_control output_receiver replay_batch
     make_sample_archive dayfile_reader)
 install(TARGETS ${tolmo_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tolmo)
-# Installing and packaging take the programs as built (`cmake --build build --target programs`)
+# Stripped (--strip, and in the Debian package), the programs lose the .comment section too (the
+# compiler's version strings), as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    set(folder \"${CMAKE_INSTALL_LIBEXECDIR}/tolmo\")
+    if(NOT IS_ABSOLUTE \"\${folder}\")
+      set(folder \"\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    endif()
+    foreach(program ${tolmo_programs})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${folder}/\${program}\" RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"strip --remove-section=.comment failed for \${program}\")
+      endif()
+    endforeach()
+  endif()
+")# Installing and packaging take the programs as built (`cmake --build build --target programs`)
 # instead of building everything first, tests and benchmarks included.
 add_custom_target(programs)
 add_dependencies(programs ${tolmo_programs})

@@ -38,11 +38,12 @@ file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/system" TYPE FILE
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/sysusers.d" TYPE FILE
      RENAME tolmo.conf FILES "${TOLMO_PACKAGING_DIR}/tolmo.sysusers")
 
-# The commands on PATH: the two user-facing programs under their own names, the scripts with
-# the prefix tolmo-. Relative links, so that a staged tree works where it is.
+# The commands on PATH, each named tolmo-something (no generic names in P/bin/): the two
+# user-facing programs and the scripts. Relative links, so that a staged tree works where it
+# is. documents.cmake writes a manual page for each.
 set(links
-  "dayfile_reader=${libexecdir}/tolmo/dayfile_reader"
-  "make_sample_archive=${libexecdir}/tolmo/make_sample_archive"
+  "tolmo-dayfile-reader=${libexecdir}/tolmo/dayfile_reader"
+  "tolmo-make-sample-archive=${libexecdir}/tolmo/make_sample_archive"
   "tolmo-replay=${scriptsdir}/replay.sh"
   "tolmo-day-charts=${scriptsdir}/day_charts.py"
   "tolmo-fatigue-overview=${scriptsdir}/fatigue_overview.py")

@@ -17,6 +17,7 @@ packages=(
   libc6-dev               # POSIX message queues and the real-time library
   libboost-dev            # Boost.PropertyTree (settings.xml)
   python3-matplotlib fonts-dejavu-core  # day charts (scripts/day_charts.py), Cyrillic titles
+  help2man                # the commands' manual pages, made by the build for the installation
 )
 test_packages=(
   libgtest-dev libgmock-dev  # GoogleTest
@@ -24,6 +25,7 @@ test_packages=(
   clang libclang-rt-dev   # the sanitizer build, and libFuzzer for the fuzz targets
   chromium                # opens the day charts' index page in a test
   dpkg-dev                # dpkg-shlibdeps: the Debian package built by the installed-tree test
+  lintian                 # checks that package as Debian's own packages are checked
   systemd                 # systemd-analyze: checks the service unit
 )
 for argument in "$@"; do

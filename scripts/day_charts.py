@@ -8,7 +8,7 @@ day report.
 OUTPUT_FOLDER is a folder the engine writes into (the one holding brk1_YYYY_MM/) or one of its
 month folders; DATE is YYYY-MM-DD (YYYY_MM_DD, YYYY.MM.DD and DD.MM.YYYY are taken too). The
 day-data file is decoded with dayfile_reader --json (default: build/bin/dayfile_reader of this
-project when it is built, else dayfile_reader found on PATH, as where it is installed), which
+project when it is built, else the installed one, else tolmo-dayfile-reader on PATH), which
 gives each task's title, tag, limit (stratification) or permitted number of full
 cycles (pulsation) from the engine's task tables. The day report beside it ("..._TolmoT.tol")
 gives what only the report holds: the full cycles of each pulsation task since the engine
@@ -64,9 +64,9 @@ def parse_arguments(argv):
         PROGRAM, prog="day_charts.py",
         description="Charts of one day of the engine's output and an index page.",
         usage="%(prog)s [--reader PROGRAM] [--out DIR] (OUTPUT_FOLDER DATE | DAY_FILE.dat)")
-    parser.add_argument("--reader", default=None,
-                        help="the day-file reader (default: %s)" % dayfile.default_reader())
-    parser.add_argument("--out", help="folder for the charts and index.html "
+    parser.add_argument("--reader", default=None, metavar="PROGRAM",
+                        help="the day-file reader (default: %s)" % dayfile.READER_LOOKUP)
+    parser.add_argument("--out", metavar="DIR", help="folder for the charts and index.html "
                         "(default: beside the day file, named after it)")
     parser.add_argument("--version", action="version",
                         version="%(prog)s " + dayfile.system_version())

@@ -7,11 +7,11 @@ samples as rows or columns, and the task lines of the day report. Standard libra
     table = dayfile.columns(day, task=3)                 # {"timestamp": [...], ...}
     feedwater = [r["delta_t_C"] for r in rows if r["task"] == 3]
 
-read_day runs the reader (the project's build/bin/dayfile_reader when it is built, else
-dayfile_reader on PATH) with --json, or with --summary, which leaves out the samples and gives
-per block its record count and the extremes of each value. `damage` is None for a whole file;
-for a damaged one it is the reader's line naming the fault, and `day` holds the blocks before
-it.
+read_day runs the reader (the project's build/bin/dayfile_reader when it is built, else the
+installed one, else tolmo-dayfile-reader or dayfile_reader on PATH) with --json, or with
+--summary, which leaves out the samples and gives per block its record count and the extremes
+of each value. `damage` is None for a whole file; for a damaged one it is the reader's line
+naming the fault, and `day` holds the blocks before it.
 
 A row has the columns of the reader's CSV: timestamp (ISO 8601 local time,
 "2012-03-07T23:00:00", from the file's date head and the second),
@@ -48,6 +48,12 @@ FIXED_COLUMNS = ("timestamp", "kind", "task", "tag", "title", "second", "delta_t
 
 NO_DATA = "нет данных"
 
+# Where default_reader looks, as the commands' --help says it.
+READER_LOOKUP = ("build/bin/dayfile_reader of this project when it is built, else the installed "
+                 "one, else tolmo-dayfile-reader or dayfile_reader on PATH")
+# The names the reader has on PATH: installed (install_layout.cmake), and as built.
+READER_COMMANDS = ("tolmo-dayfile-reader", "dayfile_reader")
+
 
 class ReaderError(Exception):
     """The reader is missing, failed, or printed something that is not its JSON."""
@@ -83,8 +89,9 @@ def _executable(path):
 
 def default_reader():
     """The project's built reader, else the installed one (in the programs' folder the
-    installation names beside the scripts), else the one on PATH; the built one's place when
-    none is there, so that an error names where it was looked for."""
+    installation names beside the scripts), else the one on PATH (tolmo-dayfile-reader, the
+    installed command, before dayfile_reader, a build folder put on PATH); the built one's
+    place when none is there, so that an error names where it was looked for."""
     if _executable(BUILT_READER):
         return BUILT_READER
     programs = _installed_file("programs_folder")
@@ -92,7 +99,11 @@ def default_reader():
         installed = os.path.join(os.path.normpath(os.path.join(HERE, programs)), "dayfile_reader")
         if _executable(installed):
             return installed
-    return shutil.which("dayfile_reader") or BUILT_READER
+    for command in READER_COMMANDS:
+        found = shutil.which(command)
+        if found:
+            return found
+    return BUILT_READER
 
 
 def _run_reader(reader, form, path):

@@ -9,8 +9,9 @@ are read from its month folders (brk1_YYYY_MM/) and from the folder itself (numb
 copies such as ".dat.1" are not day files). When two files hold the same date, the one in a
 month folder is used (the first by name among equals) and standard error names both. Each day
 is decoded with dayfile_reader --summary (default: build/bin/dayfile_reader of this project
-when it is built, else dayfile_reader on PATH), several at a time; the day report beside it
-("..._TolmoT.tol") gives each section's day maximum with its time.
+when it is built, else the installed one, else tolmo-dayfile-reader on PATH), several at a
+time; the day report beside it ("..._TolmoT.tol") gives each section's day maximum with its
+time.
 
 Nozzles (pulsation tasks): the half-cycles of a day are the cycle marks in its day file (every
 registered half-cycle sends one mark, and a day file holds the marks sent on that day, those
@@ -69,10 +70,10 @@ def parse_arguments(argv):
         description="Fatigue usage across the days of an output folder: an overview page, "
         "trend charts and CSV.",
         usage="%(prog)s [--out DIR] [--reader PROGRAM] OUTPUT_FOLDER")
-    parser.add_argument("--out", help="folder for the page, charts and CSV "
+    parser.add_argument("--out", metavar="DIR", help="folder for the page, charts and CSV "
                         "(default: OUTPUT_FOLDER/overview)")
-    parser.add_argument("--reader", default=None,
-                        help="the day-file reader (default: %s)" % dayfile.default_reader())
+    parser.add_argument("--reader", default=None, metavar="PROGRAM",
+                        help="the day-file reader (default: %s)" % dayfile.READER_LOOKUP)
     parser.add_argument("--version", action="version",
                         version="%(prog)s " + dayfile.system_version())
     parser.add_argument("folder", metavar="OUTPUT_FOLDER")

@@ -43,7 +43,7 @@ def load_matplotlib():
         matplotlib.use("Agg")
         from matplotlib import pyplot
     except ImportError:
-        hint = "install the Debian package python3-matplotlib (scripts/bootstrap.sh does)"
+        hint = "install the Debian package python3-matplotlib"
         if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
             hint += ", and run this script with /usr/bin/python3, not with %s" % sys.executable
         raise Failure("matplotlib is missing: " + hint)

@@ -39,10 +39,10 @@ root=$(cd "$(dirname "$(realpath -- "$0")")/.." && pwd)
 answer_common_options replay.sh "usage: scripts/replay.sh [--settings FILE] [--bin DIR] [--engine PROGRAM] [--batch] ARCHIVE OUTPUT_FOLDER
 Replays a recorded archive (a folder of archive files or one file) through the engine and
 writes the day files into OUTPUT_FOLDER/brk1_YYYY_MM/, the logs into OUTPUT_FOLDER/replay/.
-  --settings FILE  the engine's settings (default config/settings.xml)
-  --bin DIR        the programs (default build/bin)
-  --engine PROGRAM the engine program (default DIR/engine)
-  --batch          in one process, without the queues (replay_batch)" 1 "$@"
+  --settings FILE   the engine's settings (default config/settings.xml)
+  --bin DIR         the programs (default build/bin)
+  --engine PROGRAM  the engine program (default DIR/engine)
+  --batch           in one process, without the queues (replay_batch)" 1 "$@"
 bin="$root/build/bin"
 # Installed, the file programs_folder beside the script names the programs' folder.
 if [ -f "$root/scripts/programs_folder" ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Where the day-chart command finds the day-file reader without --reader: the project's built
-reader, else dayfile_reader on PATH (an installed one), else it names the built reader's place.
+reader, else one on PATH (tolmo-dayfile-reader, the installed command, before dayfile_reader),
+else it names the built reader's place.
 
     reader_lookup_test.py --charts FILE [unittest arguments]
 
@@ -55,16 +56,28 @@ class ReaderLookupTest(unittest.TestCase):
         return subprocess.run(["/usr/bin/python3", self.charts, self.dat], env=environment,
                               capture_output=True, text=True, timeout=60)
 
-    def stand_in(self, folder, words):
-        write_program(os.path.join(folder, "dayfile_reader"),
+    def stand_in(self, folder, words, name="dayfile_reader"):
+        write_program(os.path.join(folder, name),
                       "#!/bin/sh\necho \"%s $*\" >&2\nexit 1\n" % words)
 
     def test_a_reader_on_path_is_used_when_the_project_has_none_built(self):
-        self.stand_in(self.path_bin, "reader on PATH:")
-        done = self.run_charts(self.path_bin + os.pathsep + "/usr/bin:/bin")
-        self.assertEqual(1, done.returncode)
-        self.assertIn("the reader could not decode %s: reader on PATH: --json %s"
-                      % (self.dat, self.dat), done.stderr)
+        # (the readers on PATH, each in a folder of its own in this order; the one used)
+        cases = [(["dayfile_reader"], "dayfile_reader"),
+                 (["tolmo-dayfile-reader"], "tolmo-dayfile-reader"),
+                 (["tolmo-dayfile-reader", "dayfile_reader"], "tolmo-dayfile-reader"),
+                 (["dayfile_reader", "tolmo-dayfile-reader"], "tolmo-dayfile-reader")]
+        for names, used in cases:
+            with self.subTest(" ".join(names)):
+                folders = []
+                for name in names:
+                    folder = os.path.join(self.work, "path_" + name)
+                    os.makedirs(folder, exist_ok=True)
+                    self.stand_in(folder, name + " on PATH:", name)
+                    folders.append(folder)
+                done = self.run_charts(os.pathsep.join(folders + ["/usr/bin", "/bin"]))
+                self.assertEqual(1, done.returncode)
+                self.assertIn("the reader could not decode %s: %s on PATH: --json %s"
+                              % (self.dat, used, self.dat), done.stderr)
 
     def test_the_built_reader_comes_before_one_on_path(self):
         self.stand_in(self.path_bin, "reader on PATH:")

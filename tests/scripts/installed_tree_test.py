@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The installed tree: `cmake --install` into a staging folder (DESTDIR, prefix /usr), the files
 where the README's "Installing" puts them, the service unit and its environment file naming the
-installed paths, and the demo run from the staged tree alone: the sample archive from the
-installed make_sample_archive, the installed replay.sh with the programs it finds by itself,
-the installed dayfile_reader and day_charts.py found on PATH. Then `cpack -G DEB` and the
-package's contents.
+installed paths, the copyright file, the changelog and the manual pages, and the demo run from
+the staged tree alone: the sample archive from tolmo-make-sample-archive, the installed
+replay.sh with the programs it finds by itself, tolmo-dayfile-reader and the chart commands
+found on PATH. Then `cpack -G DEB`: the package's contents, its control fields, and what lintian
+says about it.
 
     installed_tree_test.py --build DIR --source DIR [unittest arguments]
 
@@ -14,6 +15,7 @@ tests of the queues.
 """
 
 import argparse
+import gzip
 import json
 import os
 import re
@@ -26,6 +28,7 @@ import sys
 import tempfile
 import time
 import unittest
+from email.utils import parsedate_to_datetime
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
@@ -42,14 +45,34 @@ ENVIRONMENT_FILE = "etc/default/tolmo-engine"
 SETTINGS = "etc/tolmo/settings.xml"
 SYSUSERS = "usr/lib/sysusers.d/tolmo.conf"
 
-# The commands on PATH and what each leads to.
+DOCS = "usr/share/doc/tolmo-engine"
+MAN = "usr/share/man"
+
+# The commands on PATH and what each leads to: all named tolmo-..., none by a generic name.
 LINKS = {
-    "dayfile_reader": LIBEXEC + "/dayfile_reader",
-    "make_sample_archive": LIBEXEC + "/make_sample_archive",
+    "tolmo-dayfile-reader": LIBEXEC + "/dayfile_reader",
+    "tolmo-make-sample-archive": LIBEXEC + "/make_sample_archive",
     "tolmo-replay": SCRIPTS + "/replay.sh",
     "tolmo-day-charts": SCRIPTS + "/day_charts.py",
     "tolmo-fatigue-overview": SCRIPTS + "/fatigue_overview.py",
 }
+
+# The manual pages: one in section 1 for each command on PATH, and the service's, which the unit
+# names.
+MAN_PAGES = {name: "%s/man1/%s.1.gz" % (MAN, name) for name in LINKS}
+MAN_PAGES["tolmo-engine"] = MAN + "/man8/tolmo-engine.8.gz"
+
+COPYRIGHT_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+# What lintian may still say about the package, all of level I (information), each for a reason:
+#   hardening-no-bindnow, hardening-no-fortify-functions: the programs are built with the
+#     project's own flags, not with dpkg-buildflags';
+#   package-supports-alternative-init-but-no-init.d-script: the service is systemd's only;
+#   spare-manual-page: tolmo-engine(8) is the service's page, its program is not on PATH;
+#   spelling-error-in-binary: a message of a replay tool.
+# Any tag of level E or W fails, and so does any other tag of level I.
+LINTIAN_ACCEPTED = {"hardening-no-bindnow", "hardening-no-fortify-functions",
+                    "package-supports-alternative-init-but-no-init.d-script",
+                    "spare-manual-page", "spelling-error-in-binary"}
 
 # 600 seconds across the midnight of 7 to 8 March 2012: 300 records on each day.
 ARCHIVE_START = "2012-03-07T23:55:00"
@@ -74,6 +97,7 @@ class InstalledTreeTest(unittest.TestCase):
         # Only what the staged tree holds: no build folder, no source tree on the way.
         cls.environment = {"PATH": os.path.join(cls.stage, "usr/bin") + ":/usr/bin:/bin",
                            "HOME": cls.folder, "TMPDIR": cls.folder, "LANG": "C.UTF-8"}
+        cls.deb = None
 
     @classmethod
     def tearDownClass(cls):
@@ -123,7 +147,8 @@ class InstalledTreeTest(unittest.TestCase):
     def test_unit_runs_the_installed_engine_in_the_settings_folder(self):
         unit = self.read(UNIT)
         lines = set(unit.splitlines())
-        for line in ("User=tolmo", "Group=tolmo", "EnvironmentFile=-/etc/default/tolmo-engine",
+        for line in ("Documentation=man:tolmo-engine(8)",
+                     "User=tolmo", "Group=tolmo", "EnvironmentFile=-/etc/default/tolmo-engine",
                      "Environment=TZ=UTC TOLMO_SETTINGS_DIR=/etc/tolmo "
                      "TOLMO_OUTPUT_FOLDERS=/var/lib/tolmo",
                      "StateDirectory=tolmo", "KillSignal=SIGTERM", "SuccessExitStatus=1",
@@ -207,12 +232,14 @@ class InstalledTreeTest(unittest.TestCase):
         if not shutil.which("systemd-analyze"):
             self.skipTest("systemd-analyze is not installed")
         # The unit names /bin/sh and the engine by their installed paths: verified in a copy
-        # whose ExecStart names programs that exist here.
+        # whose ExecStart names programs that exist here; the manual page its Documentation
+        # names is looked up in the staged tree.
         copy = os.path.join(self.folder, "tolmo-engine.service")
         with open(copy, "w", encoding="utf-8") as unit:
             unit.write(self.read(UNIT).replace("/usr/libexec/tolmo/engine",
                                                self.staged(LIBEXEC + "/engine")))
-        done = run(["systemd-analyze", "verify", copy])
+        done = run(["systemd-analyze", "verify", copy],
+                   env=dict(os.environ, MANPATH=self.staged(MAN)))
         complaints = [line for line in (done.stdout + done.stderr).splitlines()
                       if "tolmo-engine.service" in line]
         self.assertEqual(0, done.returncode, done.stdout + done.stderr)
@@ -233,7 +260,7 @@ class InstalledTreeTest(unittest.TestCase):
     def test_demo_runs_from_the_installed_tree(self):
         archive = os.path.join(self.folder, "archive")
         out = os.path.join(self.folder, "out")
-        done = run(["make_sample_archive", archive, ARCHIVE_START, ARCHIVE_SECONDS],
+        done = run(["tolmo-make-sample-archive", archive, ARCHIVE_START, ARCHIVE_SECONDS],
                    env=self.environment, cwd=self.folder)
         self.assertEqual(0, done.returncode, done.stdout + done.stderr)
         self.assertEqual(["brk1_2012_03_07", "brk1_2012_03_08"], sorted(os.listdir(archive)))
@@ -250,7 +277,7 @@ class InstalledTreeTest(unittest.TestCase):
                 self.assertTrue(os.path.isfile(os.path.join(out, stem + "_TolmoT.tol")))
                 with open(data, "rb") as day:
                     self.assertEqual(date, day.read(10))
-                done = run(["dayfile_reader", "--json", data], env=self.environment)
+                done = run(["tolmo-dayfile-reader", "--json", data], env=self.environment)
                 self.assertEqual(0, done.returncode, done.stderr)
                 self.assertIn(date.decode(), json.dumps(json.loads(done.stdout)))
 
@@ -272,48 +299,204 @@ class InstalledTreeTest(unittest.TestCase):
         for stem, _ in DAYS:
             self.assertIn(os.path.basename(stem) + "_charts/index.html", text)
 
-    def test_debian_package_holds_the_installed_tree(self):
+    def test_installed_chart_scripts_find_the_installed_reader(self):
+        # Through programs_folder beside them, with no reader on PATH.
+        probe = "import dayfile; print(dayfile.default_reader())"
+        done = run(["/usr/bin/python3", "-B", "-c", probe], cwd=self.staged(SCRIPTS),
+                   env={"PATH": "/bin", "HOME": self.folder, "LANG": "C.UTF-8"})
+        self.assertEqual(0, done.returncode, done.stderr)
+        self.assertEqual(os.path.realpath(self.staged(LIBEXEC + "/dayfile_reader")),
+                         os.path.realpath(done.stdout.strip()))
+
+    def test_copyright_file_is_the_licence_in_debians_format(self):
+        with open(os.path.join(PATHS["source"], "LICENSE"), encoding="utf-8") as licence:
+            licence_lines = licence.read().splitlines()
+        self.assertEqual("MIT License", licence_lines[0])
+        self.assertEqual("Copyright (c) 2026 the tolmo engine developers", licence_lines[2])
+        licence_text = licence_lines[4:]
+        self.assertEqual("Permission is hereby granted, free of charge, to any person obtaining "
+                         "a copy", licence_text[0])
+
+        paragraphs = [p.splitlines() for p in self.read(DOCS + "/copyright").split("\n\n")]
+        self.assertEqual(["Format: " + COPYRIGHT_FORMAT, "Upstream-Name: tolmo-engine"],
+                         paragraphs[0])
+        self.assertEqual(["Files: *", "Copyright: 2026 the tolmo engine developers",
+                          "License: Expat"], paragraphs[1])
+        self.assertEqual("License: Expat", paragraphs[2][0])
+        # The text indented by one blank, an empty line written " .".
+        self.assertEqual([" " + line if line else " ." for line in licence_text],
+                         paragraphs[2][1:])
+        self.assertEqual(3, len(paragraphs))
+
+    def assert_reproducible_gzip(self, path):
+        """gzip -9n: no file name and no time stamp in the header."""
+        with open(path, "rb") as packed:
+            header = packed.read(10)
+        self.assertEqual(b"\x1f\x8b\x08", header[:3], path)
+        self.assertEqual(0, header[3] & 0x08, "%s names its original file" % path)
+        self.assertEqual(b"\0\0\0\0", header[4:8], "%s has a time stamp" % path)
+        self.assertEqual(2, header[8], "%s is not compressed with -9" % path)
+
+    def changelog_date(self):
+        with open(os.path.join(PATHS["source"], "packaging/debian/changelog"),
+                  encoding="utf-8") as changelog:
+            trailer = re.search(r"^ -- .+ <.+>  (.+)$", changelog.read(), re.M)
+        return parsedate_to_datetime(trailer.group(1))
+
+    def test_changelog_is_debians_for_this_version_with_a_fixed_date(self):
+        path = self.staged(DOCS + "/changelog.gz")
+        self.assert_reproducible_gzip(path)
+        with gzip.open(path, "rt", encoding="utf-8") as packed:
+            text = packed.read()
+        with open(os.path.join(PATHS["source"], "packaging/debian/changelog"),
+                  encoding="utf-8") as changelog:
+            self.assertEqual(changelog.read(), text)
+        self.assertRegex(text.splitlines()[0],
+                         r"^tolmo-engine \(%s\) [a-z]+; urgency=[a-z]+$" % re.escape(VERSION))
+        date = re.search(r"^ -- .+ <.+>  (.+)$", text, re.M).group(1)
+        self.assertEqual(date, self.changelog_date().strftime("%a, %d %b %Y %H:%M:%S %z"),
+                         "a date in the form dpkg reads, with its day of the week")
+
+    def test_every_command_on_path_and_the_service_have_a_manual_page(self):
+        self.assertEqual(sorted(list(LINKS) + ["tolmo-engine"]), sorted(MAN_PAGES))
+        month = self.changelog_date().strftime("%B %Y")
+        for name, page in MAN_PAGES.items():
+            with self.subTest(name):
+                path = self.staged(page)
+                self.assert_reproducible_gzip(path)
+                with gzip.open(path, "rt", encoding="utf-8") as packed:
+                    text = packed.read()
+                section = page[-4]
+                self.assertIn('\n.TH %s "%s" "%s" "tolmo-engine %s"'
+                              % (name.upper(), section, month, VERSION), text)
+                self.assertIn("\n.SH NAME\n%s \\- " % name, text)
+                self.assertIn("\n.SH SYNOPSIS\n", text)
+                if name in LINKS:
+                    # The command as it is called on PATH, not the program's own name.
+                    self.assertIn("\n.SH SYNOPSIS\n.B %s\n" % name, text)
+                for place in (PATHS["build"], PATHS["source"]):
+                    self.assertNotIn(place, text, "the page names the build")
+        if not shutil.which("man"):
+            self.skipTest("man is not installed: the pages are not rendered")
+        for name, page in MAN_PAGES.items():
+            with self.subTest(name, rendered=True):
+                done = run(["man", "--warnings", "-l", self.staged(page)],
+                           env={"PATH": "/usr/bin:/bin", "MANWIDTH": "80", "LANG": "C.UTF-8"})
+                self.assertEqual(0, done.returncode, done.stderr)
+                self.assertEqual("", done.stderr, "groff's warnings")
+                self.assertRegex(done.stdout, r"\nNAME\n +%s +- +\S" % re.escape(name))
+
+    def package(self):
+        """The Debian package cpack builds from the build folder (built once)."""
         if not shutil.which("dpkg-deb"):
             self.skipTest("dpkg-deb is not installed: no Debian package")
-        packages = os.path.join(self.folder, "packages")
-        done = run(["cpack", "-G", "DEB", "-B", packages,
-                    "--config", os.path.join(PATHS["build"], "CPackConfig.cmake")],
-                   cwd=PATHS["build"])
-        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
-        debs = [name for name in os.listdir(packages) if name.endswith(".deb")]
-        self.assertEqual(1, len(debs), debs)
-        self.assertRegex(debs[0], r"^tolmo-engine_1\.0\.0_[a-z0-9]+\.deb$")
-        deb = os.path.join(packages, debs[0])
+        cls = type(self)
+        if cls.deb is None:
+            packages = os.path.join(self.folder, "packages")
+            done = run(["cpack", "-G", "DEB", "-B", packages,
+                        "--config", os.path.join(PATHS["build"], "CPackConfig.cmake")],
+                       cwd=PATHS["build"])
+            self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+            debs = [name for name in os.listdir(packages) if name.endswith(".deb")]
+            self.assertEqual(1, len(debs), debs)
+            self.assertRegex(debs[0], r"^tolmo-engine_1\.0\.0_[a-z0-9]+\.deb$")
+            cls.deb = os.path.join(packages, debs[0])
+            control = os.path.join(self.folder, "control")
+            self.assertEqual(0, run(["dpkg-deb", "-e", cls.deb, control]).returncode)
+        return cls.deb
 
-        listing = run(["dpkg-deb", "-c", deb]).stdout
-        paths = {line.split()[5].rstrip("/") for line in listing.splitlines()}
+    def control_file(self, name):
+        self.package()
+        with open(os.path.join(self.folder, "control", name), encoding="utf-8") as text:
+            return text.read()
+
+    def test_debian_package_holds_the_installed_tree(self):
+        deb = self.package()
+        listing = run(["dpkg-deb", "-c", deb]).stdout.splitlines()
+        paths = {line.split()[5].rstrip("/") for line in listing}
         expected = [LIBEXEC + "/" + program for program in PROGRAMS]
         expected += [UNIT, SETTINGS, ENVIRONMENT_FILE, SYSUSERS, SCRIPTS + "/replay.sh",
                      SCRIPTS + "/day_charts.py", SCRIPTS + "/fatigue_overview.py",
                      SCRIPTS + "/dayfile.py", SCRIPTS + "/page_support.py", SCRIPTS + "/version",
-                     "usr/bin/dayfile_reader"]
+                     DOCS + "/copyright", DOCS + "/changelog.gz"]
+        expected += list(MAN_PAGES.values())
         for path in expected:
             with self.subTest(path):
                 self.assertIn("./" + path, paths)
         self.assertEqual(set(), {path for path in paths if "test" in os.path.basename(path)})
+        on_path = {path[len("./usr/bin/"):] for path in paths if path.startswith("./usr/bin/")}
+        self.assertEqual(sorted(LINKS), sorted(on_path), "the commands on PATH, and only them")
+        for name in on_path:
+            with self.subTest(name):
+                self.assertIn("./" + MAN_PAGES[name], paths)
+        for line in listing:
+            with self.subTest(line.split()[5]):
+                self.assertEqual("root/root", line.split()[1])
 
-        fields = {name: run(["dpkg-deb", "-f", deb, name]).stdout.strip()
-                  for name in ("Package", "Version", "Maintainer", "Depends")}
-        self.assertEqual("tolmo-engine", fields["Package"])
-        self.assertEqual(VERSION, fields["Version"])
-        self.assertNotEqual("", fields["Maintainer"])
-        for dependency in ("libc6", "libstdc++6", "python3", "python3-matplotlib"):
-            with self.subTest(dependency):
-                self.assertRegex(fields["Depends"], r"(^|, )%s( |,|$)" % re.escape(dependency))
-
-        control = os.path.join(self.folder, "control")
-        self.assertEqual(0, run(["dpkg-deb", "-e", deb, control]).returncode)
-        with open(os.path.join(control, "conffiles"), encoding="utf-8") as conffiles:
-            self.assertEqual(["/etc/default/tolmo-engine", "/etc/tolmo/settings.xml"],
-                             sorted(conffiles.read().split()))
+        self.assertEqual(["/etc/default/tolmo-engine", "/etc/tolmo/settings.xml"],
+                         sorted(self.control_file("conffiles").split()))
         for script in ("postinst", "prerm", "postrm"):
             with self.subTest(script):
-                self.assert_executable_file(os.path.join(control, script))
+                path = os.path.join(self.folder, "control", script)
+                self.assert_executable_file(path)
+                lines = self.control_file(script).splitlines()
+                self.assertEqual("#!/bin/sh", lines[0])
+                self.assertIn("set -e", lines)
+                self.assertEqual(0, run(["sh", "-n", path]).returncode)
+
+    def test_debian_package_fields(self):
+        fields = {name: run(["dpkg-deb", "-f", self.package(), name]).stdout.strip()
+                  for name in ("Package", "Version", "Maintainer", "Depends", "Recommends")}
+        self.assertEqual("tolmo-engine", fields["Package"])
+        self.assertEqual(VERSION, fields["Version"])
+
+        def names(field):
+            return {re.split(r"[ (]", relation.strip())[0]
+                    for relation in fields[field].split(",")}
+        # The headless engine and the tools; drawing is recommended, not required.
+        for package in ("libc6", "libstdc++6", "python3", "adduser"):
+            with self.subTest(depends=package):
+                self.assertIn(package, names("Depends"))
+        for package in ("python3-matplotlib", "fonts-dejavu-core", "systemd"):
+            with self.subTest(recommends=package):
+                self.assertIn(package, names("Recommends"))
+                self.assertNotIn(package, names("Depends"))
+
+        # The maintainer the build was configured with: by default a placeholder that says so.
+        with open(os.path.join(PATHS["build"], "CMakeCache.txt"), encoding="utf-8") as cache:
+            configured = re.search(r"^TOLMO_PACKAGE_MAINTAINER:STRING=(.*)$", cache.read(),
+                                   re.M).group(1)
+        self.assertEqual(configured, fields["Maintainer"])
+        self.assertRegex(fields["Maintainer"], r"^[^<>@]+ <[^<>@\s]+@[^<>@\s]+\.[a-z]+>$")
+        self.assertNotIn("localhost", fields["Maintainer"])
+
+    def test_debian_package_description_fits_80_columns(self):
+        control = self.control_file("control")
+        description = re.search(r"^Description: (.*)\n((?: .*\n)*)", control, re.M)
+        synopsis, lines = description.group(1), description.group(2).splitlines()
+        self.assertLess(len(synopsis), 80)
+        self.assertFalse(synopsis.endswith("."))
+        self.assertGreater(len(lines), 3, "a long description")
+        for line in lines:
+            with self.subTest(line):
+                self.assertLess(len(line), 80)
+                self.assertRegex(line, r"^ (\.|\S.*)$", "text after one blank, or \" .\"")
+        self.assertNotEqual(" .", lines[0])
+        self.assertNotEqual(" .", lines[-1])
+
+    def test_lintian_finds_nothing_to_fix(self):
+        if not shutil.which("lintian"):
+            self.skipTest("lintian is not installed")
+        # Status 0 unless lintian itself fails: the tags are judged here.
+        done = run(["lintian", "--display-info", "--fail-on", "none", self.package()])
+        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+        lines = [line for line in done.stdout.splitlines() if line.strip()]
+        self.assertEqual([], [line for line in lines if not re.match(r"[A-Z]: tolmo-engine", line)],
+                         "lines that are no tags")
+        tags = re.findall(r"^([A-Z]): tolmo-engine[^:]*: (\S+)", done.stdout, re.M)
+        complaints = sorted({"%s: %s" % tag for tag in tags
+                             if tag[0] != "I" or tag[1] not in LINTIAN_ACCEPTED})
+        self.assertEqual([], complaints, done.stdout)
 
 
 def run_isolated():
