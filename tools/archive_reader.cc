@@ -50,6 +50,15 @@ bool onlyBlanksOrCr(const char* text, const char* end) {
   return true;
 }
 
+// Nothing from `text` on but blanks and CR up to the next ';' or the line's end `end`: the
+// value's field ends there.
+bool fieldEndsAt(const char* text, const char* end) {
+  for (; text != end && *text != ';'; ++text) {
+    if (!isBlankOrCr(*text)) return false;
+  }
+  return true;
+}
+
 // The header's seconds, or -1 when the line from `start` on is no header: after blanks and CR,
 // a run of digits worth 0 to 86399, then the end of the line (blanks and CR before it allowed)
 // or a blank and any text, such as the clock time ("36000 10:00:00").
@@ -75,7 +84,7 @@ bool holdsChannelTag(std::string_view line) {
 }
 
 // A value spelled "-?D+(.D+)?" with at most kPlainDecimalDigits digits and nothing but blanks
-// and CR after it up to `end`: read with std::from_chars, and the end of its digits returned;
+// and CR after it up to the field's end: read with std::from_chars, and the end of its digits returned;
 // nullptr for any other spelling. strtod reads such a spelling to the same end (a blank, a CR,
 // the ';' that ends the field or the line's NUL cannot continue a number), and while the
 // rounding is to nearest and the decimal point is '.', both give the double nearest to the
@@ -107,7 +116,7 @@ const char* readPlainDecimal(const char* text, const char* end, double& value) {
     fraction_digits = static_cast<std::size_t>(stop - fraction);
     count += fraction_digits;
   }
-  if (count > kPlainDecimalDigits || !onlyBlanksOrCr(stop, end)) return nullptr;
+  if (count > kPlainDecimalDigits || !fieldEndsAt(stop, end)) return nullptr;
   if (whole <= kExactWholeLimit && fraction_digits < kExactPowersOfTen.size()) {
     const double quotient = static_cast<double>(whole) / kExactPowersOfTen[fraction_digits];
     value = negative ? -quotient : quotient;
@@ -122,16 +131,14 @@ const char* readPlainDecimal(const char* text, const char* end, double& value) {
 // end `end`, where a NUL byte stands, as strtod reads it; false when the field is no number
 // with blanks around it. strtod never reads a ';', so it stops within the field.
 bool readValue(const char* text, const char* end, bool plain_decimals, double& value) {
-  const void* separator = std::memchr(text, ';', static_cast<std::size_t>(end - text));
-  const char* field_end = separator != nullptr ? static_cast<const char*>(separator) : end;
-  const char* number_end = plain_decimals ? readPlainDecimal(text, field_end, value) : nullptr;
+  const char* number_end = plain_decimals ? readPlainDecimal(text, end, value) : nullptr;
   if (number_end == nullptr) {
     char* stop = nullptr;
     value = std::strtod(text, &stop);
     if (stop == text) return false;
     number_end = stop;
   }
-  return onlyBlanksOrCr(number_end, field_end);
+  return fieldEndsAt(number_end, end);
 }
 
 // Whether std::from_chars reads plain decimals exactly as strtod does now: rounding to nearest
