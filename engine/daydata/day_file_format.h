@@ -11,8 +11,7 @@
 //   | "DD.MM.YYYY"        | block 1 | block 2 | ... |
 //   +---------------------+---------+---------+-----+
 //     10 ASCII bytes, written first when the day's file is opened (a file that does not start
-//     with them is no day-data file); pulsation blocks come first, then stratification blocks;
-//     a restart without the pulsation module appends a second stratification series.
+//     with them is no day-data file); pulsation blocks come first, then stratification blocks.
 //
 // One block:
 //
