@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/runtime/day_files.h"
-#include "engine/runtime/engine_loop.h"
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/time_zone.h"
+#include "engine/service/day_files.h"
+#include "engine/service/engine_loop.h"
 #include "tools/archive_files.h"
 #include "tools/archive_replay.h"
 #include "tools/record_pipeline.h"

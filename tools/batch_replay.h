@@ -7,7 +7,7 @@
 
 #include <ostream>
 
-#include "engine/runtime/engine_main.h"
+#include "engine/service/engine_main.h"
 #include "tools/replay_progress.h"
 
 namespace tolmo {

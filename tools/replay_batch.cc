@@ -2,8 +2,8 @@
 // the queues, and writes the same day files as a replay through the engine would.
 #include <iostream>
 
-#include "engine/pulsation/engine_modules.h"
 #include "engine/runtime/command_line.h"
+#include "engine/service/engine_modules.h"
 #include "tools/batch_replay.h"
 #include "tools/replay_progress.h"
 

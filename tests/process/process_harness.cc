@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/runtime/queue_endpoint.h"
+#include "engine/service/queue_endpoint.h"
 
 namespace tolmo {
 

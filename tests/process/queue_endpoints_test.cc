@@ -8,8 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/runtime/input_receiver.h"
-#include "engine/runtime/output_provider.h"
+#include "engine/service/input_receiver.h"
+#include "engine/service/output_provider.h"
 #include "tests/process/process_harness.h"
 
 namespace tolmo {

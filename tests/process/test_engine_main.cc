@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/runtime/engine_main.h"
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
+#include "engine/service/engine_main.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "engine/pulsation/tpulse_module.h"
 #include "engine/runtime/channel_table.h"
-#include "engine/runtime/day_writer.h"
 #include "engine/runtime/time_zone.h"
+#include "engine/service/day_writer.h"
 #include "tests/support/calendar.h"
 #include "tests/support/day_file_bytes.h"
 #include "tests/support/string_day_sink.h"

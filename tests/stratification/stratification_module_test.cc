@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/daydata/StratifResidual.h"
-#include "engine/runtime/day_writer.h"
 #include "engine/runtime/time_zone.h"
+#include "engine/service/day_writer.h"
 #include "engine/stratification/stratification_report.h"
 #include "tests/support/calendar.h"
 #include "tests/support/files.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/day_sink.h"
+#include "engine/service/day_sink.h"
 
 namespace tolmo {
 namespace test {

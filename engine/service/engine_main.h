@@ -1,14 +1,14 @@
 // The engine's entry point: command line, interrupt handler, settings, modules, queues, the
 // cycle and the ending. Every way out writes the running day into the day files once, then
 // deletes the modules. The exit status is returned, never taken by exiting.
-#ifndef TOLMO_ENGINE_RUNTIME_ENGINE_MAIN_H_
-#define TOLMO_ENGINE_RUNTIME_ENGINE_MAIN_H_
+#ifndef TOLMO_ENGINE_SERVICE_ENGINE_MAIN_H_
+#define TOLMO_ENGINE_SERVICE_ENGINE_MAIN_H_
 
 #include <functional>
 #include <ostream>
 
 #include "engine/runtime/Settings.h"
-#include "engine/runtime/day_writer.h"
+#include "engine/service/day_writer.h"
 
 class CReportManager;
 
@@ -26,4 +26,4 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
 
 }  // namespace tolmo
 
-#endif  // TOLMO_ENGINE_RUNTIME_ENGINE_MAIN_H_
+#endif  // TOLMO_ENGINE_SERVICE_ENGINE_MAIN_H_

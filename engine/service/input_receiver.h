@@ -3,13 +3,13 @@
 // already waiting is taken at once, without a wait; while records keep waiting, a blocked
 // interrupt is looked for before every sixteenth of them, so a replay that fills the queue
 // faster than the engine empties it still ends within sixteen records.
-#ifndef TOLMO_ENGINE_RUNTIME_INPUT_RECEIVER_H_
-#define TOLMO_ENGINE_RUNTIME_INPUT_RECEIVER_H_
+#ifndef TOLMO_ENGINE_SERVICE_INPUT_RECEIVER_H_
+#define TOLMO_ENGINE_SERVICE_INPUT_RECEIVER_H_
 
 #include <ostream>
 
-#include "engine/runtime/engine_loop.h"
-#include "engine/runtime/queue_endpoint.h"
+#include "engine/service/engine_loop.h"
+#include "engine/service/queue_endpoint.h"
 
 class Input_receiver : public tolmo::QueueEndpoint, public tolmo::RecordSource {
  public:
@@ -25,4 +25,4 @@ class Input_receiver : public tolmo::QueueEndpoint, public tolmo::RecordSource {
   unsigned records_without_wait_ = 0;
 };
 
-#endif  // TOLMO_ENGINE_RUNTIME_INPUT_RECEIVER_H_
+#endif  // TOLMO_ENGINE_SERVICE_INPUT_RECEIVER_H_

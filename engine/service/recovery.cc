@@ -1,4 +1,4 @@
-#include "engine/runtime/recovery.h"
+#include "engine/service/recovery.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/runtime/day_files.h"
 #include "engine/runtime/report_manager.h"
+#include "engine/service/day_files.h"
 
 namespace tolmo {
 namespace {

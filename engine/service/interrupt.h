@@ -2,8 +2,8 @@
 // installed both signals stay blocked except while the engine waits on a queue, so a signal
 // that arrives at any other moment (while a module runs, just before a wait) is delivered at
 // the next wait and can never be missed by a wait that has not yet begun.
-#ifndef TOLMO_ENGINE_RUNTIME_INTERRUPT_H_
-#define TOLMO_ENGINE_RUNTIME_INTERRUPT_H_
+#ifndef TOLMO_ENGINE_SERVICE_INTERRUPT_H_
+#define TOLMO_ENGINE_SERVICE_INTERRUPT_H_
 
 namespace tolmo {
 
@@ -26,4 +26,4 @@ WaitResult waitForQueue(int fd, short events);
 
 }  // namespace tolmo
 
-#endif  // TOLMO_ENGINE_RUNTIME_INTERRUPT_H_
+#endif  // TOLMO_ENGINE_SERVICE_INTERRUPT_H_

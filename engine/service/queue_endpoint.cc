@@ -1,4 +1,4 @@
-#include "engine/runtime/queue_endpoint.h"
+#include "engine/service/queue_endpoint.h"
 
 #include <fcntl.h>
 

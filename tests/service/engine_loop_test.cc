@@ -1,4 +1,4 @@
-#include "engine/runtime/engine_loop.h"
+#include "engine/service/engine_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/runtime/day_files.h"
+#include "engine/service/day_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

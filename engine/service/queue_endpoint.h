@@ -2,8 +2,8 @@
 // that either side may start first. Owns the descriptor; prints one line per open, close and
 // removal on the stream it is given. Failures are results (0 success, 1 failure), never
 // exceptions.
-#ifndef TOLMO_ENGINE_RUNTIME_QUEUE_ENDPOINT_H_
-#define TOLMO_ENGINE_RUNTIME_QUEUE_ENDPOINT_H_
+#ifndef TOLMO_ENGINE_SERVICE_QUEUE_ENDPOINT_H_
+#define TOLMO_ENGINE_SERVICE_QUEUE_ENDPOINT_H_
 
 #include <mqueue.h>
 
@@ -51,4 +51,4 @@ class QueueEndpoint {
 
 }  // namespace tolmo
 
-#endif  // TOLMO_ENGINE_RUNTIME_QUEUE_ENDPOINT_H_
+#endif  // TOLMO_ENGINE_SERVICE_QUEUE_ENDPOINT_H_

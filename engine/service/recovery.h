@@ -12,8 +12,8 @@
 // its day files were never completed, they are completed first from the state and the journal,
 // so that nothing is lost. Each decision prints one line. Recovery never stops the engine: a
 // file it cannot write prints one line and switches it off for the run.
-#ifndef TOLMO_ENGINE_RUNTIME_RECOVERY_H_
-#define TOLMO_ENGINE_RUNTIME_RECOVERY_H_
+#ifndef TOLMO_ENGINE_SERVICE_RECOVERY_H_
+#define TOLMO_ENGINE_SERVICE_RECOVERY_H_
 
 #include <cstdint>
 #include <ctime>
@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/runtime/engine_loop.h"
 #include "engine/runtime/state_codec.h"
+#include "engine/service/engine_loop.h"
 
 namespace tolmo {
 
@@ -96,4 +96,4 @@ class Recovery : public CycleObserver {
 
 }  // namespace tolmo
 
-#endif  // TOLMO_ENGINE_RUNTIME_RECOVERY_H_
+#endif  // TOLMO_ENGINE_SERVICE_RECOVERY_H_

@@ -1,4 +1,4 @@
-#include "engine/runtime/day_writer.h"
+#include "engine/service/day_writer.h"
 
 #include <gtest/gtest.h>
 

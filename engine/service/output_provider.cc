@@ -1,11 +1,11 @@
-#include "engine/runtime/output_provider.h"
+#include "engine/service/output_provider.h"
 
 #include <fcntl.h>
 #include <poll.h>
 
 #include <cerrno>
 
-#include "engine/runtime/interrupt.h"
+#include "engine/service/interrupt.h"
 
 namespace {
 // An absolute time long past: a timed send with it never blocks.

@@ -1,4 +1,4 @@
-#include "engine/runtime/engine_main.h"
+#include "engine/service/engine_main.h"
 
 #include <algorithm>
 #include <ctime>
@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/day_files.h"
-#include "engine/runtime/input_receiver.h"
-#include "engine/runtime/interrupt.h"
-#include "engine/runtime/output_provider.h"
-#include "engine/runtime/recovery.h"
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/time_zone.h"
+#include "engine/service/day_files.h"
+#include "engine/service/input_receiver.h"
+#include "engine/service/interrupt.h"
+#include "engine/service/output_provider.h"
+#include "engine/service/recovery.h"
 
 namespace tolmo {
 namespace {

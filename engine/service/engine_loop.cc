@@ -1,4 +1,4 @@
-#include "engine/runtime/engine_loop.h"
+#include "engine/service/engine_loop.h"
 
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"

@@ -1,4 +1,4 @@
-#include "engine/pulsation/engine_modules.h"
+#include "engine/service/engine_modules.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 // The engine's cycle: one input record in, every module run over it, one output record out.
 // The record source and sink are interfaces so that the cycle runs in tests without queues.
-#ifndef TOLMO_ENGINE_RUNTIME_ENGINE_LOOP_H_
-#define TOLMO_ENGINE_RUNTIME_ENGINE_LOOP_H_
+#ifndef TOLMO_ENGINE_SERVICE_ENGINE_LOOP_H_
+#define TOLMO_ENGINE_SERVICE_ENGINE_LOOP_H_
 
 #include <functional>
 
-#include "engine/runtime/day_writer.h"
 #include "engine/runtime/tolmo_records.h"
+#include "engine/service/day_writer.h"
 
 class CReportManager;
 
@@ -70,4 +70,4 @@ CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& o
 
 }  // namespace tolmo
 
-#endif  // TOLMO_ENGINE_RUNTIME_ENGINE_LOOP_H_
+#endif  // TOLMO_ENGINE_SERVICE_ENGINE_LOOP_H_

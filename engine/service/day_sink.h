@@ -1,8 +1,8 @@
 // Where the engine's day files go: the day report (text) and the day-data file (binary) of one
 // day at a time. The engine's sink writes files into every output folder; tests keep strings.
 // A sink reports nothing back: a file that cannot be written is the sink's own concern.
-#ifndef TOLMO_ENGINE_RUNTIME_DAY_SINK_H_
-#define TOLMO_ENGINE_RUNTIME_DAY_SINK_H_
+#ifndef TOLMO_ENGINE_SERVICE_DAY_SINK_H_
+#define TOLMO_ENGINE_SERVICE_DAY_SINK_H_
 
 #include <ctime>
 #include <string_view>
@@ -25,4 +25,4 @@ class DaySink {
 
 }  // namespace tolmo
 
-#endif  // TOLMO_ENGINE_RUNTIME_DAY_SINK_H_
+#endif  // TOLMO_ENGINE_SERVICE_DAY_SINK_H_

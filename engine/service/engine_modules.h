@@ -2,12 +2,12 @@
 // module first, the stratification module second, so that both day files hold the pulsation
 // part first. In verification mode (VerifyMode not 0) the global verification profile is set up
 // and handed to both.
-#ifndef TOLMO_ENGINE_PULSATION_ENGINE_MODULES_H_
-#define TOLMO_ENGINE_PULSATION_ENGINE_MODULES_H_
+#ifndef TOLMO_ENGINE_SERVICE_ENGINE_MODULES_H_
+#define TOLMO_ENGINE_SERVICE_ENGINE_MODULES_H_
 
 #include "engine/runtime/Settings.h"
-#include "engine/runtime/day_writer.h"
 #include "engine/runtime/report_manager.h"
+#include "engine/service/day_writer.h"
 
 namespace tolmo {
 
@@ -16,4 +16,4 @@ ModuleList createEngineModules(CReportManager* clock, const CSettings& settings)
 
 }  // namespace tolmo
 
-#endif  // TOLMO_ENGINE_PULSATION_ENGINE_MODULES_H_
+#endif  // TOLMO_ENGINE_SERVICE_ENGINE_MODULES_H_

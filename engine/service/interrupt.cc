@@ -1,4 +1,4 @@
-#include "engine/runtime/interrupt.h"
+#include "engine/service/interrupt.h"
 
 #include <poll.h>
 

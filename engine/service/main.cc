@@ -3,9 +3,9 @@
 // files.
 #include <iostream>
 
-#include "engine/pulsation/engine_modules.h"
 #include "engine/runtime/command_line.h"
-#include "engine/runtime/engine_main.h"
+#include "engine/service/engine_main.h"
+#include "engine/service/engine_modules.h"
 
 int main(int argc, char* argv[]) {
   const tolmo::ProgramHelp help{

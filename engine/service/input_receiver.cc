@@ -1,11 +1,11 @@
-#include "engine/runtime/input_receiver.h"
+#include "engine/service/input_receiver.h"
 
 #include <fcntl.h>
 #include <poll.h>
 
 #include <cerrno>
 
-#include "engine/runtime/interrupt.h"
+#include "engine/service/interrupt.h"
 
 namespace {
 // An absolute time long past: a timed receive with it never blocks.

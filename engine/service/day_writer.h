@@ -2,15 +2,15 @@
 // record, and the day-data file starts at once with the date "DD.MM.YYYY"; when the day ends (a
 // record of another day, or shutdown) the modules' content is appended in module order, then
 // at a change of day every module clears its day and the new day's files are opened.
-#ifndef TOLMO_ENGINE_RUNTIME_DAY_WRITER_H_
-#define TOLMO_ENGINE_RUNTIME_DAY_WRITER_H_
+#ifndef TOLMO_ENGINE_SERVICE_DAY_WRITER_H_
+#define TOLMO_ENGINE_SERVICE_DAY_WRITER_H_
 
 #include <ctime>
 #include <memory>
 #include <vector>
 
-#include "engine/runtime/day_sink.h"
 #include "engine/runtime/tolmo_module.h"
+#include "engine/service/day_sink.h"
 
 class CReportManager;
 
@@ -52,4 +52,4 @@ class DayWriter {
 
 }  // namespace tolmo
 
-#endif  // TOLMO_ENGINE_RUNTIME_DAY_WRITER_H_
+#endif  // TOLMO_ENGINE_SERVICE_DAY_WRITER_H_

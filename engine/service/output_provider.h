@@ -1,12 +1,12 @@
 // Sends CTolmoOutput records to the engine's output queue, waiting while the queue is full.
 // A send that waits ends early, and silently, when the engine is asked to stop.
-#ifndef TOLMO_ENGINE_RUNTIME_OUTPUT_PROVIDER_H_
-#define TOLMO_ENGINE_RUNTIME_OUTPUT_PROVIDER_H_
+#ifndef TOLMO_ENGINE_SERVICE_OUTPUT_PROVIDER_H_
+#define TOLMO_ENGINE_SERVICE_OUTPUT_PROVIDER_H_
 
 #include <ostream>
 
-#include "engine/runtime/engine_loop.h"
-#include "engine/runtime/queue_endpoint.h"
+#include "engine/service/engine_loop.h"
+#include "engine/service/queue_endpoint.h"
 
 class Output_provider : public tolmo::QueueEndpoint, public tolmo::RecordSink {
  public:
@@ -17,4 +17,4 @@ class Output_provider : public tolmo::QueueEndpoint, public tolmo::RecordSink {
   int send_output(const CTolmoOutput& output) override;
 };
 
-#endif  // TOLMO_ENGINE_RUNTIME_OUTPUT_PROVIDER_H_
+#endif  // TOLMO_ENGINE_SERVICE_OUTPUT_PROVIDER_H_

@@ -1,4 +1,4 @@
-#include "engine/runtime/day_files.h"
+#include "engine/service/day_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/runtime/recovery.h"
+#include "engine/service/recovery.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // fault prints one line naming the file and the error; the failed file swallows the rest of its
 // day while the other files and folders go on. A month directory that cannot be used sends the
 // files to the output folder itself.
-#ifndef TOLMO_ENGINE_RUNTIME_DAY_FILES_H_
-#define TOLMO_ENGINE_RUNTIME_DAY_FILES_H_
+#ifndef TOLMO_ENGINE_SERVICE_DAY_FILES_H_
+#define TOLMO_ENGINE_SERVICE_DAY_FILES_H_
 
 #include <ctime>
 #include <ostream>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/runtime/day_sink.h"
+#include "engine/service/day_sink.h"
 
 namespace tolmo {
 
@@ -67,4 +67,4 @@ bool isDirExist(const std::string& path);
 // afterwards; false when it, or a parent, cannot be created or the path names a non-directory.
 bool makePath(const std::string& path);
 
-#endif  // TOLMO_ENGINE_RUNTIME_DAY_FILES_H_
+#endif  // TOLMO_ENGINE_SERVICE_DAY_FILES_H_
