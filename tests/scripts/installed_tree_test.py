@@ -152,7 +152,7 @@ class InstalledTreeTest(unittest.TestCase):
                      "Environment=TZ=UTC TOLMO_SETTINGS_DIR=/etc/tolmo "
                      "TOLMO_OUTPUT_FOLDERS=/var/lib/tolmo",
                      "StateDirectory=tolmo", "KillSignal=SIGTERM", "SuccessExitStatus=1",
-                     "WantedBy=multi-user.target"):
+                     "UMask=0007", "WantedBy=multi-user.target"):
             with self.subTest(line):
                 self.assertIn(line, lines)
         # What the command does is tried below; here, that it names the installed engine.
@@ -211,6 +211,48 @@ class InstalledTreeTest(unittest.TestCase):
                 said.seek(0)
                 self.assertIn(message, said.read())
                 said.close()
+
+    def test_unit_restarts_after_every_end_systemd_did_not_ask_for(self):
+        """The unit's restart settings applied to the ends of the engine as the unit's command
+        passes them on, by systemd's rule: with Restart=always every end is followed by a
+        restart (after RestartSec) unless systemd asked for it (`systemctl stop`) or the exit
+        status or signal is listed in RestartPreventExitStatus. A stand-in in the engine's place
+        ends each way."""
+        unit = self.read(UNIT)
+        keys = dict(re.findall(r"^(Restart|RestartSec|RestartPreventExitStatus)=(.*)$", unit,
+                               re.M))
+        self.assertEqual("always", keys.get("Restart"))
+        self.assertGreater(int(keys.get("RestartSec", "0")), 0)
+        prevented = set(keys.get("RestartPreventExitStatus", "").split())
+
+        def restarted(status):
+            if status < 0:
+                return signal.Signals(-status).name not in prevented
+            return str(status) not in prevented
+
+        os.makedirs(os.path.join(self.folder, "restart_out"), exist_ok=True)
+        cases = [  # name, how the stand-in ends, whether systemd restarts the engine
+            ("SIGTERM from elsewhere: the running day written, status 1", "exit 1", True),
+            ("a message that is not a whole record: the last cycle's status", "exit 0", True),
+            ("a crash", "kill -SEGV $$", True),
+            ("killed", "kill -KILL $$", True),
+            ("out of memory, aborted", "kill -ABRT $$", True),
+        ]
+        for name, ending, expected in cases:
+            with self.subTest(name):
+                stand_in = os.path.join(self.folder, "ending")
+                with open(stand_in, "w", encoding="utf-8") as program:
+                    program.write("#!/bin/sh\n%s\n" % ending)
+                os.chmod(stand_in, 0o755)
+                engine, said = self.unit_command(self.staged("etc/tolmo"),
+                                                 os.path.join(self.folder, "restart_out"),
+                                                 engine=stand_in)
+                self.assertEqual(expected, restarted(engine.wait(timeout=30)))
+                said.close()
+        # The unit's own refusal of a missing output folder list is not followed by a restart.
+        engine, said = self.unit_command(self.staged("etc/tolmo"), " ")
+        self.assertFalse(restarted(engine.wait(timeout=30)))
+        said.close()
 
     def test_unit_passes_the_output_folders_as_written(self):
         # Split on blanks, never expanded as file name patterns.
