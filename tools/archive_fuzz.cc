@@ -109,8 +109,9 @@ Reading readBlocks(const std::string& bytes) {
   const long lines_in_file = lineCount(bytes);
   require(reader.linesRead() == lines_in_file);
   const auto& tallies = reader.tallies();
-  for (const auto* tally : {&tallies.empty, &tallies.bad_header, &tallies.tag_without_separator,
-                            &tallies.data_without_header, &tallies.not_a_number}) {
+  for (const auto* tally :
+       {&tallies.empty, &tallies.bad_header, &tallies.tag_without_separator,
+        &tallies.data_without_header, &tallies.too_long, &tallies.not_a_number}) {
     require(tally->count >= 0 && tally->count <= lines_in_file);
     require(tally->count == 0 || (tally->first_line >= 1 && tally->first_line <= lines_in_file));
   }

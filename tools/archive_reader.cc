@@ -84,9 +84,9 @@ bool holdsChannelTag(std::string_view line) {
 }
 
 // A value spelled "-?D+(.D+)?" with at most kPlainDecimalDigits digits and nothing but blanks
-// and CR after it up to the field's end: read with std::from_chars, and the end of its digits returned;
-// nullptr for any other spelling. strtod reads such a spelling to the same end (a blank, a CR,
-// the ';' that ends the field or the line's NUL cannot continue a number), and while the
+// and CR after it up to the field's end: read with std::from_chars, and the end of its digits
+// returned; nullptr for any other spelling. strtod reads such a spelling to the same end (a blank,
+// a CR, the ';' that ends the field or the line's NUL cannot continue a number), and while the
 // rounding is to nearest and the decimal point is '.', both give the double nearest to the
 // decimal, ties to even: the same bits. The spelling has no '+', blank or prefix that the two
 // read differently, and its few digits keep the value far from overflow and underflow.
@@ -186,7 +186,8 @@ void LineTally::add(long line) {
 }
 
 long FileTallies::skipped() const {
-  return empty.count + bad_header.count + tag_without_separator.count + data_without_header.count;
+  return empty.count + bad_header.count + tag_without_separator.count + data_without_header.count +
+         too_long.count;
 }
 
 double missingValue() {
@@ -217,7 +218,7 @@ ArchiveReader::ArchiveReader() {
 }
 
 void ArchiveReader::startFile() {
-  next_ = scanned_ = received_ = 0;
+  next_ = scanned_ = received_ = dropped_ = 0;
   source_ = nullptr;
   bNewBlock = false;
   lSec = 0;
@@ -233,8 +234,13 @@ int ArchiveReader::read_input_chunk(std::istream& lines, CTolmoInput& record, st
   int count = 0;
   bool line_read = false;  // a data line or a header line, not a skipped one
   std::string_view line;
-  while (nextLine(lines, line)) {
+  bool too_long = false;
+  while (nextLine(lines, line, too_long)) {
     ++line_number_;
+    if (too_long) {
+      tallies_.too_long.add(line_number_);
+      continue;
+    }
     const int leading = leadingTagChannel(line);
     const std::size_t separator = leading >= 0 ? kTagLength : line.find(';');
     if (separator != std::string_view::npos) {
@@ -281,6 +287,7 @@ void ArchiveReader::reportFile(const std::string& path, std::ostream& out) const
     printTally("bad header", tallies_.bad_header, first, out);
     printTally("tag without ';'", tallies_.tag_without_separator, first, out);
     printTally("data without a header", tallies_.data_without_header, first, out);
+    printTally("too long", tallies_.too_long, first, out);
     out << std::endl;
   }
   const LineTally& values = tallies_.not_a_number;
@@ -366,9 +373,9 @@ void ArchiveReader::skipLine(std::string_view line, std::size_t start) {
   }
 }
 
-bool ArchiveReader::nextLine(std::istream& lines, std::string_view& line) {
+bool ArchiveReader::nextLine(std::istream& lines, std::string_view& line, bool& too_long) {
   if (lines.rdbuf() != source_) {  // another stream: what was read ahead is not its
-    next_ = scanned_ = received_ = 0;
+    next_ = scanned_ = received_ = dropped_ = 0;
     source_ = lines.rdbuf();
   }
   for (;;) {
@@ -379,21 +386,33 @@ bool ArchiveReader::nextLine(std::istream& lines, std::string_view& line) {
       const std::size_t end =
           static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.data());
       buffer_[end] = '\0';
-      line = std::string_view(buffer_.data() + next_, end - next_);
+      too_long = dropped_ + (end - next_) > kMaxArchiveLineLength;
+      line = too_long ? std::string_view() : std::string_view(buffer_.data() + next_, end - next_);
       next_ = scanned_ = end + 1;
+      dropped_ = 0;
       return true;
     }
     scanned_ = received_;
+    if (received_ - next_ > kMaxArchiveLineLength) {  // too long: none of it is kept
+      dropped_ += received_ - next_;
+      next_ = received_;
+    }
     if (!receive(lines)) break;
   }
-  if (lines.bad()) next_ = received_;  // std::getline gives no line that a read error cut
-  if (next_ == received_) {
+  if (lines.bad()) {  // std::getline gives no line that a read error cut
+    next_ = received_;
+    dropped_ = 0;
+  }
+  if (next_ == received_ && dropped_ == 0) {
     lines.setstate(std::ios::failbit);  // as std::getline finding no further line
     return false;
   }
   buffer_[received_] = '\0';  // receive() keeps a byte free after the bytes received
-  line = std::string_view(buffer_.data() + next_, received_ - next_);
+  too_long = dropped_ + (received_ - next_) > kMaxArchiveLineLength;
+  line = too_long ? std::string_view()
+                  : std::string_view(buffer_.data() + next_, received_ - next_);
   next_ = scanned_ = received_;
+  dropped_ = 0;
   return true;
 }
 

@@ -18,8 +18,9 @@
 //   text: "36000", "36000 10:00:00". Signs, points and digits followed directly by another
 //   character ("36000abc") make no header.
 // - Every other line is skipped and counted: empty (nothing, or only blanks, CR and NUL bytes),
-//   a tag without ";" (a line holding a channel's tag but no ";"), or a bad header (anything
-//   else). A skipped line neither starts nor ends a block.
+//   a tag without ";" (a line holding a channel's tag but no ";"), a bad header (anything
+//   else), or too long (more than kMaxArchiveLineLength bytes before its LF: such a line is
+//   never held whole in memory). A skipped line neither starts nor ends a block.
 // - Data lines of a file that has no header at all give no record; they are counted as skipped
 //   too. Data lines before the first header of a file join the first block.
 // Lines end at LF; a CR before it stays in the line, NUL bytes are ordinary bytes, and a last
@@ -45,6 +46,9 @@
 
 namespace tolmo {
 
+// The longest line an archive file may hold, in bytes before its LF; a longer one is skipped.
+constexpr std::size_t kMaxArchiveLineLength = std::size_t{1} << 16;
+
 // How many lines of a file were of one kind, and the first of them (counted from 1).
 struct LineTally {
   long count = 0;
@@ -58,6 +62,7 @@ struct FileTallies {
   LineTally bad_header;
   LineTally tag_without_separator;
   LineTally data_without_header;
+  LineTally too_long;
   LineTally not_a_number;  // values sent as NaN; these lines are not skipped
   long skipped() const;
 };
@@ -88,7 +93,7 @@ class ArchiveReader {
   //   99), tag without ';' 1 (first line 40)
   //   Archive file <path>: 3 values are not numbers, sent as NaN (first line 42)
   // The skipped kinds come in the order of FileTallies, each only when it occurred; the last
-  // kind is "data without a header".
+  // two kinds are "data without a header" and "too long".
   void reportFile(const std::string& path, std::ostream& out) const;
 
  private:
@@ -125,8 +130,9 @@ class ArchiveReader {
   // Counts a line that is neither a header nor a data line under its kind.
   void skipLine(std::string_view line, std::size_t start);
   // The next line of `lines`, without its LF and followed in the buffer by a NUL byte; false
-  // when the stream has no further line.
-  bool nextLine(std::istream& lines, std::string_view& line);
+  // when the stream has no further line. A line longer than kMaxArchiveLineLength sets
+  // `too_long` and is not given: only its end is sought, a piece at a time.
+  bool nextLine(std::istream& lines, std::string_view& line, bool& too_long);
   // Moves the unread bytes to the front of the buffer and appends what the stream gives next;
   // false at the end of the stream or after a read error (the stream then turns bad).
   bool receive(std::istream& lines);
@@ -143,6 +149,7 @@ class ArchiveReader {
   std::size_t next_ = 0;
   std::size_t scanned_ = 0;
   std::size_t received_ = 0;
+  std::size_t dropped_ = 0;  // bytes of a too long line passed over before next_
   const std::streambuf* source_ = nullptr;  // the stream buffer the bytes came from
   long lSec = 0;                            // seconds of the block header most recently read
   bool bNewBlock = false;                   // a block header has been read in the current file

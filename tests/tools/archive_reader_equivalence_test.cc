@@ -92,8 +92,9 @@ struct Reading {
 template <class Tallies>
 std::string talliesText(const Tallies& tallies) {
   std::ostringstream text;
-  for (const auto* tally : {&tallies.empty, &tallies.bad_header, &tallies.tag_without_separator,
-                            &tallies.data_without_header, &tallies.not_a_number}) {
+  for (const auto* tally :
+       {&tallies.empty, &tallies.bad_header, &tallies.tag_without_separator,
+        &tallies.data_without_header, &tallies.too_long, &tallies.not_a_number}) {
     text << tally->count << '@' << tally->first_line << ' ';
   }
   text << "skipped " << tallies.skipped();
@@ -508,6 +509,23 @@ TEST(ArchiveReaderEquivalence, OddLinesAndTags) {
        "7\n12JEC11CT704;" + std::string(5000, '5') + "11JEC11CT701\n"},
   };
   for (const auto& c : cases) expectSameReading(c.name, c.text, {kWhole, 1, 2, 3, 13, 64});
+}
+
+// Lines at and past the longest line kept, whatever pieces the stream gives, a too long last
+// line without LF, and a read error inside a too long line.
+TEST(ArchiveReaderEquivalence, LinesAtAndPastTheLongestKept) {
+  const std::size_t longest = kMaxArchiveLineLength;
+  const std::string text = "7\n11JEC11CT701;" + std::string(longest - 13, '1') + "\n" +
+                           "11JEC11CT702;" + std::string(longest - 12, '2') + "\n" +
+                           std::string(longest, 'x') + "\r\n8\n10JEA20CP001;" +
+                           std::string(3 * longest, ' ') + "5\n" + std::string(longest + 1, '9');
+  expectSameReading("lines at the border", text,
+                    {kWhole, 1, 4096, longest - 1, longest, longest + 1, 300001});
+  for (std::size_t fail_at : {longest + 20, 2 * longest + 30, text.size() - 10}) {
+    const std::string why = difference(readText<reference::ArchiveReader>(text, 5000, fail_at),
+                                       readText<ArchiveReader>(text, 5000, fail_at));
+    EXPECT_EQ("", why) << "failing at byte " << fail_at;
+  }
 }
 
 // Random archives from a few kinds of fragment (tags, separators, numbers, headers, blanks, CR,

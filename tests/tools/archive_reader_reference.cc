@@ -6,6 +6,7 @@
 
 #include "engine/runtime/channel_table.h"
 #include "tools/archive_files.h"
+#include "tools/archive_reader.h"
 
 namespace tolmo {
 namespace reference {
@@ -95,7 +96,8 @@ void LineTally::add(long line) {
 }
 
 long FileTallies::skipped() const {
-  return empty.count + bad_header.count + tag_without_separator.count + data_without_header.count;
+  return empty.count + bad_header.count + tag_without_separator.count + data_without_header.count +
+         too_long.count;
 }
 
 double missingValue() {
@@ -124,6 +126,10 @@ int ArchiveReader::read_input_chunk(std::istream& lines, CTolmoInput& record, st
   std::string line;
   while (std::getline(lines, line)) {
     ++line_number_;
+    if (line.size() > kMaxArchiveLineLength) {
+      tallies_.too_long.add(line_number_);
+      continue;
+    }
     if (isDataLine(line)) {
       line_read = true;
       if (!bNewBlock && headless_data_lines_++ == 0) first_headless_line_ = line_number_;
@@ -168,6 +174,7 @@ void ArchiveReader::reportFile(const std::string& path, std::ostream& out) const
     printTally("bad header", tallies_.bad_header, first, out);
     printTally("tag without ';'", tallies_.tag_without_separator, first, out);
     printTally("data without a header", tallies_.data_without_header, first, out);
+    printTally("too long", tallies_.too_long, first, out);
     out << std::endl;
   }
   const LineTally& values = tallies_.not_a_number;

@@ -31,6 +31,7 @@ struct FileTallies {
   LineTally bad_header;
   LineTally tag_without_separator;
   LineTally data_without_header;
+  LineTally too_long;
   LineTally not_a_number;  // values sent as NaN; these lines are not skipped
   long skipped() const;
 };

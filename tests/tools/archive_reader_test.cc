@@ -257,6 +257,13 @@ TEST(ArchiveReader, RecordsAndReportOfEachArchive) {
        {{0, {{kHot701, 6}}}},
        end_without_701,
        report + "skipped 1 line: tag without ';' 1 (first line 2)\n"},
+      {"a line longer than 65,536 bytes before its LF is skipped; one of 65,536 is read",
+       "5\n11JEC11CT701;" + std::string(65536 - 13 + 1, '1') + "\n10JEA20CP001;7" +
+           std::string(65536 - 14, ' ') + "\n" + std::string(70000, 'x') + "\r\n6 " +
+           std::string(65537 - 2, 'x') + "\n11JEC11CT701;2\n" + std::string(100000, ';'),
+       {{5, {{kHot701, 2}, {kPressure2, 7}}}},
+       end_without_701_pressure,
+       report + "skipped 4 lines: too long 4 (first line 2)\n"},
       {"a header followed only by skipped lines gives no record",
        "5\n11JEC11CT701;1\n6\n\n\n",
        {{5, {{kHot701, 1}}}},
