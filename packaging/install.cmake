@@ -36,7 +36,8 @@ install(CODE "
       endif()
     endforeach()
   endif()
-")# Installing and packaging take the programs as built (`cmake --build build --target programs`)
+")
+# Installing and packaging take the programs as built (`cmake --build build --target programs`)
 # instead of building everything first, tests and benchmarks included.
 add_custom_target(programs)
 add_dependencies(programs ${tolmo_programs})

@@ -8,9 +8,9 @@ day report.
 OUTPUT_FOLDER is a folder the engine writes into (the one holding brk1_YYYY_MM/) or one of its
 month folders; DATE is YYYY-MM-DD (YYYY_MM_DD, YYYY.MM.DD and DD.MM.YYYY are taken too). The
 day-data file is decoded with dayfile_reader --json (default: build/bin/dayfile_reader of this
-project when it is built, else the installed one, else tolmo-dayfile-reader on PATH), which
-gives each task's title, tag, limit (stratification) or permitted number of full
-cycles (pulsation) from the engine's task tables. The day report beside it ("..._TolmoT.tol")
+project when it is built, else the installed one, else tolmo-dayfile-reader or dayfile_reader
+on PATH), which gives each task's title, tag, limit (stratification) or permitted number of
+full cycles (pulsation) from the engine's task tables. The day report beside it ("..._TolmoT.tol")
 gives what only the report holds: the full cycles of each pulsation task since the engine
 started, and the day maximum of each stratification task with its time, on the line that starts
 with the task's tag.

@@ -9,8 +9,8 @@ are read from its month folders (brk1_YYYY_MM/) and from the folder itself (numb
 copies such as ".dat.1" are not day files). When two files hold the same date, the one in a
 month folder is used (the first by name among equals) and standard error names both. Each day
 is decoded with dayfile_reader --summary (default: build/bin/dayfile_reader of this project
-when it is built, else the installed one, else tolmo-dayfile-reader on PATH), several at a
-time; the day report beside it ("..._TolmoT.tol") gives each section's day maximum with its
+when it is built, else the installed one, else tolmo-dayfile-reader or dayfile_reader on
+PATH), several at a time; the day report beside it ("..._TolmoT.tol") gives each section's day maximum with its
 time.
 
 Nozzles (pulsation tasks): the half-cycles of a day are the cycle marks in its day file (every

@@ -24,8 +24,8 @@
 # exits with 1. When the provider went through the whole archive but lost part of it (a file
 # it could not read, or one whose lines gave no record: its status 2), the replay ends
 # normally, with everything else in the day files, and the script then says so and exits
-# with 1; the same for a batch replay. The lock, the settings copy and the logs are made as new files: a symbolic link
-# in their place is replaced, never written through.
+# with 1; the same for a batch replay. The lock, the settings copy and the logs are made as new
+# files: a symbolic link in their place is replaced, never written through.
 #
 # While it runs, the script shows how far the replay is: the archive time reached, the share of
 # the archive read, the records and records per second, the time left and which programs run.
