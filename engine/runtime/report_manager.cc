@@ -32,7 +32,10 @@ void CReportManager::updateCurrentTime(const timespec& t) {
   m_nanoseconds = t.tv_nsec;
 }
 
-bool CReportManager::isTime2ChangeReport() const { return m_previous.tm_mday != m_current.tm_mday; }
+bool CReportManager::isTime2ChangeReport() const {
+  return m_previous.tm_mday != m_current.tm_mday || m_previous.tm_mon != m_current.tm_mon ||
+         m_previous.tm_year != m_current.tm_year;
+}
 
 time_t CReportManager::getCurrentTimeT() { return m_zone->toSeconds(m_current); }
 

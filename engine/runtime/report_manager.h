@@ -19,8 +19,7 @@ class CReportManager {
 
   void updateCurrentTime(const timespec& t);
 
-  // True when the day of the month changed with the last update (month and year are not
-  // compared).
+  // True when the calendar date (day, month or year) changed with the last update.
   bool isTime2ChangeReport() const;
 
   tm getCurrentTime() const { return m_current; }

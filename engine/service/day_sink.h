@@ -21,6 +21,10 @@ class DaySink {
   virtual void append(DayFile file, std::string_view bytes) = 0;
   // Ends the open day; its files are complete.
   virtual void closeDay() = 0;
+  // Said of the open day, before its content: the files of this day on disk hold an earlier
+  // part of it (written when an earlier run stopped), which its content goes on from, so they
+  // are replaced rather than kept.
+  virtual void goesOnFromWrittenDay() {}
 };
 
 }  // namespace tolmo

@@ -12,12 +12,15 @@ void DayWriter::onRecord(ModuleList& modules) {
     // begins another (a fresh clock never reports a change at its first record).
     if (clock_.isTime2ChangeReport()) {
       for (auto& module : modules) module->clearDayData();
+      written_ = false;
     }
     return openDay();
   }
   if (!clock_.isTime2ChangeReport()) return;
   writeDay(modules);
+  sink_.closeDay();
   for (auto& module : modules) module->clearDayData();
+  written_ = false;
   openDay();
 }
 
@@ -26,24 +29,39 @@ void DayWriter::finish(const ModuleList& modules) {
   writeDay(modules);
   sink_.closeDay();
   day_open_ = false;
+  written_ = true;
+}
+
+void DayWriter::reset() {
+  day_open_ = false;
+  written_ = false;
 }
 
 void DayWriter::saveState(StateWriter& out) const {
   out.boolean(day_open_);
   out.time(day_start_);
+  out.boolean(written_);
 }
 
 void DayWriter::loadState(StateReader& in) {
   const bool day_open = in.boolean();
-  day_start_ = in.time();
+  const tm day_start = in.time();
+  const bool written = in.boolean();
   if (!in.ok()) return;
   day_open_ = day_open;
-  if (day_open_) sink_.openDay(day_start_, plotFileDate(day_start_));
+  written_ = written;
+  day_start_ = day_start;
+  if (day_open_) startDay();
 }
 
 void DayWriter::openDay() {
   day_start_ = clock_.getCurrentTime();
+  startDay();
+}
+
+void DayWriter::startDay() {
   sink_.openDay(day_start_, plotFileDate(day_start_));
+  if (written_) sink_.goesOnFromWrittenDay();
   day_open_ = true;
 }
 

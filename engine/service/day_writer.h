@@ -30,9 +30,13 @@ class DayWriter {
   void onRecord(ModuleList& modules);
   // Writes the running day, if a record has opened one, and closes it.
   void finish(const ModuleList& modules);
+  // Forgets the open day without writing it (a state that is given up).
+  void reset();
+  // Writes again every day file whose write failed.
+  void retryPending() {}
 
-  // Whether a day is open and when it began, for the recovery checkpoint. loadState opens the
-  // saved day's files again (a file holding data is kept aside by the sink).
+  // Whether a day is open, when it began and whether its files were written when a run ended,
+  // for the recovery checkpoint. loadState opens the saved day again.
   void saveState(StateWriter& out) const;
   void loadState(StateReader& in);
   bool isDayOpen() const { return day_open_; }
@@ -40,6 +44,8 @@ class DayWriter {
 
  private:
   void openDay();
+  // Starts the day of day_start_ in the sink.
+  void startDay();
   // The day's files, assembled: the day-data file is the date head (written at opening)
   // followed by every module's blocks, the report every module's report, both in module order.
   void writeDay(const ModuleList& modules);
@@ -47,7 +53,8 @@ class DayWriter {
   DaySink& sink_;
   const CReportManager& clock_;
   bool day_open_ = false;
-  tm day_start_{};  // clock time of the open day's first record
+  tm day_start_{};       // clock time of the open day's first record
+  bool written_ = false;  // the day's files were written at the end of a run (finish)
 };
 
 }  // namespace tolmo

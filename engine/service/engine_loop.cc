@@ -2,6 +2,7 @@
 
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
+#include "engine/service/record_gate.h"
 
 namespace tolmo {
 
@@ -32,22 +33,33 @@ CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& o
                        const std::function<bool()>& interrupted) {
   CycleOutcome outcome{1, false};
   bool first_complete_cycle_passed = false;
-  for (bool first = true;; first = false) {
-    if (engine.source.read_input(input) != 0) break;
-    if (engine.observer != nullptr) {
-      if (first) engine.observer->beforeFirst(input);
-      engine.observer->received(input);
-    }
-    outcome.result = runRecord(engine.clock, engine.days, engine.modules, input, output);
-    if (engine.observer != nullptr) engine.observer->completed(input);
-    if (outcome.result == kNoOutput) continue;
-    if (outcome.result != 0) return outcome;
+  bool running = true;
+  // One record through the cycle; false when the engine stops.
+  const auto cycle = [&](const CTolmoInput& record) {
+    if (engine.observer != nullptr) engine.observer->received(record);
+    outcome.result = runRecord(engine.clock, engine.days, engine.modules, record, output);
+    if (engine.observer != nullptr) engine.observer->completed(record);
+    if (outcome.result == kNoOutput) return true;
+    if (outcome.result != 0) return running = false;
     if (!first_complete_cycle_passed) {
       first_complete_cycle_passed = true;  // its output only initialises the consumer's view
-      continue;
+      return true;
     }
-    if (engine.sink.send_output(output) != 0) break;
+    return engine.sink.send_output(output) == 0;
+  };
+  for (bool first = true;; first = false) {
+    if (engine.source.read_input(input) != 0) break;
+    if (first && engine.observer != nullptr) {
+      engine.observer->beforeFirst(input);
+      const std::optional<timespec> resumed = engine.observer->resumedAfter();
+      if (resumed && engine.gate != nullptr) engine.gate->resumeAfter(*resumed);
+    }
+    const bool went_on = engine.gate != nullptr ? engine.gate->offer(input, cycle) : cycle(input);
+    if (!running) break;
+    if (!went_on) break;
   }
+  if (engine.gate != nullptr) engine.gate->finish();
+  if (!running) return outcome;
   outcome.interrupted = interrupted();
   return outcome;
 }

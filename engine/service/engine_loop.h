@@ -3,7 +3,9 @@
 #ifndef TOLMO_ENGINE_SERVICE_ENGINE_LOOP_H_
 #define TOLMO_ENGINE_SERVICE_ENGINE_LOOP_H_
 
+#include <ctime>
 #include <functional>
+#include <optional>
 
 #include "engine/runtime/tolmo_records.h"
 #include "engine/service/day_writer.h"
@@ -11,6 +13,8 @@
 class CReportManager;
 
 namespace tolmo {
+
+class RecordGate;
 
 class RecordSource {
  public:
@@ -41,11 +45,14 @@ class CycleObserver {
  public:
   virtual ~CycleObserver() = default;
   virtual void beforeFirst(const CTolmoInput& first) = 0;
+  // After beforeFirst: the last record taken by the run whose state goes on, if one does.
+  virtual std::optional<timespec> resumedAfter() const = 0;
   virtual void received(const CTolmoInput& input) = 0;
   virtual void completed(const CTolmoInput& input) = 0;
 };
 
-// What the cycle works on; all of it belongs to the caller. The observer may be null.
+// What the cycle works on; all of it belongs to the caller. The observer may be null; without a
+// gate every record read is calculated.
 struct Engine {
   RecordSource& source;
   RecordSink& sink;
@@ -53,6 +60,7 @@ struct Engine {
   ModuleList& modules;
   DayWriter& days;
   CycleObserver* observer = nullptr;
+  RecordGate* gate = nullptr;
 };
 
 // One record through the engine: the clock advances to it, the day writer switches the day
@@ -62,9 +70,10 @@ int runRecord(CReportManager& clock, DayWriter& days, ModuleList& modules, const
               CTolmoOutput& output);
 
 // Runs cycles until the input ends, a send fails, a module stops the engine or `interrupted`
-// answers true after a failed read or send. Each record advances the clock and lets the day
-// writer switch the day before the modules run. The output of the first complete cycle is
-// never sent. The records belong to the caller; the output record is never cleared.
+// answers true after a failed read or send. Each record read goes through the gate; each one it
+// lets through advances the clock and lets the day writer switch the day before the modules
+// run. The output of the first complete cycle is never sent. The records belong to the caller;
+// the output record is never cleared.
 CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& output,
                        const std::function<bool()>& interrupted);
 

@@ -9,9 +9,12 @@
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/time_zone.h"
 #include "engine/service/day_files.h"
+#include "engine/service/engine_modules.h"
+#include "engine/service/file_system.h"
 #include "engine/service/input_receiver.h"
 #include "engine/service/interrupt.h"
 #include "engine/service/output_provider.h"
+#include "engine/service/record_gate.h"
 #include "engine/service/recovery.h"
 
 namespace tolmo {
@@ -69,8 +72,14 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   // The saved state and the journal lie in the first output folder.
   std::unique_ptr<Recovery> recovery;
   if (g_Settings.Recovery != 0) {
+    nameIgnoredSavedStates(diskFileSystem(), folders, out);
     recovery = std::make_unique<Recovery>(
-        folders.front(), EngineState{clock, days, modules},
+        diskFileSystem(), folders.front(), calculationSettings(g_Settings),
+        EngineState{clock, days, modules},
+        [&](const CTolmoInput& record) {
+          CTolmoOutput output{};  // the earlier run sent the outputs of these cycles
+          runRecord(clock, days, modules, record, output);
+        },
         [&] {
           clock = CReportManager();
           modules = create_modules(&clock, g_Settings);
@@ -78,13 +87,15 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
         out);
     recovery->start();
   }
+  RecordGate gate(clock.get_TimeZone(), out);
 
   CycleOutcome outcome{1, false};
   if (receiver.prepare() == 0 && provider.prepare() == 0) {
     CTolmoInput input{};
     CTolmoOutput output{};
-    outcome = runCycles(Engine{receiver, provider, clock, modules, days, recovery.get()}, input,
-                        output, interruptRequested);
+    outcome = runCycles(
+        Engine{receiver, provider, clock, modules, days, recovery.get(), &gate}, input, output,
+        interruptRequested);
   }
   if (outcome.interrupted) {
     printInterrupt(out);

@@ -20,4 +20,12 @@ ModuleList createEngineModules(CReportManager* clock, const CSettings& settings)
   return modules;
 }
 
+std::string calculationSettings(const CSettings& settings) {
+  return "EmulationMode=" + std::to_string(settings.EmulationMode) +
+         " VerifyMode=" + std::to_string(settings.VerifyMode) +
+         " AddMode=" + std::to_string(settings.AddMode) +
+         " SecondAngle=" + std::to_string(settings.SecondAngle) +
+         " BaseFunc20=" + std::to_string(settings.BaseFunc20);
+}
+
 }  // namespace tolmo

@@ -5,6 +5,8 @@
 #ifndef TOLMO_ENGINE_SERVICE_ENGINE_MODULES_H_
 #define TOLMO_ENGINE_SERVICE_ENGINE_MODULES_H_
 
+#include <string>
+
 #include "engine/runtime/Settings.h"
 #include "engine/runtime/report_manager.h"
 #include "engine/service/day_writer.h"
@@ -13,6 +15,10 @@ namespace tolmo {
 
 // The clock is not owned and must outlive the modules.
 ModuleList createEngineModules(CReportManager* clock, const CSettings& settings);
+
+// The settings the modules calculate with, as one line of text ("EmulationMode=0 ... "): a
+// saved state made with other text is not resumed.
+std::string calculationSettings(const CSettings& settings);
 
 }  // namespace tolmo
 

@@ -1,81 +1,22 @@
 #include "engine/service/recovery.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <functional>
-#include <optional>
-#include <vector>
 
 #include "engine/runtime/report_manager.h"
-#include "engine/service/day_files.h"
+#include "engine/service/record_gate.h"
+#include "engine/service/recovery_format.h"
 
 namespace tolmo {
 namespace {
 
-constexpr std::string_view kCheckpointMagic = "TOLMOCHK";
-constexpr std::string_view kJournalMagic = "TOLMOJNL";
-constexpr uint32_t kVersion = 1;
-constexpr std::size_t kChecksumSize = 8;
-constexpr std::size_t kJournalHeadSize = 8 + 4 + 8;  // magic, version, checkpoint id
-constexpr std::size_t kRecordSize = sizeof(CTolmoInput);
-constexpr timespec kEndOfTime{0x7fffffffffffffff, 0};
+constexpr mode_t kRecoveryFileMode = 0600;
+constexpr time_t kLongestWallTimeBetweenCheckpoints = 3600;
 
 bool isLater(const timespec& a, const timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-
-// The whole file; false when it cannot be read (it is missing, or a symbolic link).
-bool readWholeFile(const std::string& path, std::string* bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  bytes->clear();
-  char buffer[1 << 16];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
-    if (got > 0) bytes->append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return got == 0;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-bool syncFolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
-}
-
-// Replaces the file by what `write` writes to the descriptor it is given, whole or not at all: a
-// temporary file synced to the disk, then renamed over it.
-bool replaceFile(const std::string& path, const std::function<bool(int)>& write) {
-  const std::string temporary = path + ".tmp";
-  const int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = write(fd) && fsync(fd) == 0;
-  const int error = errno;
-  close(fd);
-  errno = error;
-  return written && rename(temporary.c_str(), path.c_str()) == 0 && syncFolderOf(path);
 }
 
 uint64_t wallNanoseconds() {
@@ -83,6 +24,8 @@ uint64_t wallNanoseconds() {
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count());
 }
+
+std::string errorText() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -120,92 +63,142 @@ bool loadEngineState(std::string_view bytes, EngineState& state) {
   return in.ok() && in.atEnd();
 }
 
+void nameIgnoredSavedStates(FileSystem& files, const std::vector<std::string>& folders,
+                            std::ostream& out) {
+  for (std::size_t i = 1; i < folders.size(); ++i) {
+    Entry entry;
+    const std::string path = folders[i] + "/" + kCheckpointName;
+    if (!files.look(path, &entry) || entry.kind == EntryKind::kNone) continue;
+    out << "Recovery: " << path << " is not read: only the first output folder, "
+        << folders.front() << ", holds the saved state the engine goes on from" << std::endl;
+  }
+}
+
 // What an earlier run left: its last checkpoint and the records journaled after it.
 struct Recovery::Saved {
   uint64_t id = 0;
-  timespec last{0, 0};  // the last record the state holds
+  timespec last{0, 0};  // the last record taken
   bool day_written = false;
+  std::string settings;
   std::string state;
   std::vector<CTolmoInput> journal;
+
+  const timespec& lastTaken() const { return journal.empty() ? last : journal.back().time; }
 };
 
-namespace {
-
-// The checkpoint's content, or nothing with `problem` set when it is damaged.
-std::optional<std::string> checkedCheckpoint(const std::string& bytes, std::string* problem) {
-  if (bytes.size() < kCheckpointMagic.size() + kChecksumSize ||
-      bytes.compare(0, kCheckpointMagic.size(), kCheckpointMagic) != 0) {
-    *problem = "not a saved state";
-    return std::nullopt;
-  }
-  const std::string_view content(bytes.data(), bytes.size() - kChecksumSize);
-  StateReader tail(std::string_view(bytes).substr(content.size()));
-  if (tail.u64() != stateChecksum(content)) {
-    *problem = "its checksum does not match";
-    return std::nullopt;
-  }
-  return std::string(content.substr(kCheckpointMagic.size()));
-}
-
-std::vector<CTolmoInput> journalRecords(const std::string& bytes, uint64_t id) {
-  std::vector<CTolmoInput> records;
-  if (bytes.size() < kJournalHeadSize ||
-      bytes.compare(0, kJournalMagic.size(), kJournalMagic) != 0) {
-    return records;
-  }
-  StateReader head(std::string_view(bytes).substr(kJournalMagic.size(), 12));
-  if (head.u32() != kVersion || head.u64() != id) return records;  // it follows another state
-  // A record cut short by a crash is left out.
-  for (std::size_t at = kJournalHeadSize; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-    CTolmoInput record;
-    std::memcpy(&record, bytes.data() + at, kRecordSize);
-    records.push_back(record);
-  }
-  return records;
-}
-
-}  // namespace
-
-Recovery::Recovery(const std::string& folder, EngineState state, std::function<void()> fresh,
+Recovery::Recovery(FileSystem& files, const std::string& folder, std::string settings,
+                   EngineState state, Calculate calculate, std::function<void()> fresh,
                    std::ostream& out)
-    : checkpoint_path_(folder + "/recovery_brk1.chk"),
-      journal_path_(folder + "/recovery_brk1.jnl"),
+    : files_(files),
+      checkpoint_path_(folder + "/" + kCheckpointName),
+      journal_path_(folder + "/" + kJournalName),
+      settings_(std::move(settings)),
       state_(state),
+      calculate_(std::move(calculate)),
       fresh_(std::move(fresh)),
       out_(out),
       id_(wallNanoseconds()) {
-  makePath(folder);
+  files_.makeFolder(folder);
 }
 
-Recovery::~Recovery() {
-  if (journal_ >= 0) close(journal_);
-}
+Recovery::~Recovery() = default;
 
 std::unique_ptr<Recovery::Saved> Recovery::readSaved() {
   std::string bytes;
-  if (!readWholeFile(checkpoint_path_, &bytes)) return nullptr;
-  std::string problem;
-  const std::optional<std::string> content = checkedCheckpoint(bytes, &problem);
+  if (!files_.read(checkpoint_path_, kMaxCheckpointBytes, &bytes)) {
+    if (errno == ENOENT) return nullptr;
+    out_ << "Recovery: the saved state " << checkpoint_path_ << " cannot be read ("
+         << (errno == EFBIG ? "it is larger than " + std::to_string(kMaxCheckpointBytes >> 20) +
+                                  " MiB"
+                            : errorText())
+         << "), the engine starts afresh" << std::endl;
+    return nullptr;
+  }
   auto saved = std::make_unique<Saved>();
-  const std::string content_bytes = content.value_or("");
-  StateReader in(content_bytes);
-  if (content) {
-    const bool version = in.u32() == kVersion;
-    saved->id = in.u64();
-    saved->last.tv_sec = in.i64();
-    saved->last.tv_nsec = in.i64();
-    saved->day_written = in.boolean();
-    saved->state = in.str();
-    if (!version || !in.ok() || !in.atEnd()) problem = "not a saved state of this engine";
+  std::string problem;
+  StateReader in(bytes);
+  if (bytes.size() < kCheckpointHeadBytes + 3 * kChecksumBytes ||
+      bytes.compare(0, kCheckpointMagic.size(), kCheckpointMagic) != 0) {
+    problem = "not a saved state";
+  } else {
+    StateReader head(std::string_view(bytes).substr(kCheckpointMagic.size()));
+    const uint32_t version = head.u32();
+    saved->id = head.u64();
+    saved->last.tv_sec = head.i64();
+    saved->last.tv_nsec = head.i64();
+    saved->day_written = head.boolean();
+    saved->settings = head.str();
+    saved->state = head.str();
+    const uint64_t checksum = head.u64();
+    const std::size_t content = bytes.size() - kChecksumBytes;
+    if (version != kRecoveryVersion) {
+      problem = "a saved state of another layout, version " + std::to_string(version);
+    } else if (!head.ok() || !head.atEnd()) {
+      problem = "its length does not match its content";
+    } else if (checksum != stateChecksum(std::string_view(bytes).substr(0, content))) {
+      problem = "its checksum does not match";
+    }
   }
   if (!problem.empty()) {
     out_ << "Recovery: the saved state " << checkpoint_path_ << " is damaged (" << problem
          << "), the engine starts afresh" << std::endl;
     return nullptr;
   }
-  std::string journal;
-  if (readWholeFile(journal_path_, &journal)) saved->journal = journalRecords(journal, saved->id);
+  saved->journal = readJournal(saved->id, saved->last);
   return saved;
+}
+
+// The journal's records that follow the checkpoint `id`, each checked: a whole entry whose
+// checksum matches, a calendar time later than the record before it and, after the first, on
+// the first one's day or the next. The first entry that fails ends the journal with one line.
+std::vector<CTolmoInput> Recovery::readJournal(uint64_t id, const timespec& after) {
+  std::vector<CTolmoInput> records;
+  std::string bytes;
+  if (!files_.read(journal_path_, kMaxJournalBytes, &bytes)) {
+    if (errno != ENOENT) {
+      out_ << "Recovery: the journal " << journal_path_ << " cannot be read (" << errorText()
+           << "), the saved state goes on without it" << std::endl;
+    }
+    return records;
+  }
+  if (bytes.size() < kJournalHeadBytes ||
+      bytes.compare(0, kJournalMagic.size(), kJournalMagic) != 0) {
+    return records;
+  }
+  StateReader head(std::string_view(bytes).substr(kJournalMagic.size(), 12));
+  if (head.u32() != kRecoveryVersion || head.u64() != id) return records;  // of another state
+  const uint64_t start = journalChecksumStart(id);
+  std::size_t at = kJournalHeadBytes;
+  std::string problem;
+  for (; at < bytes.size(); at += kJournalEntryBytes) {
+    if (bytes.size() - at < kJournalEntryBytes) {
+      problem = "an entry cut short";
+      break;
+    }
+    const std::string_view record_bytes(bytes.data() + at, kInputRecordSize);
+    StateReader sum(std::string_view(bytes).substr(at + kInputRecordSize, kChecksumBytes));
+    if (sum.u64() != stateChecksum(record_bytes, start)) {
+      problem = "an entry whose checksum does not match";
+      break;
+    }
+    CTolmoInput record;
+    std::memcpy(&record, record_bytes.data(), kInputRecordSize);
+    const timespec& before = records.empty() ? after : records.back().time;
+    if (!isCalendarTime(record.time, state_.clock.get_TimeZone()) ||
+        !isLater(record.time, before) ||
+        (!records.empty() && dayNumber(record.time) > dayNumber(records.front().time) + 1)) {
+      problem = "a record dated " + std::to_string(record.time.tv_sec) +
+                " s that cannot follow the one before it";
+      break;
+    }
+    records.push_back(record);
+  }
+  if (!problem.empty()) {
+    out_ << "Recovery: the journal " << journal_path_ << " holds " << records.size()
+         << " records, then " << problem << ": its last " << bytes.size() - at
+         << " bytes are ignored" << std::endl;
+  }
+  return records;
 }
 
 void Recovery::start() {
@@ -213,84 +206,83 @@ void Recovery::start() {
   saved_ = readSaved();
   if (!saved_) return;
   id_ = std::max(id_, saved_->id);
-  const timespec held = saved_->journal.empty() ? saved_->last : saved_->journal.back().time;
   out_ << "Recovery: the saved state " << checkpoint_path_ << " holds the records up to "
-       << timeText(held)
-       << (saved_->day_written ? ", its day files are complete"
-                               : ", a first record later on that day goes on from it")
+       << timeText(saved_->lastTaken())
+       << (saved_->day_written ? ", its day files were written at the last of them" : "")
+       << "; a first record of that day or later, or at most an hour before it, goes on from it"
        << std::endl;
 }
 
 void Recovery::beforeFirst(const CTolmoInput& first) {
   if (!enabled_ || !saved_) return;
   const std::unique_ptr<Saved> saved = std::move(saved_);
-  // The first record goes on from the saved records when it comes after the saved state and
-  // no later than the day after the last saved record (a restart just after midnight).
-  const TimeZone& zone = state_.clock.get_TimeZone();
-  auto dayNumber = [&zone](const timespec& t) {
-    tm date = zone.toCalendar(t.tv_sec);
-    date.tm_hour = date.tm_min = date.tm_sec = 0;
-    return utcTimeZone().toSeconds(date) / 86400;
-  };
-  const timespec held = saved->journal.empty() ? saved->last : saved->journal.back().time;
-  if (isLater(first.time, saved->last) && dayNumber(first.time) <= dayNumber(held) + 1) {
-    resume(first, *saved);
+  const std::string not_resumed =
+      "Recovery: the state saved at " + timeText(saved->lastTaken()) + " is not resumed: ";
+  if (saved->settings != settings_) {
+    completeAndDiscard(*saved, not_resumed + "it was calculated with the settings \"" +
+                                   saved->settings + "\", this run has \"" + settings_ + "\"");
+  } else if (dayNumber(first.time) < dayNumber(saved->lastTaken()) &&
+             saved->lastTaken().tv_sec - first.time.tv_sec > kLargestStep) {
+    completeAndDiscard(*saved, not_resumed + "the first record, " + timeText(first.time) +
+                                   ", lies on an earlier day");
   } else {
-    completeAndDiscard(first, *saved);
+    resume(*saved);
   }
 }
 
-bool Recovery::resume(const CTolmoInput& first, const Saved& saved) {
+void Recovery::resume(const Saved& saved) {
   if (!loadEngineState(saved.state, state_)) {
     out_ << "Recovery: the saved state " << checkpoint_path_
-         << " does not fit this engine, the engine starts afresh" << std::endl;
+         << " does not fit this engine, the engine starts afresh; the files of its day are left "
+            "as they are"
+         << std::endl;
+    state_.days.reset();
     fresh_();
-    return false;
+    return;
   }
   last_ = saved.last;
-  const int replayed = replay(saved, first.time);
-  out_ << "Recovery: the running day goes on from the state saved at " << timeText(saved.last)
+  const int replayed = replay(saved);
+  out_ << "Recovery: the engine goes on from the state saved at " << timeText(saved.last)
        << " and " << replayed << " journaled records, up to " << timeText(last_) << std::endl;
+  resumed_ = last_;
   checkpoint(false);
-  return true;
 }
 
-void Recovery::completeAndDiscard(const CTolmoInput& first, const Saved& saved) {
-  std::string line =
-      "Recovery: the state saved at " + timeText(saved.last) +
-      " is not resumed: the first record, " + timeText(first.time) +
-      (isLater(first.time, saved.last) ? ", lies on another day" : ", lies before it");
-  if (!saved.day_written && loadEngineState(saved.state, state_)) {
+void Recovery::completeAndDiscard(const Saved& saved, std::string line) {
+  if (loadEngineState(saved.state, state_)) {
     last_ = saved.last;
-    replay(saved, kEndOfTime);
+    replay(saved);
     state_.days.finish(state_.modules);
-    line += "; its day files were completed up to " + timeText(last_);
+    line += "; the files of its day were completed up to " + timeText(last_);
+  } else {
+    line += "; it does not fit this engine, the files of its day are left as they are";
   }
   out_ << line << std::endl;
+  state_.days.reset();
   fresh_();
   last_ = {0, 0};
 }
 
-int Recovery::replay(const Saved& saved, const timespec& before) {
-  int replayed = 0;
-  CTolmoOutput output{};  // the outputs of these cycles were sent by the earlier run
+int Recovery::replay(const Saved& saved) {
   for (const CTolmoInput& record : saved.journal) {
-    if (!isLater(before, record.time)) break;
-    runRecord(state_.clock, state_.days, state_.modules, record, output);
+    calculate_(record);
     last_ = record.time;
-    ++replayed;
   }
-  return replayed;
+  return static_cast<int>(saved.journal.size());
 }
 
 void Recovery::received(const CTolmoInput& input) {
-  if (!enabled_ || journal_ < 0) return;
-  if (!writeAll(journal_, std::string_view(reinterpret_cast<const char*>(&input), kRecordSize))) {
+  if (!enabled_ || !journal_) return;
+  const std::string_view bytes(reinterpret_cast<const char*>(&input), kInputRecordSize);
+  StateWriter sum;
+  sum.u64(stateChecksum(bytes, journal_checksum_start_));
+  if (!journal_->append(bytes) || !journal_->append(sum.bytes())) {
     return disable(journal_path_, "write");
   }
+  ++journal_records_;
   const time_t now = time(nullptr);
   if (now != last_sync_) {
-    if (fdatasync(journal_) != 0) return disable(journal_path_, "write");
+    if (!journal_->sync()) return disable(journal_path_, "write");
     last_sync_ = now;
   }
 }
@@ -299,29 +291,33 @@ void Recovery::completed(const CTolmoInput& input) {
   last_ = input.time;
   if (!enabled_) return;
   const tm now = state_.clock.getCurrentTime();
-  if (!checkpointed_ || now.tm_mday != checkpoint_day_ || now.tm_hour != checkpoint_hour_) {
+  const long day = dayNumber(input.time);
+  if (!checkpointed_ || day != checkpoint_day_ || now.tm_hour != checkpoint_hour_ ||
+      journal_records_ >= kMaxJournalRecords ||
+      time(nullptr) - checkpoint_wall_ >= kLongestWallTimeBetweenCheckpoints) {
     checkpoint(false);
   }
 }
 
 void Recovery::ended() {
   if (enabled_ && checkpointed_) checkpoint(true);
-  if (journal_ >= 0) close(journal_);
-  journal_ = -1;
+  journal_.reset();
 }
 
 // The checkpoint is written in two passes of the same calls: the first only measures the strings
 // written in place, the second hands the bytes to the file a piece at a time. A state of a full
 // day's samples is so never held as bytes, whole or in part beyond a piece.
 void Recovery::checkpoint(bool day_written) {
+  state_.days.retryPending();
   const uint64_t id = ++id_;
   const auto save = [&](StateWriter& out) {
     out.raw(kCheckpointMagic);
-    out.u32(kVersion);
+    out.u32(kRecoveryVersion);
     out.u64(id);
     out.i64(last_.tv_sec);
     out.i64(last_.tv_nsec);
     out.boolean(day_written);
+    out.str(settings_);
     const std::size_t state = out.beginString();
     saveEngineState(state_, out);
     out.endString(state);
@@ -329,48 +325,61 @@ void Recovery::checkpoint(bool day_written) {
   StateWriter sizing = StateWriter::sizing();
   save(sizing);
   if (!sizing.finish()) return disable(checkpoint_path_, "write");
-  const bool written = replaceFile(checkpoint_path_, [&](int fd) {
-    StateWriter out = StateWriter::streaming(
-        [fd](std::string_view bytes) { return writeAll(fd, bytes); }, sizing.takeLengths());
-    save(out);
-    out.u64(out.checksum());
-    return out.finish();
-  });
+  const bool written =
+      replaceFile(files_, checkpoint_path_, kRecoveryFileMode, [&](WritableFile& file) {
+        StateWriter out = StateWriter::streaming(
+            [&file](std::string_view bytes) { return file.append(bytes); }, sizing.takeLengths());
+        save(out);
+        out.u64(out.checksum());
+        return out.finish();
+      });
   if (!written) return disable(checkpoint_path_, "write");
   checkpointed_ = true;
-  const tm now = state_.clock.getCurrentTime();
-  checkpoint_day_ = now.tm_mday;
-  checkpoint_hour_ = now.tm_hour;
+  checkpoint_day_ = dayNumber(last_);
+  checkpoint_hour_ = state_.clock.getCurrentTime().tm_hour;
+  checkpoint_wall_ = time(nullptr);
   if (!day_written) resetJournal();
 }
 
 bool Recovery::resetJournal() {
-  if (journal_ >= 0) close(journal_);
-  journal_ =
-      open(journal_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  journal_ = files_.create(journal_path_, kRecoveryFileMode);
+  journal_records_ = 0;
+  journal_checksum_start_ = journalChecksumStart(id_);
   StateWriter head;
-  head.u32(kVersion);
+  head.raw(kJournalMagic);
+  head.u32(kRecoveryVersion);
   head.u64(id_);
-  if (journal_ < 0 || !writeAll(journal_, std::string(kJournalMagic) + head.bytes()) ||
-      fdatasync(journal_) != 0) {
+  if (!journal_ || !journal_->append(head.bytes()) || !journal_->sync()) {
     disable(journal_path_, "write");
     return false;
   }
   return true;
 }
 
+// Off for the rest of the run, and the saved state goes: a later start must not go on from a
+// state that misses what this run calculates from now on.
 void Recovery::disable(const std::string& path, const char* what) {
-  const int error = errno;
-  out_ << "Recovery: cannot " << what << " " << path << ": " << std::strerror(error)
-       << ", recovery is off for this run" << std::endl;
+  out_ << "Recovery: cannot " << what << " " << path << ": " << errorText()
+       << ", recovery is off for this run and its saved state is removed" << std::endl;
   enabled_ = false;
-  if (journal_ >= 0) close(journal_);
-  journal_ = -1;
+  journal_.reset();
+  for (const std::string& file : {checkpoint_path_, journal_path_, checkpoint_path_ + ".tmp"}) {
+    if (!files_.remove(file)) {
+      out_ << "Recovery: cannot remove " << file << ": " << errorText() << std::endl;
+    }
+  }
 }
 
 std::string Recovery::timeText(const timespec& t) const {
   tm calendar = state_.clock.get_TimeZone().toCalendar(t.tv_sec);
   return GetTime4Report(calendar);
+}
+
+long Recovery::dayNumber(const timespec& t) const {
+  tm date = state_.clock.get_TimeZone().toCalendar(t.tv_sec);
+  date.tm_hour = date.tm_min = date.tm_sec = 0;
+  date.tm_isdst = 0;
+  return static_cast<long>(utcTimeZone().toSeconds(date) / 86400);
 }
 
 }  // namespace tolmo

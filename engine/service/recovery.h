@@ -1,17 +1,20 @@
-// Keeps the engine's running day recoverable after a crash. Once per full hour of record time,
-// at each change of day and when the run ends, it saves the engine's complete state (clock, day
-// writer, every module) as a checkpoint, written whole or not at all (a temporary file synced
-// to the disk, then renamed); in between it appends every record that arrives to a journal,
-// before the record is processed, synced to the disk at most once a second.
+// Keeps the engine's state recoverable after a crash. Once per full hour of record time, at each
+// change of day, after every kMaxJournalRecords records, after an hour of wall clock and when
+// the run ends, it saves the engine's complete state (clock, day writer, every module) and the
+// calculation settings as a checkpoint, written whole or not at all; in between it appends
+// every record taken to a journal before the record is calculated, synced to the disk at most
+// once a second. The layouts are those of recovery_format.h; both files are the engine's alone
+// (mode 0600).
 //
-// At the first record of a run it looks at what an earlier run left: when that record lies
-// later on the day of the saved state (or on the day the journal has already reached), the
-// saved state is loaded and the journal's records that came before the first record are run
-// again, so that the day files end as an uninterrupted run would have written them. Otherwise
-// (an earlier record, a deliberate re-run, or another day) the saved state is not resumed; if
-// its day files were never completed, they are completed first from the state and the journal,
-// so that nothing is lost. Each decision prints one line. Recovery never stops the engine: a
-// file it cannot write prints one line and switches it off for the run.
+// At the first record of a run it looks at what an earlier run left. When that record lies on
+// the day of the last record taken or later (whatever the gap), or at most an hour before the
+// last record taken (a feed that re-sends across midnight), the saved state is loaded and
+// every journaled record is run again: the run goes on as if it had never stopped, and the
+// record gate skips what was taken already. A first record of an earlier day, or other
+// calculation settings, do not resume: the saved day's files are completed from the saved
+// state first, then the engine starts afresh. Each decision prints one line. Recovery never
+// stops the engine: a file it cannot write prints one line, switches it off for the run and
+// removes the saved state, so that no later start goes on from a stale one.
 #ifndef TOLMO_ENGINE_SERVICE_RECOVERY_H_
 #define TOLMO_ENGINE_SERVICE_RECOVERY_H_
 
@@ -19,12 +22,15 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/runtime/state_codec.h"
 #include "engine/service/engine_loop.h"
+#include "engine/service/file_system.h"
 
 namespace tolmo {
 
@@ -42,13 +48,22 @@ std::string saveEngineState(const EngineState& state);
 void saveEngineState(const EngineState& state, StateWriter& out);
 bool loadEngineState(std::string_view bytes, EngineState& state);
 
+// Names, one line each, the output folders after the first that hold a saved state: only the
+// first folder's is read.
+void nameIgnoredSavedStates(FileSystem& files, const std::vector<std::string>& folders,
+                            std::ostream& out);
+
 class Recovery : public CycleObserver {
  public:
-  // The checkpoint "<folder>/recovery_brk1.chk" and the journal "<folder>/recovery_brk1.jnl";
-  // lines go to `out`. `fresh` gives the engine a new clock, day writer and modules (a run that
-  // does not resume starts from them). All must outlive the recovery.
-  Recovery(const std::string& folder, EngineState state, std::function<void()> fresh,
-           std::ostream& out);
+  // Runs one record through the engine's calculation, as the cycle does.
+  using Calculate = std::function<void(const CTolmoInput&)>;
+
+  // The checkpoint and the journal in `folder`, through `files`; `settings` names the
+  // calculation settings of this run; `calculate` runs a journaled record again; `fresh` gives
+  // the engine a new clock, day writer and modules (a run that does not resume starts from
+  // them); lines go to `out`. All must outlive the recovery.
+  Recovery(FileSystem& files, const std::string& folder, std::string settings, EngineState state,
+           Calculate calculate, std::function<void()> fresh, std::ostream& out);
   ~Recovery() override;
   Recovery(const Recovery&) = delete;
   Recovery& operator=(const Recovery&) = delete;
@@ -57,10 +72,11 @@ class Recovery : public CycleObserver {
   // which record it holds (nothing when there is no saved state).
   void start();
   void beforeFirst(const CTolmoInput& first) override;
+  std::optional<timespec> resumedAfter() const override { return resumed_; }
   void received(const CTolmoInput& input) override;
   void completed(const CTolmoInput& input) override;
   // After the run's last day was written: the final checkpoint, marked as having its day files
-  // complete.
+  // written.
   void ended();
 
   const std::string& checkpointPath() const { return checkpoint_path_; }
@@ -70,28 +86,37 @@ class Recovery : public CycleObserver {
   struct Saved;  // what an earlier run left
 
   std::unique_ptr<Saved> readSaved();
-  bool resume(const CTolmoInput& first, const Saved& saved);
-  void completeAndDiscard(const CTolmoInput& first, const Saved& saved);
-  int replay(const Saved& saved, const timespec& before);
+  std::vector<CTolmoInput> readJournal(uint64_t id, const timespec& after);
+  void resume(const Saved& saved);
+  void completeAndDiscard(const Saved& saved, std::string line);
+  int replay(const Saved& saved);
   void checkpoint(bool day_written);
   bool resetJournal();
   void disable(const std::string& path, const char* what);
   std::string timeText(const timespec& t) const;
+  long dayNumber(const timespec& t) const;
 
+  FileSystem& files_;
   std::string checkpoint_path_;
   std::string journal_path_;
+  std::string settings_;
   EngineState state_;
+  Calculate calculate_;
   std::function<void()> fresh_;
   std::ostream& out_;
   std::unique_ptr<Saved> saved_;
+  std::optional<timespec> resumed_;
   bool enabled_ = true;
-  int journal_ = -1;
+  std::unique_ptr<WritableFile> journal_;
+  std::size_t journal_records_ = 0;
   uint64_t id_ = 0;  // of the last checkpoint; the journal carries it
+  uint64_t journal_checksum_start_ = 0;
   bool checkpointed_ = false;
-  int checkpoint_day_ = -1;  // day of the month and hour of the last checkpoint
+  long checkpoint_day_ = -1;  // day number and hour of the last checkpoint's record
   int checkpoint_hour_ = -1;
-  timespec last_{0, 0};                   // the last record processed
-  time_t last_sync_ = 0;                  // wall clock second of the journal's last sync
+  time_t checkpoint_wall_ = 0;  // wall clock second of the last checkpoint
+  timespec last_{0, 0};         // the last record taken
+  time_t last_sync_ = 0;        // wall clock second of the journal's last sync
 };
 
 }  // namespace tolmo

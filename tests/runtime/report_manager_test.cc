@@ -72,18 +72,20 @@ TEST_F(ReportManagerTest, MidnightChangesTheDayOnce) {
   EXPECT_EQ(clock_.getSecondFromStartDay(), 1);
 }
 
-// Only the day of the month is compared, never month or year.
-TEST_F(ReportManagerTest, DayChangeComparesOnlyTheDayOfTheMonth) {
+// A change of day is a change of the calendar date: day, month or year.
+TEST_F(ReportManagerTest, DayChangeIsAChangeOfTheCalendarDate) {
   struct Case {
     const char* name;
     timespec previous;
     timespec current;
     bool changed;
   } cases[] = {
-      {"31 Jan -> 31 Mar", utcStamp(2012, 1, 31, 12, 0, 0), utcStamp(2012, 3, 31, 12, 0, 0), false},
+      {"31 Jan -> 31 Mar", utcStamp(2012, 1, 31, 12, 0, 0), utcStamp(2012, 3, 31, 12, 0, 0), true},
       {"31 Jan -> 1 Feb", utcStamp(2012, 1, 31, 12, 0, 0), utcStamp(2012, 2, 1, 12, 0, 0), true},
       {"7 Mar 2012 -> 7 Mar 2013", utcStamp(2012, 3, 7, 8, 0, 0), utcStamp(2013, 3, 7, 8, 0, 0),
-       false},
+       true},
+      {"7 Mar 2012 -> 7 Apr 2012", utcStamp(2012, 3, 7, 8, 0, 0), utcStamp(2012, 4, 7, 9, 0, 0),
+       true},
       {"backwards 8 Mar -> 7 Mar", utcStamp(2012, 3, 8, 0, 0, 0), utcStamp(2012, 3, 7, 23, 59, 59),
        true},
       {"00:00:00 -> 23:59:59 same day", utcStamp(2012, 3, 7, 0, 0, 0),

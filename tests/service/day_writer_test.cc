@@ -90,11 +90,15 @@ TEST_F(DayWriterTest, ChangeOfDayWritesTheEndedDayInModuleOrderThenClears) {
   EXPECT_EQ(expected, log_);
 }
 
-// Only the day of the month counts: 31 January followed by 31 March is the same day.
-TEST_F(DayWriterTest, RecordsOfTheSameDayOfTheMonthStayInOneDay) {
+// The calendar date counts: 31 January followed by 31 March, or 7 March of the next year, is
+// another day.
+TEST_F(DayWriterTest, ADayOfTheSameNumberInAnotherMonthOrYearIsAnotherDay) {
   record(utcStamp(2012, 1, 31, 12));
   record(utcStamp(2012, 3, 31, 12));
-  EXPECT_EQ(1u, sink_.days().size());
+  record(utcStamp(2013, 3, 31, 12));
+  ASSERT_EQ(3u, sink_.days().size());
+  EXPECT_EQ("2012-03-31", sink_.days()[1].date);
+  EXPECT_EQ("2013-03-31", sink_.days()[2].date);
 }
 
 TEST_F(DayWriterTest, FinishWritesTheRunningDayOnceAndClosesIt) {
