@@ -241,10 +241,9 @@ TEST_F(EngineProcessTest, ChangeOfDayWritesTheOldDayOnce) {
 }
 
 // One record of another day amid the running day (a stray record: an archive header gone
-// wrong, a record left in the queue by an earlier replay): the running day is written and
-// kept, the other day's earlier report is kept, and the running day goes on in new files.
-// Nothing that was written is emptied.
-TEST_F(EngineProcessTest, StrayRecordOfAnotherDayDestroysNothing) {
+// wrong, a record left in the queue by an earlier replay) is not calculated and is named: the
+// running day goes on in its files, the other day's earlier report stays as it was.
+TEST_F(EngineProcessTest, StrayRecordOfAnotherDayIsSkipped) {
   const std::string month = work_ + "/out/brk1_2012_03/brk1_2012_03_0";
   std::filesystem::create_directories(work_ + "/out/brk1_2012_03");
   std::ofstream(month + "6_TolmoT.tol") << "earlier report\n";
@@ -256,23 +255,21 @@ TEST_F(EngineProcessTest, StrayRecordOfAnotherDayDestroysNothing) {
     peer.send(makeInput(second, 0, 0));
   }
   CTolmoOutput output{};
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(peer.receive(output, kWait)) << "output " << i;
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(peer.receive(output, kWait)) << "output " << i;
+  EXPECT_EQ(kMarch7At5 + 4, output.time.tv_sec);
   EXPECT_TRUE(exitedWith(terminate(), 1));
 
-  EXPECT_EQ("report: cycles 3, last at 2012.03.07_05:00:02\n", readFile(month + "7_TolmoT.tol.1"));
-  EXPECT_EQ("07.03.2012data: cycles 3\n", readFile(month + "7_TolmoT.dat.1"));
-  EXPECT_EQ("earlier report\n", readFile(month + "6_TolmoT.tol.1"));
-  EXPECT_EQ("report: cycles 1, last at 2012.03.06_12:00:00\n", readFile(month + "6_TolmoT.tol"));
-  EXPECT_EQ("report: cycles 2, last at 2012.03.07_05:00:04\n", readFile(month + "7_TolmoT.tol"));
-  EXPECT_EQ("07.03.2012data: cycles 2\n", readFile(month + "7_TolmoT.dat"));
-  const std::string log = readFile(log_);
-  for (const char* kept : {"6_TolmoT.tol", "7_TolmoT.tol", "7_TolmoT.dat"}) {
-    const std::string file = std::string("out/brk1_2012_03/brk1_2012_03_0") + kept;
-    EXPECT_NE(std::string::npos,
-              log.find("Day file " + file + " holds data, kept as " + file + ".1\n"))
-        << kept << "\n"
-        << log;
-  }
+  EXPECT_EQ("earlier report\n", readFile(month + "6_TolmoT.tol"));
+  EXPECT_EQ("report: cycles 5, last at 2012.03.07_05:00:04\n", readFile(month + "7_TolmoT.tol"));
+  EXPECT_EQ("07.03.2012data: cycles 5\n", readFile(month + "7_TolmoT.dat"));
+  EXPECT_EQ(std::vector<std::string>({"brk1_2012_03_06_TolmoT.tol", "brk1_2012_03_07_TolmoT.dat",
+                                      "brk1_2012_03_07_TolmoT.tol"}),
+            listFiles(work_ + "/out/brk1_2012_03"));
+  EXPECT_NE(std::string::npos,
+            readFile(log_).find("Records not later than the last record taken, "
+                                "2012.03.07_05:00:02, are not calculated: 1 record, "
+                                "2012.03.06_12:00:00\n"))
+      << readFile(log_);
 }
 
 }  // namespace
