@@ -9,6 +9,7 @@
 #include <boost/optional.hpp>
 #include <boost/property_tree/exceptions.hpp>
 #include <boost/property_tree/xml_parser.hpp>
+#include <cmath>
 #include <istream>
 #include <new>
 #include <sstream>
@@ -28,6 +29,7 @@ const char kReadError[] = "read error";
 static_assert(CSettings::kMaxFileBytes == 1048576, "kTooLarge names the limit");
 
 const char kRecoveryPath[] = "Settings.Tolmo_T.Program.Recovery";
+const char kValueRangesPath[] = "Settings.Tolmo_T.Program.ValueRanges";
 
 // Element texts are kept untrimmed; the stream conversion skips white space around a number
 // and rejects anything else after it.
@@ -50,6 +52,36 @@ struct UnsignedWithoutSign {
     return boost::make_optional(read && text.find('-') == std::string::npos, value);
   }
 };
+
+// The stream conversion for a bound of a value range (white space around the number allowed,
+// nothing else), refusing what is not finite: an overflow such as "1e999" already fails the
+// stream.
+struct FiniteNumber {
+  using internal_type = std::string;
+  using external_type = double;
+  boost::optional<double> get_value(const std::string& text) const {
+    std::istringstream stream(text);
+    double value = 0;
+    stream >> value;
+    if (!stream.eof()) stream >> std::ws;
+    const bool read = !stream.fail() && stream.get() == std::char_traits<char>::eof();
+    return boost::make_optional(read && std::isfinite(value), value);
+  }
+};
+
+// Reads the bound `name` of the range element at `path` into `bound` when its element is
+// there; when it is not a finite number, prints one "Bad data: " line naming the element and
+// leaves `bound` as it was.
+void readBound(const pt::ptree& range, const char* name, const std::string& path, double& bound,
+               std::ostream& out) {
+  const boost::optional<const pt::ptree&> element = range.get_child_optional(name);
+  if (!element) return;
+  try {
+    bound = element->get_value<double>(FiniteNumber());
+  } catch (const pt::ptree_bad_data& e) {
+    out << "Bad data: " << e.what() << " (" << path << "." << name << ")" << std::endl;
+  }
+}
 
 // An exception's text on one line.
 std::string oneLine(std::string text) {
@@ -198,6 +230,7 @@ void CSettings::ParseSettings(const pt::ptree& tree, std::ostream& out) {
     out << "Bad settings: unknown error" << std::endl;
   }
   ParseRecovery(tree, out);
+  ParseValueRanges(tree, out);
 }
 
 void CSettings::ParseRecovery(const pt::ptree& tree, std::ostream& out) {
@@ -206,6 +239,30 @@ void CSettings::ParseRecovery(const pt::ptree& tree, std::ostream& out) {
     if (element) Recovery = element->get_value<unsigned int>(UnsignedWithoutSign());
   } catch (const pt::ptree_bad_data& e) {
     out << "Bad data: " << e.what() << std::endl;
+  } catch (const std::exception& e) {
+    out << "Bad settings: " << oneLine(e.what()) << std::endl;
+  } catch (...) {
+    out << "Bad settings: unknown error" << std::endl;
+  }
+}
+
+void CSettings::ParseValueRanges(const pt::ptree& tree, std::ostream& out) {
+  try {
+    for (const tolmo::ChannelKindFacts& facts : tolmo::kChannelKindFacts) {
+      const std::string path = std::string(kValueRangesPath) + "." + facts.name;
+      const boost::optional<const pt::ptree&> element = tree.get_child_optional(path);
+      if (!element) continue;
+      const tolmo::ValueRange held = ValueRanges.of(facts.kind);
+      tolmo::ValueRange range = held;
+      readBound(*element, "Min", path, range.min, out);
+      readBound(*element, "Max", path, range.max, out);
+      if (range.min < range.max) {
+        ValueRanges.set(facts.kind, range);
+      } else {
+        out << "Bad data: Min " << range.min << " is not below Max " << range.max << " (" << path
+            << "), the range stays " << held.min << " to " << held.max << std::endl;
+      }
+    }
   } catch (const std::exception& e) {
     out << "Bad settings: " << oneLine(e.what()) << std::endl;
   } catch (...) {

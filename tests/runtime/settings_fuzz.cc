@@ -7,13 +7,16 @@
 //   and the nesting counted without the parser is the parsed tree's own;
 // - text the parser refuses gives one line naming the file and the defaults;
 // - otherwise every value is its default or the file's, and nothing printed means every value
-//   of the sequence was read.
+//   of the sequence was read;
+// - every value range is finite with its Min below its Max, each bound its default or the
+//   file's, and nothing printed means every bound the file holds was read.
 // A broken promise aborts with a line on standard error. The nesting count is also checked on
 // its own, up to a depth the parser's recursion takes safely.
 #include <algorithm>
 #include <boost/optional.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -66,7 +69,29 @@ bool sameValues(const CSettings& a, const CSettings& b) {
   return a.StationPrefix == b.StationPrefix && a.BlockNo == b.BlockNo &&
          a.EmulationMode == b.EmulationMode && a.VerifyMode == b.VerifyMode &&
          a.AddMode == b.AddMode && a.SecondAngle == b.SecondAngle && a.BaseFunc20 == b.BaseFunc20 &&
-         a.Recovery == b.Recovery;
+         a.Recovery == b.Recovery && a.ValueRanges == b.ValueRanges;
+}
+
+// The value ranges keep their promises; `nothing_printed`: every bound in the tree was read.
+void checkValueRanges(const CSettings& settings, const CSettings& defaults, const pt::ptree& tree,
+                      bool nothing_printed) {
+  for (const tolmo::ChannelKindFacts& facts : tolmo::kChannelKindFacts) {
+    const tolmo::ValueRange& range = settings.ValueRanges.of(facts.kind);
+    const tolmo::ValueRange& default_range = defaults.ValueRanges.of(facts.kind);
+    require(std::isfinite(range.min) && std::isfinite(range.max) && range.min < range.max,
+            "a value range is finite, its Min below its Max");
+    const std::string path = std::string("Settings.Tolmo_T.Program.ValueRanges.") + facts.name;
+    const std::string min_path = path + ".Min";
+    const std::string max_path = path + ".Max";
+    require(defaultOrRead(range.min, default_range.min, tree, min_path.c_str()) &&
+                defaultOrRead(range.max, default_range.max, tree, max_path.c_str()),
+            "a bound is its default or read");
+    if (!nothing_printed) continue;
+    require(!tree.get_child_optional(min_path) || wasRead(range.min, tree, min_path.c_str()),
+            "nothing printed: Min read");
+    require(!tree.get_child_optional(max_path) || wasRead(range.max, tree, max_path.c_str()),
+            "nothing printed: Max read");
+  }
 }
 
 int lineCount(const std::string& text) {
@@ -83,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.initFromText(text, "settings.xml", printed);  // an escaping exception aborts
   const std::string out = printed.str();
   require(out.empty() || out.back() == '\n', "every line ends");
-  require(lineCount(out) <= 2, "at most a line for the sequence and one for Recovery");
+  require(lineCount(out) <= 2 + 2 * tolmo::kChannelKinds,
+          "at most a line for the sequence, one for Recovery and two for each value range");
 
   // The text parsed here directly, unless it nests too deep to risk it.
   pt::ptree tree;
@@ -135,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(defaultOrRead(settings.*number.field, defaults.*number.field, tree, number.path),
             number.path);
   }
+  checkValueRanges(settings, defaults, tree, out.empty());
   if (out.empty()) {
     require(wasRead(settings.StationPrefix, tree, "Settings.Common.StationPrefix"),
             "nothing printed: StationPrefix read");

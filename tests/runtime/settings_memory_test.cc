@@ -86,7 +86,7 @@ bool isReadThenDefaults(const Values& got, const Values& read, const Values& def
 // go on each time with one line: the parser's failures as "out of memory: <file>, line 0" and
 // the defaults; a failure in the sequence as "Bad settings: std::bad_alloc" (or, where the
 // stream conversion swallows it, as the number not converting) with the values read so far;
-// Recovery is read after the sequence whatever the sequence gave.
+// Recovery and then the value ranges are read after the sequence whatever the sequence gave.
 TEST(SettingsOutOfMemory, EveryFailedAllocationGivesOneLineAndKeepsTheRest) {
   const std::string dir = test::makeTempDir();
   const std::string path = dir + "/settings.xml";
@@ -94,12 +94,20 @@ TEST(SettingsOutOfMemory, EveryFailedAllocationGivesOneLineAndKeepsTheRest) {
       << "<Settings><Common><StationPrefix>kln</StationPrefix><BlockNo>3</BlockNo>"
          "<EmulationMode>1</EmulationMode><VerifyMode>1</VerifyMode><AddMode>2</AddMode>"
          "</Common><Tolmo_T><Program><SecondAngle>1</SecondAngle><BaseFunc20>0</BaseFunc20>"
-         "<Recovery>0</Recovery></Program></Tolmo_T></Settings>";
+         "<Recovery>0</Recovery><ValueRanges><Temperature><Min>0</Min><Max>380</Max>"
+         "</Temperature></ValueRanges></Program></Tolmo_T></Settings>";
   const Values read("kln", 3, 1, 1, 2, 1, 0, 0);
   const Values defaults("brk", 1, 0, 0, 0, 0, 1, 1);
+  const ValueRange range_read{0.0, 380.0};
+  const ValueRange range_default{-10.0, 400.0};
   const std::string out_of_memory = "out of memory: " + path + ", line 0\n";
   const std::string bad_settings = "Bad settings: std::bad_alloc\n";
   const std::string no_conversion = "Bad data: conversion of data to type \"j\" failed\n";
+  const std::string range_path = "Settings.Tolmo_T.Program.ValueRanges.Temperature";
+  const std::string no_min =
+      "Bad data: conversion of data to type \"d\" failed (" + range_path + ".Min)\n";
+  const std::string no_max =
+      "Bad data: conversion of data to type \"d\" failed (" + range_path + ".Max)\n";
 
   int failures = 0;
   for (long n = 0;; ++n) {
@@ -112,19 +120,31 @@ TEST(SettingsOutOfMemory, EveryFailedAllocationGivesOneLineAndKeepsTheRest) {
     g_allocations_before_failure = -1;
     const std::string printed = buffer.text();
     const Values got = valuesOf(settings);
+    const ValueRange range = settings.ValueRanges.of(ChannelKind::kTemperature);
     if (!failed) {
       EXPECT_EQ(printed, "") << "no allocation failed";
       EXPECT_EQ(got, read) << "no allocation failed";
+      EXPECT_EQ(range, range_read) << "no allocation failed";
       break;
     }
     ++failures;
     if (printed == out_of_memory) {
       EXPECT_EQ(got, defaults) << "allocation " << n;
+      EXPECT_EQ(range, range_default) << "allocation " << n;
     } else if (printed == bad_settings || printed == no_conversion) {
-      // In the sequence: Recovery read after it; in reading Recovery: all seven read.
+      // In the sequence: Recovery and the ranges read after it; in reading Recovery: all seven
+      // read, the ranges too; in reading the ranges: everything else read.
       EXPECT_TRUE(isReadThenDefaults(got, read, defaults)) << "allocation " << n;
       const Values all_but_recovery("kln", 3, 1, 1, 2, 1, 0, 1);
       EXPECT_TRUE(std::get<7>(got) == 0 || got == all_but_recovery) << "allocation " << n;
+      EXPECT_TRUE(range == range_read || (got == read && range == range_default))
+          << "allocation " << n;
+    } else if (printed == no_min || printed == no_max) {
+      // A bound's conversion swallowed the failure: that bound keeps its default.
+      EXPECT_EQ(got, read) << "allocation " << n;
+      const ValueRange expected =
+          printed == no_min ? ValueRange{-10.0, 380.0} : ValueRange{0.0, 400.0};
+      EXPECT_EQ(range, expected) << "allocation " << n;
     } else {
       ADD_FAILURE() << "allocation " << n << " printed: " << printed;
     }

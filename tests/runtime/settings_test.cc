@@ -350,6 +350,127 @@ TEST(XmlNesting, CountsTheElementsTheParserWouldNest) {
   }
 }
 
+// The optional value ranges in Program: each bound read on its own, a bound that is not a finite
+// number refused with one line naming its element, and a kind whose Min is not below its Max
+// refused with one line; whatever is refused keeps what the object held.
+TEST(SettingsValueRanges, EachBoundIsOptionalAndCheckedOnItsOwn) {
+  const ValueRange kTemperature{-10.0, 400.0};
+  const ValueRange kPressure{0.0, 20.0};
+  const std::string kBadNumber = "Bad data: conversion of data to type \"d\" failed ";
+  const std::string kTemperaturePath = "Settings.Tolmo_T.Program.ValueRanges.Temperature";
+  const auto withRanges = [](const std::string& ranges) {
+    return settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", ranges);
+  };
+  struct Case {
+    const char* name;
+    std::string xml;
+    ValueRange temperature;
+    ValueRange pressure;
+    std::string printed;
+  } cases[] = {
+      {"absent", withRanges(""), kTemperature, kPressure, ""},
+      {"empty element", withRanges("<ValueRanges/>"), kTemperature, kPressure, ""},
+      {"both kinds",
+       withRanges("<ValueRanges><Temperature><Min>0</Min><Max>360.5</Max></Temperature>"
+                  "<Pressure><Min>0.1</Min><Max>8</Max></Pressure></ValueRanges>"),
+       {0.0, 360.5},
+       {0.1, 8.0},
+       ""},
+      {"Max alone, between spaces",
+       withRanges("<ValueRanges><Pressure><Max> 25\n</Max></Pressure></ValueRanges>"),
+       kTemperature,
+       {0.0, 25.0},
+       ""},
+      {"negative Min and an exponent",
+       withRanges("<ValueRanges><Temperature><Min>-4e1</Min></Temperature></ValueRanges>"),
+       {-40.0, 400.0},
+       kPressure,
+       ""},
+      {"unknown kind and unknown bound ignored",
+       withRanges(
+           "<ValueRanges><Flow><Max>5</Max></Flow><Pressure><Mid>3</Mid></Pressure></ValueRanges>"),
+       kTemperature, kPressure, ""},
+      {"outside Program ignored",
+       settingsXml("kln", "3",
+                   "<AddMode>2</AddMode><ValueRanges><Pressure><Max>9</Max></Pressure>"
+                   "</ValueRanges>"),
+       kTemperature, kPressure, ""},
+      {"Min not a number, Max still read",
+       withRanges(
+           "<ValueRanges><Temperature><Min>cold</Min><Max>380</Max></Temperature></ValueRanges>"),
+       {-10.0, 380.0},
+       kPressure,
+       kBadNumber + "(" + kTemperaturePath + ".Min)\n"},
+      {"number with a unit",
+       withRanges("<ValueRanges><Temperature><Max>380 C</Max></Temperature></ValueRanges>"),
+       kTemperature, kPressure, kBadNumber + "(" + kTemperaturePath + ".Max)\n"},
+      {"empty bound", withRanges("<ValueRanges><Temperature><Max/></Temperature></ValueRanges>"),
+       kTemperature, kPressure, kBadNumber + "(" + kTemperaturePath + ".Max)\n"},
+      {"inf", withRanges("<ValueRanges><Temperature><Max>inf</Max></Temperature></ValueRanges>"),
+       kTemperature, kPressure, kBadNumber + "(" + kTemperaturePath + ".Max)\n"},
+      {"nan", withRanges("<ValueRanges><Temperature><Min>nan</Min></Temperature></ValueRanges>"),
+       kTemperature, kPressure, kBadNumber + "(" + kTemperaturePath + ".Min)\n"},
+      {"1e999 overflows",
+       withRanges("<ValueRanges><Temperature><Max>1e999</Max></Temperature></ValueRanges>"),
+       kTemperature, kPressure, kBadNumber + "(" + kTemperaturePath + ".Max)\n"},
+      {"Min equal to Max",
+       withRanges("<ValueRanges><Pressure><Min>5</Min><Max>5</Max></Pressure></ValueRanges>"),
+       kTemperature, kPressure,
+       "Bad data: Min 5 is not below Max 5 (Settings.Tolmo_T.Program.ValueRanges.Pressure), "
+       "the range stays 0 to 20\n"},
+      {"Min above the default Max, the other kind still read",
+       withRanges("<ValueRanges><Temperature><Min>450</Min></Temperature>"
+                  "<Pressure><Max>18</Max></Pressure></ValueRanges>"),
+       kTemperature,
+       {0.0, 18.0},
+       "Bad data: Min 450 is not below Max 400 (" + kTemperaturePath +
+           "), the range stays -10 to 400\n"},
+      {"bad Min, then Max below the Min kept",
+       withRanges(
+           "<ValueRanges><Temperature><Min>x</Min><Max>-20</Max></Temperature></ValueRanges>"),
+       kTemperature, kPressure,
+       kBadNumber + "(" + kTemperaturePath + ".Min)\nBad data: Min -10 is not below Max -20 (" +
+           kTemperaturePath + "), the range stays -10 to 400\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSettings settings;
+    std::ostringstream printed;
+    settings.initFromText(c.xml, "settings.xml", printed);
+    EXPECT_EQ(c.printed, printed.str()) << c.name;
+    EXPECT_EQ(c.temperature, settings.ValueRanges.of(ChannelKind::kTemperature)) << c.name;
+    EXPECT_EQ(c.pressure, settings.ValueRanges.of(ChannelKind::kPressure)) << c.name;
+    EXPECT_EQ(valuesOf(settings), kFullFile) << c.name;
+  }
+}
+
+// The ranges are read whatever the sequence of the seven values gave, and a refused range keeps
+// what the object held before, not the table's default.
+TEST(SettingsValueRanges, AreReadAfterAPartialSequenceAndKeepHeldValues) {
+  CSettings settings;
+  settings.ValueRanges.set(ChannelKind::kPressure, {1.0, 2.0});
+  std::ostringstream printed;
+  settings.initFromText(settingsXml("kln", "3", "", "0",
+                                    "<ValueRanges><Temperature><Max>390</Max></Temperature>"
+                                    "<Pressure><Min>3</Min></Pressure></ValueRanges>"),
+                        "settings.xml", printed);
+  EXPECT_EQ(
+      "Bad path: No such node (Settings.Common.AddMode)\n"
+      "Bad data: Min 3 is not below Max 2 (Settings.Tolmo_T.Program.ValueRanges.Pressure), the "
+      "range stays 1 to 2\n",
+      printed.str());
+  EXPECT_EQ((ValueRange{-10.0, 390.0}), settings.ValueRanges.of(ChannelKind::kTemperature));
+  EXPECT_EQ((ValueRange{1.0, 2.0}), settings.ValueRanges.of(ChannelKind::kPressure));
+}
+
+TEST(SettingsValueRanges, ShippedFileKeepsTheDefaults) {
+  CSettings settings;
+  std::ostringstream printed;
+  settings.initFromFile(SHIPPED_SETTINGS, printed);
+  EXPECT_EQ("", printed.str());
+  EXPECT_EQ(ChannelRanges(), settings.ValueRanges);
+}
+
 // ParseSettings stores into the object it is called on: after a failure the remaining values
 // are the ones the object held, not the table's defaults.
 TEST(SettingsParse, FailureKeepsPreviousValuesNotDefaults) {
