@@ -68,6 +68,7 @@ void DayWriter::startDay() {
 void DayWriter::writeDay(const ModuleList& modules) {
   for (const auto& module : modules) sink_.append(DayFile::kData, module->dayData(day_start_));
   for (const auto& module : modules) sink_.append(DayFile::kReport, module->dayReport());
+  if (day_written_) day_written_(day_start_);
 }
 
 }  // namespace tolmo

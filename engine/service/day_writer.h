@@ -6,6 +6,7 @@
 #define TOLMO_ENGINE_SERVICE_DAY_WRITER_H_
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ class DayWriter {
   void onRecord(ModuleList& modules);
   // Writes the running day, if a record has opened one, and closes it.
   void finish(const ModuleList& modules);
+  // Called with the day's start each time a day's files have been written.
+  void setDayWritten(std::function<void(const tm& day)> written) { day_written_ = std::move(written); }
   // Forgets the open day without writing it (a state that is given up).
   void reset();
   // Writes again every day file whose write failed.
@@ -55,6 +58,7 @@ class DayWriter {
   bool day_open_ = false;
   tm day_start_{};       // clock time of the open day's first record
   bool written_ = false;  // the day's files were written at the end of a run (finish)
+  std::function<void(const tm& day)> day_written_;
 };
 
 }  // namespace tolmo

@@ -2,6 +2,7 @@
 
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
+#include "engine/runtime/value_check.h"
 #include "engine/service/record_gate.h"
 
 namespace tolmo {
@@ -22,11 +23,14 @@ int runModules(ModuleList& modules, const CTolmoInput& input, CTolmoOutput& outp
 }  // namespace
 
 int runRecord(CReportManager& clock, DayWriter& days, ModuleList& modules, const CTolmoInput& input,
-              CTolmoOutput& output) {
+              CTolmoOutput& output, ValueCheck* values) {
   output.time = input.time;
   clock.updateCurrentTime(input.time);
   days.onRecord(modules);
-  return runModules(modules, input, output);
+  if (values == nullptr) return runModules(modules, input, output);
+  CTolmoInput checked = input;
+  values->apply(checked);
+  return runModules(modules, checked, output);
 }
 
 CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& output,
@@ -37,7 +41,8 @@ CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& o
   // One record through the cycle; false when the engine stops.
   const auto cycle = [&](const CTolmoInput& record) {
     if (engine.observer != nullptr) engine.observer->received(record);
-    outcome.result = runRecord(engine.clock, engine.days, engine.modules, record, output);
+    outcome.result =
+        runRecord(engine.clock, engine.days, engine.modules, record, output, engine.values);
     if (engine.observer != nullptr) engine.observer->completed(record);
     if (outcome.result == kNoOutput) return true;
     if (outcome.result != 0) return running = false;

@@ -15,6 +15,7 @@ class CReportManager;
 namespace tolmo {
 
 class RecordGate;
+class ValueCheck;
 
 class RecordSource {
  public:
@@ -52,7 +53,7 @@ class CycleObserver {
 };
 
 // What the cycle works on; all of it belongs to the caller. The observer may be null; without a
-// gate every record read is calculated.
+// gate every record read is calculated, without a value check every value as it came.
 struct Engine {
   RecordSource& source;
   RecordSink& sink;
@@ -61,13 +62,15 @@ struct Engine {
   DayWriter& days;
   CycleObserver* observer = nullptr;
   RecordGate* gate = nullptr;
+  ValueCheck* values = nullptr;
 };
 
 // One record through the engine: the clock advances to it, the day writer switches the day
 // when it begins another, then the modules run in list order until one returns non-zero.
-// Returns the cycle's result (0 with no module).
+// Returns the cycle's result (0 with no module). With a value check, the modules see the record
+// with its implausible values taken as no value.
 int runRecord(CReportManager& clock, DayWriter& days, ModuleList& modules, const CTolmoInput& input,
-              CTolmoOutput& output);
+              CTolmoOutput& output, ValueCheck* values = nullptr);
 
 // Runs cycles until the input ends, a send fails, a module stops the engine or `interrupted`
 // answers true after a failed read or send. Each record read goes through the gate; each one it

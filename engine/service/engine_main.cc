@@ -8,6 +8,7 @@
 
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/time_zone.h"
+#include "engine/runtime/value_check.h"
 #include "engine/service/day_files.h"
 #include "engine/service/engine_modules.h"
 #include "engine/service/file_system.h"
@@ -69,20 +70,26 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   ModuleList modules = create_modules(&clock, g_Settings);
   DayFiles files(folders, out);
   DayWriter days(files, clock);
+  ValueCheck values(g_Settings.ValueRanges);
+  days.setDayWritten([&values, &out](const tm& day) {
+    const std::string line = values.endDay(day);
+    if (!line.empty()) out << line << std::endl;
+  });
   // The saved state and the journal lie in the first output folder.
   std::unique_ptr<Recovery> recovery;
   if (g_Settings.Recovery != 0) {
     nameIgnoredSavedStates(diskFileSystem(), folders, out);
     recovery = std::make_unique<Recovery>(
         diskFileSystem(), folders.front(), calculationSettings(g_Settings),
-        EngineState{clock, days, modules},
+        EngineState{clock, days, modules, &values},
         [&](const CTolmoInput& record) {
           CTolmoOutput output{};  // the earlier run sent the outputs of these cycles
-          runRecord(clock, days, modules, record, output);
+          runRecord(clock, days, modules, record, output, &values);
         },
         [&] {
           clock = CReportManager();
           modules = create_modules(&clock, g_Settings);
+          values = ValueCheck(g_Settings.ValueRanges);
         },
         out);
     recovery->start();
@@ -94,7 +101,8 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
     CTolmoInput input{};
     CTolmoOutput output{};
     outcome = runCycles(
-        Engine{receiver, provider, clock, modules, days, recovery.get(), &gate}, input, output,
+        Engine{receiver, provider, clock, modules, days, recovery.get(), &gate, &values}, input,
+        output,
         interruptRequested);
   }
   if (outcome.interrupted) {

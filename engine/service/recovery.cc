@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/runtime/report_manager.h"
+#include "engine/runtime/value_check.h"
 #include "engine/service/record_gate.h"
 #include "engine/service/recovery_format.h"
 
@@ -44,6 +45,7 @@ void saveEngineState(const EngineState& state, StateWriter& out) {
   }
   state.clock.saveState(out);
   state.days.saveState(out);
+  if (state.values != nullptr) state.values->saveState(out);
 }
 
 bool loadEngineState(std::string_view bytes, EngineState& state) {
@@ -60,6 +62,7 @@ bool loadEngineState(std::string_view bytes, EngineState& state) {
   if (!in.ok()) return false;
   state.clock = clock;
   state.days.loadState(in);
+  if (state.values != nullptr) state.values->loadState(in);
   return in.ok() && in.atEnd();
 }
 

@@ -34,11 +34,14 @@
 
 namespace tolmo {
 
+class ValueCheck;
+
 // What a checkpoint holds: everything the engine carries from one record to the next.
 struct EngineState {
   CReportManager& clock;
   DayWriter& days;
   ModuleList& modules;
+  ValueCheck* values = nullptr;  // its day's counts, when the engine checks values
 };
 
 // The state's bytes, and back. Loading checks that the modules are the saved ones (count and
