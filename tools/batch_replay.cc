@@ -11,8 +11,8 @@
 #include "engine/runtime/time_zone.h"
 #include "engine/service/day_files.h"
 #include "engine/service/engine_loop.h"
+#include "tools/archive_file.h"
 #include "tools/archive_files.h"
-#include "tools/archive_replay.h"
 #include "tools/record_pipeline.h"
 
 namespace tolmo {

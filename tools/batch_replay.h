@@ -14,8 +14,8 @@ namespace tolmo {
 
 // Exit statuses: 0 every record of every archive file went through the engine; 1 nothing was
 // replayed (usage, a path that cannot be examined or holds no archive file); 2 the replay ran
-// but input was lost (a file that could not be opened or read to its end, or whose lines gave
-// no record).
+// but input was lost (a file that could not be opened, was no regular file, could not be read
+// to its end, or whose lines gave no record).
 constexpr int kBatchReplayed = 0;
 constexpr int kBatchNotStarted = 1;
 constexpr int kBatchInputLost = 2;

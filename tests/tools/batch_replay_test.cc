@@ -1,6 +1,7 @@
 // The batch replay against a replay through the queues: the same archive gives the same day
-// files, byte for byte, and the replay script offers it.
+// files, byte for byte, and the replay script offers it. Odd archive files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -62,6 +63,25 @@ TEST_F(BatchReplayTest, GivesTheDayFilesOfAReplayThroughTheQueues) {
     EXPECT_GT(queued.size(), 10u) << file;
     EXPECT_TRUE(queued == readFile(work_ + "/batch/" + file)) << file << " differs";
   }
+}
+
+// A FIFO among the archive files is refused by name without waiting for a writer; the other
+// files are replayed, and the status (2) says that input was lost.
+TEST_F(BatchReplayTest, FifoAmongTheArchiveFilesIsRefusedByName) {
+  ASSERT_TRUE(exitedWith(
+      run(MAKE_SAMPLE_ARCHIVE_PATH, {"archive", "2012-03-07T23:59:58", "4"}, "maker.log"), 0));
+  ASSERT_EQ(0, mkfifo((work_ + "/archive/brk1_2012_03_06").c_str(), 0644));
+  EXPECT_TRUE(exitedWith(run(REPLAY_BATCH_PATH, {"archive", "out"}, "batch.log"), 2));
+  const std::string log = readFile(work_ + "/batch.log");
+  EXPECT_NE(std::string::npos,
+            log.find("Cannot open archive file archive/brk1_2012_03_06: it is a FIFO, not a "
+                     "regular file\nProcess file archive/brk1_2012_03_07\n"))
+      << log;
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "brk1_2012_03/brk1_2012_03_07_TolmoT.dat", "brk1_2012_03/brk1_2012_03_07_TolmoT.tol",
+          "brk1_2012_03/brk1_2012_03_08_TolmoT.dat", "brk1_2012_03/brk1_2012_03_08_TolmoT.tol"}),
+      dayFiles("out"));
 }
 
 TEST_F(BatchReplayTest, WrongArgumentsPrintTheUsage) {
