@@ -15,6 +15,7 @@
 
 #include "engine/runtime/tolmo_records.h"
 #include "tests/tools/archive_reader_reference.h"
+#include "tools/archive_file.h"
 #include "tools/archive_reader.h"
 #include "tools/archive_replay.h"
 #include "tools/sample_archive.h"

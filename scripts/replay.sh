@@ -25,7 +25,9 @@
 # it could not read, or one whose lines gave no record: its status 2), the replay ends
 # normally, with everything else in the day files, and the script then says so and exits
 # with 1; the same for a batch replay. The lock, the settings copy and the logs are made as new
-# files: a symbolic link in their place is replaced, never written through.
+# files: a symbolic link in their place is replaced, never written through. An output folder that
+# another engine is writing into is left alone: the script says so and exits with 1, before it
+# starts or writes anything.
 #
 # While it runs, the script shows how far the replay is: the archive time reached, the share of
 # the archive read, the records and records per second, the time left and which programs run.
@@ -149,6 +151,23 @@ take_lock() {
   [ -O "$lock" ] || fail "the lock $lock belongs to another user; remove it"
   exec 9<"$lock"
   flock -n 9 || fail "another replay by $(id -un) is running here (it holds $lock)"
+}
+
+# --- The output folder -------------------------------------------------------------------------
+
+# Every engine (and batch replay) holds a lock on this file in each of its output folders for as
+# long as it runs (engine/service/folder_lock.h). An output folder in use is left alone, its
+# replay folder too, before anything is started or written; an engine that finds it in use all
+# the same (started meanwhile) refuses to start with status 3.
+engine_lock="$out/tolmo_engine.lock"
+engine_refused=3
+
+check_output_folder() {
+  command -v flock >/dev/null || return 0
+  [ -f "$engine_lock" ] && [ ! -L "$engine_lock" ] || return 0
+  { exec 8<"$engine_lock"; } 2>/dev/null || return 0
+  flock -n 8 || fail "$out is in use by another engine (it holds $engine_lock); nothing was started"
+  exec 8<&-
 }
 
 # --- The queues --------------------------------------------------------------------------------
@@ -420,6 +439,7 @@ copy_settings() {
 
 work="$out/replay"
 interrupted=0
+check_output_folder
 if [ "$batch" = 1 ]; then
   mkdir -p "$work"
   copy_settings
@@ -584,7 +604,13 @@ logfile[$receiver]="$work/output_receiver.log"
 
 for _ in $(seq 300); do
   grep -q "Output_provider: mq_open success" "$work/engine.log" && break
-  has_ended "$engine_pid" && fail "the engine did not start, see $work/engine.log"
+  if has_ended "$engine_pid"; then
+    if [ "${status[$engine_pid]}" -eq "$engine_refused" ]; then
+      fail "the engine refused to start (status $engine_refused): $out is in use by another" \
+        "engine or cannot be locked, see $work/engine.log"
+    fi
+    fail "the engine did not start ($(describe_status "$engine_pid")), see $work/engine.log"
+  fi
   if has_ended "$receiver"; then
     fail "the output receiver ended before the replay started ($(describe_status "$receiver"))," \
       "see $work/output_receiver.log"

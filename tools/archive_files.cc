@@ -28,7 +28,8 @@ int selectArchive(const dirent* entry) {
   return std::strncmp(entry->d_name, szMask, sizeof szMask - 1) == 0;
 }
 
-// Examines one listed entry; true when it is a regular file.
+// Examines one listed entry; true when it is to be replayed: a regular file, or anything else
+// but a folder (a FIFO, a device, a socket), which the replay then refuses by name, as input lost.
 bool isArchiveFile(const std::string& folder, const std::string& name, std::ostream& out) {
   struct stat info {};
   if (stat((folder + "/" + name).c_str(), &info) != 0) {
@@ -44,7 +45,7 @@ bool isArchiveFile(const std::string& folder, const std::string& name, std::ostr
     return true;
   }
   out << "is anybody" << std::endl;
-  return false;
+  return true;
 }
 
 }  // namespace

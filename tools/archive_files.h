@@ -17,8 +17,9 @@ constexpr char szMask[] = "brk1";  // every archive file name begins with it
 // counted without any time-zone offset; 0 when the path is shorter or the date is not valid.
 time_t get_DateFromFileName(const std::string& path);
 
-// The archive files of `folder` in alphabetical order; sub-folders and other entries are
-// reported and skipped. An unreadable folder gives an empty list.
+// The archive files of `folder` in alphabetical order; sub-folders are reported and skipped.
+// Entries that are neither folders nor regular files (a FIFO, a device) are reported and listed
+// too, for the replay to refuse by name. An unreadable folder gives an empty list.
 std::vector<std::string> GetFileList(const std::string& folder, std::ostream& out);
 
 // The files `path` stands for (a folder's archive files, or the file itself), printed after two

@@ -1,9 +1,6 @@
 #include "tools/archive_replay.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 
 #include "tools/archive_files.h"
 #include "tools/archive_reader.h"
@@ -13,23 +10,6 @@ namespace tolmo {
 namespace {
 
 constexpr long kSecondsPerHour = 3600;
-constexpr std::size_t kFileBufferSize = std::size_t{1} << 18;  // what one read asks the file for
-
-// An archive file read 256 KiB at a time instead of the stream's default few KiB.
-class ArchiveFileStream : public std::ifstream {
- public:
-  explicit ArchiveFileStream(const std::string& path)
-      : buffer_(std::make_unique<char[]>(kFileBufferSize)) {
-    rdbuf()->pubsetbuf(buffer_.get(), kFileBufferSize);  // before opening, as it must be
-    open(path, std::ios::in | std::ios::binary);
-  }
-  ~ArchiveFileStream() override { close(); }  // before the buffer goes
-  ArchiveFileStream(const ArchiveFileStream&) = delete;
-  ArchiveFileStream& operator=(const ArchiveFileStream&) = delete;
-
- private:
-  std::unique_ptr<char[]> buffer_;
-};
 
 // The record's seconds since the day start.
 long secondsSinceDayStart(const CTolmoInput& record, time_t day_start) {
@@ -67,14 +47,6 @@ void printNoRecord(const std::string& path, long lines, std::ostream& out) {
 }
 
 }  // namespace
-
-std::unique_ptr<std::istream> FileArchiveOpener::open(const std::string& path,
-                                                      std::string& reason) {
-  errno = 0;
-  auto file = std::make_unique<ArchiveFileStream>(path);
-  if (!file->is_open()) reason = errno != 0 ? std::strerror(errno) : "unknown error";
-  return file;
-}
 
 bool replayArchiveFiles(const std::vector<std::string>& files, ArchiveOpener& opener,
                         RecordSender& sender, std::ostream& out) {

@@ -26,15 +26,8 @@ class ArchiveOpener {
  public:
   virtual ~ArchiveOpener() = default;
   // Opens a file for reading; a file that cannot be opened gives a failed stream and the
-  // reason in `reason`.
+  // reason in `reason`. The archive files on disk: tools/archive_file.h.
   virtual std::unique_ptr<std::istream> open(const std::string& path, std::string& reason) = 0;
-};
-
-// Opens archive files read-only (an archive is normally write-protected), with a stream buffer
-// of 256 KiB.
-class FileArchiveOpener : public ArchiveOpener {
- public:
-  std::unique_ptr<std::istream> open(const std::string& path, std::string& reason) override;
 };
 
 // Replays `files` in order. For each file that opens: "Process file <path>", "lCurDate =  <day

@@ -11,8 +11,9 @@
 #include "engine/runtime/time_zone.h"
 #include "engine/service/day_files.h"
 #include "engine/service/engine_loop.h"
+#include "engine/service/folder_lock.h"
+#include "tools/archive_file.h"
 #include "tools/archive_files.h"
-#include "tools/archive_replay.h"
 #include "tools/record_pipeline.h"
 
 namespace tolmo {
@@ -39,13 +40,17 @@ int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& crea
     out << "No archive file to replay in " << argv[1] << std::endl;
     return kBatchNotStarted;
   }
+  // One engine per output folder, this one included.
+  const std::vector<std::string> folders(argv + 2, argv + argc);
+  FolderLocks locks;
+  if (!locks.lockAll(folders, out)) return kBatchNotStarted;
   g_Settings.initFromFile("settings.xml", out);
   if (hasOffsetChanges(localTimeZone(), std::time(nullptr))) {
     out << kDaylightSavingWarning << std::endl;
   }
   CReportManager clock;
   ModuleList modules = create_modules(&clock, g_Settings);
-  DayFiles day_files(std::vector<std::string>(argv + 2, argv + argc), out);
+  DayFiles day_files(folders, out);
   DayWriter days(day_files, clock);
   // One thread reads the archive while this one runs each record through the engine's cycle,
   // as if it had come through the input queue.

@@ -13,8 +13,9 @@
 namespace tolmo {
 
 // Exit statuses: 0 every record of every archive file went through the engine; 1 nothing was
-// replayed (usage, a path that cannot be examined or holds no archive file); 2 the replay ran
-// but input was lost (a file that could not be opened or read to its end, or whose lines gave
+// replayed (usage, an output folder in use by an engine or that cannot be locked, a path that
+// cannot be examined or holds no archive file); 2 the replay ran but input was lost (a file that
+// could not be opened, was no regular file, could not be read to its end, or whose lines gave
 // no record).
 constexpr int kBatchReplayed = 0;
 constexpr int kBatchNotStarted = 1;
@@ -23,8 +24,9 @@ constexpr int kBatchInputLost = 2;
 // "replay_batch ARCHIVE OUTPUT_FOLDER [OUTPUT_FOLDER ...]": reads "settings.xml" from the
 // working directory as the engine does, builds the modules with `create_modules`, replays the
 // archive (a folder of archive files or one file) into them and writes the day files into every
-// output folder. Lines go to `out`; with `progress`, the progress of the reading goes there (see
-// tools/replay_progress.h). Returns one of the statuses above.
+// output folder, which it locks as the engine does once the archive is found
+// (engine/service/folder_lock.h). Lines go to `out`; with `progress`, the progress of the
+// reading goes there (see tools/replay_progress.h). Returns one of the statuses above.
 int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& create_modules,
                    std::ostream& out, ProgressSink* progress = nullptr);
 

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "engine/runtime/command_line.h"
-#include "tools/archive_replay.h"
+#include "tools/archive_file.h"
 #include "tools/input_provider_run.h"
 #include "tools/input_queue_writer.h"
 #include "tools/replay_progress.h"

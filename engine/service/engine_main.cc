@@ -12,6 +12,8 @@
 #include "engine/service/day_files.h"
 #include "engine/service/engine_modules.h"
 #include "engine/service/file_system.h"
+#include "engine/service/engine_end.h"
+#include "engine/service/folder_lock.h"
 #include "engine/service/input_receiver.h"
 #include "engine/service/interrupt.h"
 #include "engine/service/output_provider.h"
@@ -46,6 +48,14 @@ void endModules(DayWriter& days, ModuleList& modules, Recovery* recovery) {
   modules.clear();
 }
 
+// Why the cycles stopped: an interrupt, else the queue that reported a failure, else a module.
+EngineEnd howCyclesEnded(const CycleOutcome& outcome, const QueueEndpoint& receiver,
+                         const QueueEndpoint& provider) {
+  if (outcome.interrupted) return EngineEnd::kInterrupted;
+  if (receiver.failed()) return EngineEnd::kInputFailed;
+  return provider.failed() ? EngineEnd::kOutputFailed : EngineEnd::kModuleStopped;
+}
+
 }  // namespace
 
 int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std::ostream& out) {
@@ -55,6 +65,9 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
     return 1;
   }
   const std::vector<std::string> folders(argv + 1, argv + argc);
+  // Before anything touches a folder or a queue.
+  FolderLocks locks;
+  if (!locks.lockAll(folders, out)) return endEngine(EngineEnd::kRefused, 0, out);
   if (installInterruptHandler() != 0) {
     printErrnoLine(out, "failed to set interrupt handler, error: ");
     return 1;
@@ -105,18 +118,19 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
         output,
         interruptRequested);
   }
-  if (outcome.interrupted) {
+  const EngineEnd end = howCyclesEnded(outcome, receiver, provider);
+  if (end == EngineEnd::kInterrupted) {
     printInterrupt(out);
     endModules(days, modules, recovery.get());
     // Both queue names stay for whoever cleans up the replay.
     provider.keepQueueName();
     receiver.keepQueueName();
-    return 1;
+    return endEngine(end, 0, out);
   }
   provider.clear_mq();
   receiver.clear_mq();
   endModules(days, modules, recovery.get());
-  return outcome.result;
+  return endEngine(end, outcome.result, out);
 }
 
 }  // namespace tolmo

@@ -20,8 +20,9 @@ using ModuleFactory = std::function<ModuleList(CReportManager* clock, const CSet
 
 // Runs the engine with the command line `argv` ("engine output_folder [output_folder ...]"):
 // reads "settings.xml" from the working directory, waits for records on the input queue and
-// writes the day files into every folder. Diagnostics go to `out`. Returns the exit status:
-// 1 after SIGINT or SIGTERM (both queues stay in place), otherwise the last cycle's result.
+// writes the day files into every folder; first of all it locks every output folder. Diagnostics
+// go to `out`, the last of them saying why the engine ends. Returns the exit status of that end
+// (engine/service/engine_end.h): 1 after SIGINT or SIGTERM (both queues stay in place).
 int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std::ostream& out);
 
 }  // namespace tolmo

@@ -56,7 +56,8 @@ void QueueEndpoint::clear_mq() {
   }
 }
 
-void QueueEndpoint::printFailure(const char* what) const {
+void QueueEndpoint::printFailure(const char* what) {
+  failed_ = true;
   printErrnoLine(out_, std::string(label_) + ": " + what + ", error: ");
 }
 

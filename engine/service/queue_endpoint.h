@@ -35,9 +35,11 @@ class QueueEndpoint {
   // Closes the descriptor, silently, and leaves the queue name in place for whoever cleans up
   // (the engine's way out after an interrupt).
   void keepQueueName();
+  // True once the endpoint has reported a failure of any of its calls.
+  bool failed() const { return failed_; }
 
  protected:
-  void printFailure(const char* what) const;  // "<label>: <what>, error: <strerror>"
+  void printFailure(const char* what);  // "<label>: <what>, error: <strerror>"
   mqd_t mq_ = -1;
   std::ostream& out_;
 
@@ -47,6 +49,7 @@ class QueueEndpoint {
   int flags_;
   std::size_t message_size_;
   bool unlink_at_end_ = true;
+  bool failed_ = false;
 };
 
 }  // namespace tolmo

@@ -61,6 +61,14 @@ bool exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(
 
 const char kInterruptLines[] =
     "\n\ninterrupt received\nwriting data to report before exiting, please wait\n";
+const char kInterruptEnd[] =
+    "Engine ends: interrupt received, the running day is written (exit status 1)\n";
+
+// True when the engine's output ends with `lines`.
+bool endsWith(const std::string& log, const std::string& lines) {
+  return log.size() >= lines.size() &&
+         log.compare(log.size() - lines.size(), lines.size(), lines) == 0;
+}
 
 // No output folder, or an empty folder name (which would mean the file-system root).
 TEST_F(EngineProcessTest, WithoutUsableArgumentsPrintsUsage) {
@@ -96,32 +104,43 @@ TEST_F(EngineProcessTest, SendsOneRecordFewerAndEndsOnSigterm) {
       "cannot open file: settings.xml, line 0\n"
       "Input_receiver: mq_open success\n"
       "Output_provider: mq_open success\n" +
-          std::string(kInterruptLines),
+          std::string(kInterruptLines) + kInterruptEnd,
       log);
   EXPECT_TRUE(queueExists("/vornakel_input_mq_t"));
   EXPECT_TRUE(queueExists("/vornakel_output_mq_t"));
 }
 
-// A message that is not a whole record ends the input: both queues are closed and removed,
-// the modules write their day, and the status is the last cycle's result.
-TEST_F(EngineProcessTest, ShortMessageEndsTheEngineNormally) {
-  QueuePeer peer;
-  start(TEST_ENGINE_PATH, {"out"});
-  peer.send(makeInput(kMarch7At5, 0, 0));
-  peer.send(makeInput(kMarch7At5 + 1, 0, 0));
-  peer.sendBytes("short", 5);
-  EXPECT_TRUE(exitedWith(finish(), 0));
-  const std::string log = readFile(log_);
-  EXPECT_NE(std::string::npos, log.find("Input_receiver: mq_receive failed, error: Bad message\n"
-                                        "Output_provider: mq_close success\n"
-                                        "Output_provider: mq_unlink success\n"
-                                        "Input_receiver: mq_close success\n"
-                                        "Input_receiver: mq_unlink success\n"))
-      << log;
-  EXPECT_FALSE(queueExists("/vornakel_input_mq_t"));
-  EXPECT_FALSE(queueExists("/vornakel_output_mq_t"));
-  EXPECT_EQ("report: cycles 2, last at 2012.03.07_05:00:01\n",
-            readFile(dayFile("out", "_TolmoT.tol")));
+// A message that is not a whole record (one byte short, or a few bytes) ends the input: both
+// queues are closed and removed, the modules write their day, and the engine ends with the
+// status of an input queue failure, which is never that of a clean stop.
+TEST_F(EngineProcessTest, MessageThatIsNoRecordEndsTheEngineWithTheInputStatus) {
+  for (const std::size_t size : {sizeof(CTolmoInput) - 1, std::size_t{5}}) {
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    log_ = work_ + "/engine" + std::to_string(size) + ".log";
+    removeEngineQueues();
+    QueuePeer peer;
+    start(TEST_ENGINE_PATH, {"out"});
+    peer.send(makeInput(kMarch7At5, 0, 0));
+    peer.send(makeInput(kMarch7At5 + 1, 0, 0));
+    const std::string message(size, 'x');
+    peer.sendBytes(message.data(), message.size());
+    EXPECT_TRUE(exitedWith(finish(), 4));
+    const std::string log = readFile(log_);
+    EXPECT_TRUE(endsWith(log,
+                         "Input_receiver: mq_receive failed, error: Bad message\n"
+                         "Output_provider: mq_close success\n"
+                         "Output_provider: mq_unlink success\n"
+                         "Input_receiver: mq_close success\n"
+                         "Input_receiver: mq_unlink success\n"
+                         "Engine ends: input queue failure, the running day is written (exit "
+                         "status 4)\n"))
+        << log;
+    EXPECT_FALSE(queueExists("/vornakel_input_mq_t"));
+    EXPECT_FALSE(queueExists("/vornakel_output_mq_t"));
+    EXPECT_EQ("report: cycles 2, last at 2012.03.07_05:00:01\n",
+              readFile(dayFile("out", "_TolmoT.tol")));
+    std::filesystem::remove_all(work_ + "/out");
+  }
 }
 
 TEST_F(EngineProcessTest, ModuleStopValueIsTheExitStatus) {
@@ -131,6 +150,42 @@ TEST_F(EngineProcessTest, ModuleStopValueIsTheExitStatus) {
   peer.send(makeInput(kMarch7At5 + 1, 0, 2));
   EXPECT_TRUE(exitedWith(finish(), 7));
   EXPECT_FALSE(queueExists("/vornakel_input_mq_t"));
+  EXPECT_TRUE(endsWith(readFile(log_),
+                       "Engine ends: a module stopped it with the value 7, the running day is "
+                       "written (exit status 7)\n"))
+      << readFile(log_);
+}
+
+// The engine started on a folder the test engine uses refuses to start, with one line naming
+// the folder and the first engine's pid; it touches nothing: no folder of its own is created,
+// the first engine's queues stay in use and its day files come out whole. The first engine's
+// lock file stays after its end.
+TEST_F(EngineProcessTest, SecondEngineOnAFolderInUseIsRefused) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  const pid_t first = pid_;
+  for (int i = 0; i < 3; ++i) peer.send(makeInput(kMarch7At5 + i, 0, 0));
+  CTolmoOutput output{};
+  ASSERT_TRUE(peer.receive(output, kWait));
+
+  const std::string second_log = work_ + "/second.log";
+  const pid_t second = startProgram(ENGINE_PATH, {"fresh", "out"}, work_, second_log);
+  EXPECT_TRUE(exitedWith(waitForExit(second, kWait), 3));
+  EXPECT_EQ("Output folder out is in use by the engine with pid " + std::to_string(first) +
+                ", this engine does not start\n"
+                "Engine ends: its start is refused, nothing else was touched (exit status 3)\n",
+            readFile(second_log));
+  EXPECT_FALSE(fileExists(work_ + "/fresh"));
+
+  peer.send(makeInput(kMarch7At5 + 3, 0, 0));
+  ASSERT_TRUE(peer.receive(output, kWait));
+  ASSERT_TRUE(peer.receive(output, kWait));
+  EXPECT_EQ(kMarch7At5 + 3, output.time.tv_sec);
+  EXPECT_TRUE(exitedWith(terminate(), 1));
+  EXPECT_EQ("report: cycles 4, last at 2012.03.07_05:00:03\n",
+            readFile(dayFile("out", "_TolmoT.tol")));
+  EXPECT_EQ("07.03.2012data: cycles 4\n", readFile(dayFile("out", "_TolmoT.dat")));
+  EXPECT_EQ(std::to_string(first) + "\n", readFile(work_ + "/out/tolmo_engine.lock"));
 }
 
 // SIGTERM while the engine waits for input: the running day is written once into every
@@ -152,11 +207,12 @@ TEST_F(EngineProcessTest, SigtermWhileWaitingWritesTheDayInEveryFolder) {
   }
 }
 
+// Only the output folder's lock file is there.
 TEST_F(EngineProcessTest, SigtermBeforeTheFirstRecordCreatesNoDayFile) {
   start(TEST_ENGINE_PATH, {"out"});
   EXPECT_TRUE(exitedWith(terminate(), 1));
-  EXPECT_NE(std::string::npos, readFile(log_).find(kInterruptLines));
-  EXPECT_EQ(std::vector<std::string>{"engine.log"}, listFiles(work_));
+  EXPECT_TRUE(endsWith(readFile(log_), std::string(kInterruptLines) + kInterruptEnd));
+  EXPECT_EQ((std::vector<std::string>{"engine.log", "out/tolmo_engine.lock"}), listFiles(work_));
 }
 
 // A SIGTERM during a module's run lets the cycle complete, and the day is written once.

@@ -15,6 +15,8 @@ tests of the queues.
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import gzip
 import json
 import os
@@ -83,6 +85,23 @@ DAYS = [("brk1_2012_03/brk1_2012_03_07", b"07.03.2012"),
 
 def run(command, **options):
     return subprocess.run(command, capture_output=True, text=True, timeout=300, **options)
+
+
+def send_to_input_queue(message):
+    """Sends `message` to the engine's input queue, which must exist."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if not hasattr(libc, "mq_open"):
+        libc = ctypes.CDLL(ctypes.util.find_library("rt"), use_errno=True)
+    libc.mq_open.restype = ctypes.c_int
+    libc.mq_send.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint]
+    queue = libc.mq_open(b"/vornakel_input_mq_t", os.O_WRONLY)
+    if queue < 0:
+        raise OSError(ctypes.get_errno(), "mq_open /vornakel_input_mq_t")
+    try:
+        if libc.mq_send(queue, message, len(message), 0) != 0:
+            raise OSError(ctypes.get_errno(), "mq_send /vornakel_input_mq_t")
+    finally:
+        libc.mq_close(queue)
 
 
 class InstalledTreeTest(unittest.TestCase):
@@ -212,28 +231,41 @@ class InstalledTreeTest(unittest.TestCase):
                 self.assertIn(message, said.read())
                 said.close()
 
-    def test_unit_restarts_after_every_end_systemd_did_not_ask_for(self):
-        """The unit's restart settings applied to the ends of the engine as the unit's command
-        passes them on, by systemd's rule: with Restart=always every end is followed by a
-        restart (after RestartSec) unless systemd asked for it (`systemctl stop`) or the exit
-        status or signal is listed in RestartPreventExitStatus. A stand-in in the engine's place
-        ends each way."""
+    def unit_restart_rule(self):
+        """systemd's rule for the unit's ends, from its Restart, RestartSec,
+        RestartPreventExitStatus and SuccessExitStatus: a function of the end (the exit status,
+        or minus the signal) and whether systemd asked for it (`systemctl stop`), giving whether
+        the end counts as clean and whether a restart follows. With Restart=always every end is
+        followed by a restart (after RestartSec) unless systemd asked for it or the status or
+        signal is listed in RestartPreventExitStatus; an end is clean with status 0, a status or
+        signal listed in SuccessExitStatus, or SIGHUP, SIGINT, SIGTERM or SIGPIPE."""
         unit = self.read(UNIT)
-        keys = dict(re.findall(r"^(Restart|RestartSec|RestartPreventExitStatus)=(.*)$", unit,
-                               re.M))
+        keys = dict(re.findall(r"^(Restart|RestartSec|RestartPreventExitStatus|SuccessExitStatus)"
+                               r"=(.*)$", unit, re.M))
         self.assertEqual("always", keys.get("Restart"))
         self.assertGreater(int(keys.get("RestartSec", "0")), 0)
         prevented = set(keys.get("RestartPreventExitStatus", "").split())
+        success = set(keys.get("SuccessExitStatus", "").split())
 
-        def restarted(status):
-            if status < 0:
-                return signal.Signals(-status).name not in prevented
-            return str(status) not in prevented
+        def name(status):
+            return signal.Signals(-status).name if status < 0 else str(status)
 
+        def rule(status, asked_by_systemd=False):
+            clean = (status == 0 or name(status) in success
+                     or name(status) in ("SIGHUP", "SIGINT", "SIGTERM", "SIGPIPE"))
+            return clean, not asked_by_systemd and name(status) not in prevented
+        return rule
+
+    def test_unit_restarts_after_every_end_systemd_did_not_ask_for(self):
+        """The unit's restart rule applied to the ends of the engine as the unit's command
+        passes them on, with a stand-in in the engine's place that ends each way."""
+        rule = self.unit_restart_rule()
         os.makedirs(os.path.join(self.folder, "restart_out"), exist_ok=True)
         cases = [  # name, how the stand-in ends, whether systemd restarts the engine
             ("SIGTERM from elsewhere: the running day written, status 1", "exit 1", True),
-            ("a message that is not a whole record: the last cycle's status", "exit 0", True),
+            ("a start refused: an output folder in use, status 3", "exit 3", False),
+            ("a message that is not a whole record: status 4", "exit 4", True),
+            ("a failed send to the output queue: status 5", "exit 5", True),
             ("a crash", "kill -SEGV $$", True),
             ("killed", "kill -KILL $$", True),
             ("out of memory, aborted", "kill -ABRT $$", True),
@@ -247,12 +279,64 @@ class InstalledTreeTest(unittest.TestCase):
                 engine, said = self.unit_command(self.staged("etc/tolmo"),
                                                  os.path.join(self.folder, "restart_out"),
                                                  engine=stand_in)
-                self.assertEqual(expected, restarted(engine.wait(timeout=30)))
+                self.assertEqual(expected, rule(engine.wait(timeout=30))[1])
                 said.close()
         # The unit's own refusal of a missing output folder list is not followed by a restart.
         engine, said = self.unit_command(self.staged("etc/tolmo"), " ")
-        self.assertFalse(restarted(engine.wait(timeout=30)))
+        self.assertFalse(rule(engine.wait(timeout=30))[1])
         said.close()
+
+    def wait_for_queues(self, engine, said):
+        for _ in range(100):
+            said.seek(0)
+            if "Output_provider: mq_open success" in said.read() or engine.poll() is not None:
+                return
+            time.sleep(0.1)
+
+    def test_unit_restart_rule_for_the_engines_own_ends(self):
+        """The installed engine started by the unit's command and ended each way: `systemctl
+        stop` (SIGTERM) is a clean stop without restart, a SIGTERM from elsewhere a clean end
+        that is restarted, a message that is not a whole record (639 bytes) and a crash are
+        failures followed by a restart, and a second engine on the same output folder is
+        refused without one. Each end but the crash says why in the engine's last line."""
+        rule = self.unit_restart_rule()
+        cases = [  # name, what ends the engine, asked by systemd, status, clean, restarted, why
+            ("systemctl stop", "SIGTERM", True, 1, True, False, "interrupt received"),
+            ("a SIGTERM from elsewhere", "SIGTERM", False, 1, True, True, "interrupt received"),
+            ("a malformed message", "639 bytes", False, 4, False, True, "input queue failure"),
+            ("a crash", "SIGSEGV", False, -signal.SIGSEGV, False, True, None),
+            ("a second engine on the folder", "second", False, 3, False, False,
+             "its start is refused"),
+        ]
+        for name, ending, asked, status, clean, restarted, why in cases:
+            with self.subTest(name):
+                out = tempfile.mkdtemp(prefix="engine_end.", dir=self.folder)
+                first, said = self.unit_command(self.staged("etc/tolmo"), out)
+                ended, ended_said = first, said
+                try:
+                    self.wait_for_queues(first, said)
+                    if ending == "second":
+                        ended, ended_said = self.unit_command(self.staged("etc/tolmo"), out)
+                    elif ending == "639 bytes":
+                        send_to_input_queue(b"x" * 639)
+                    else:
+                        first.send_signal(getattr(signal, ending))
+                    got = ended.wait(timeout=30)
+                finally:
+                    for engine in (first, ended):
+                        if engine.poll() is None:
+                            engine.terminate()
+                            engine.wait(timeout=30)
+                ended_said.seek(0)
+                output = ended_said.read()
+                said.close()
+                ended_said.close()
+                self.assertEqual(status, got, output)
+                self.assertEqual((clean, restarted), rule(got, asked), output)
+                if why:
+                    last = output.splitlines()[-1]
+                    self.assertRegex(last, r"^Engine ends: %s.* \(exit status %d\)$"
+                                     % (re.escape(why), status), output)
 
     def test_unit_passes_the_output_folders_as_written(self):
         # Split on blanks, never expanded as file name patterns.

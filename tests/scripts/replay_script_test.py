@@ -63,6 +63,10 @@ OUTPUT_RECORD_SIZE = 304
 QUEUE_CAPACITY = 10
 FIRST_CHANNEL = "11JEC11CT701"
 
+# The file in each output folder that the engine locks while it runs
+# (engine/service/folder_lock.h).
+ENGINE_LOCK = "tolmo_engine.lock"
+
 MARCH_7 = 1331078400  # 2012-03-07 00:00:00 UTC
 DAY = "brk1_2012_03/brk1_2012_03_0"
 DAY_FILES = {
@@ -392,6 +396,46 @@ class ReplayScriptTest(ReplayFixture):
                                  lines[-1], text)
                 self.assertNotIn("ended before the end", text)
 
+    def test_output_folder_in_use_is_left_alone(self):
+        """An output folder whose lock an engine holds: the script starts nothing and writes
+        nothing there, through the queues or in one process (status 1)."""
+        out = os.path.join(self.case_folder("folder in use"), "out")
+        os.makedirs(out)
+        lock = os.path.join(out, ENGINE_LOCK)
+        with open(lock, "w") as held:
+            held.write("4242\n")
+            held.flush()
+            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            for options in ((), ("--batch",)):
+                with self.subTest(options=options):
+                    process, said = self.start(out, self.archives[False], os.getuid(),
+                                               options=options)
+                    status, text = self.finish(process, said, GUARD_SECONDS)
+                    self.assertEqual(1, status, text)
+                    self.assertEqual("replay: %s is in use by another engine (it holds %s); "
+                                     "nothing was started\n" % (out, lock), text)
+                    self.assertEqual([ENGINE_LOCK], os.listdir(out))
+                    self.assertEqual("4242\n", read(lock))
+
+    def test_engine_that_refuses_the_folder_is_named(self):
+        """An engine that refuses to start because its output folder is in use (status 3, an
+        engine that took the folder after the script looked): the script names the reason and
+        ends the others (status 1)."""
+        folder = self.case_folder("refusing engine")
+        stand_in = os.path.join(folder, "engine")
+        with open(stand_in, "w") as program:
+            program.write("#!/bin/sh\nexit 3\n")
+        os.chmod(stand_in, 0o755)
+        out = os.path.join(folder, "out")
+        process, said = self.start(out, self.archives[False], os.getuid(),
+                                   options=("--engine", stand_in))
+        status, text = self.finish(process, said, GUARD_SECONDS)
+        self.assertEqual(1, status, text)
+        self.assertEqual("replay: the engine refused to start (status 3): %s is in use by another "
+                         "engine or cannot be locked, see %s/replay/engine.log" % (out, out),
+                         text.splitlines()[-1])
+        self.assertEqual({}, day_files(out), text)
+
     def run_case(self, case):
         remove_queues()
         if case.user != os.getuid() and os.getuid() != 0:
@@ -584,12 +628,12 @@ class ProgressTest(ReplayFixture):
 
 def day_files(out):
     """{path under `out`: content} of every file outside the replay folder, but for the engine's
-    saved state for a restart (recovery_*)."""
+    saved state for a restart (recovery_*) and the lock it holds on the folder."""
     written = {}
     for folder, _, files in os.walk(out):
         if os.path.basename(folder) != "replay":
             for name in files:
-                if name.startswith("recovery_"):
+                if name.startswith("recovery_") or name == ENGINE_LOCK:
                     continue
                 path = os.path.join(folder, name)
                 written[os.path.relpath(path, out)] = read(path)

@@ -74,8 +74,9 @@ class ArchiveListing : public ::testing::Test {
   std::string dir_;
 };
 
-// Files named "brk1..." in byte order (upper case before lower case); folders and other
-// entries are named and skipped; other names are not looked at.
+// Files named "brk1..." in byte order (upper case before lower case); folders and entries
+// that cannot be examined are named and skipped; other entries (a FIFO) are named and listed,
+// for the replay to refuse by name; other names are not looked at.
 TEST_F(ArchiveListing, FolderListsItsArchiveFilesInOrder) {
   touch("brk1_a_2012_03_08");
   touch("brk1_a_2012_03_07");
@@ -95,8 +96,9 @@ TEST_F(ArchiveListing, FolderListsItsArchiveFilesInOrder) {
       "stat failed: No such file or directory\n"
       "is anybody\n",
       out.str());
-  const std::vector<std::string> expected = {
-      dir_ + "/brk1_B_2012_03_09", dir_ + "/brk1_a_2012_03_07", dir_ + "/brk1_a_2012_03_08"};
+  const std::vector<std::string> expected = {dir_ + "/brk1_B_2012_03_09",
+                                             dir_ + "/brk1_a_2012_03_07",
+                                             dir_ + "/brk1_a_2012_03_08", dir_ + "/brk1_pipe"};
   EXPECT_EQ(expected, files);
 }
 

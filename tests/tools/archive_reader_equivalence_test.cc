@@ -25,6 +25,7 @@
 #include "engine/runtime/channel_table.h"
 #include "tests/support/files.h"
 #include "tests/tools/archive_reader_reference.h"
+#include "tools/archive_file.h"
 #include "tools/archive_files.h"
 #include "tools/archive_reader.h"
 #include "tools/archive_replay.h"

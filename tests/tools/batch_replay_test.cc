@@ -1,9 +1,15 @@
 // The batch replay against a replay through the queues: the same archive gives the same day
-// files, byte for byte, and the replay script offers it.
+// files, byte for byte, and the replay script offers it. Odd archive files and an output folder
+// in use.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +68,44 @@ TEST_F(BatchReplayTest, GivesTheDayFilesOfAReplayThroughTheQueues) {
     EXPECT_GT(queued.size(), 10u) << file;
     EXPECT_TRUE(queued == readFile(work_ + "/batch/" + file)) << file << " differs";
   }
+}
+
+// A FIFO among the archive files is refused by name without waiting for a writer; the other
+// files are replayed, and the status (2) says that input was lost.
+TEST_F(BatchReplayTest, FifoAmongTheArchiveFilesIsRefusedByName) {
+  ASSERT_TRUE(exitedWith(
+      run(MAKE_SAMPLE_ARCHIVE_PATH, {"archive", "2012-03-07T23:59:58", "4"}, "maker.log"), 0));
+  ASSERT_EQ(0, mkfifo((work_ + "/archive/brk1_2012_03_06").c_str(), 0644));
+  EXPECT_TRUE(exitedWith(run(REPLAY_BATCH_PATH, {"archive", "out"}, "batch.log"), 2));
+  const std::string log = readFile(work_ + "/batch.log");
+  EXPECT_NE(std::string::npos,
+            log.find("Cannot open archive file archive/brk1_2012_03_06: it is a FIFO, not a "
+                     "regular file\nProcess file archive/brk1_2012_03_07\n"))
+      << log;
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "brk1_2012_03/brk1_2012_03_07_TolmoT.dat", "brk1_2012_03/brk1_2012_03_07_TolmoT.tol",
+          "brk1_2012_03/brk1_2012_03_08_TolmoT.dat", "brk1_2012_03/brk1_2012_03_08_TolmoT.tol"}),
+      dayFiles("out"));
+}
+
+// An output folder that an engine holds is not written: the batch replay ends once it has found
+// the archive files, with the engine's line and the status that nothing was replayed (1).
+TEST_F(BatchReplayTest, OutputFolderInUseRefusesTheReplay) {
+  ASSERT_TRUE(exitedWith(
+      run(MAKE_SAMPLE_ARCHIVE_PATH, {"archive", "2012-03-07T23:59:58", "4"}, "maker.log"), 0));
+  std::filesystem::create_directory(work_ + "/out");
+  const std::string lock_file = work_ + "/out/tolmo_engine.lock";
+  std::ofstream(lock_file) << "4242\n";
+  const int holder = open(lock_file.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(0, flock(holder, LOCK_EX | LOCK_NB));
+  EXPECT_TRUE(exitedWith(run(REPLAY_BATCH_PATH, {"archive", "out"}, "batch.log"), 1));
+  close(holder);
+  const std::string log = readFile(work_ + "/batch.log");
+  const std::string line =
+      "\nOutput folder out is in use by the engine with pid 4242, this engine does not start\n";
+  EXPECT_EQ(log.size() - line.size(), log.find(line)) << log;
+  EXPECT_EQ(std::vector<std::string>{"tolmo_engine.lock"}, listFiles(work_ + "/out"));
 }
 
 TEST_F(BatchReplayTest, WrongArgumentsPrintTheUsage) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/runtime/channel_table.h"
+#include "tools/archive_file.h"
 #include "tools/archive_files.h"
 #include "tools/archive_replay.h"
 

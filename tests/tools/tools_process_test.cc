@@ -176,7 +176,8 @@ TEST_F(ToolsProcessTest, ControllerRefusesPidsItMustNotSignal) {
 // reads anything (1, the queue left as it is); a folder without archive files too (1, after
 // one line, the queue name removed); a file it may not read is named, the others are
 // replayed, and the status (2) tells that input was lost. That case runs as user 65534 when
-// the test runs as root, who may read any file; that user may not remove root's queue.
+// the test runs as root, who may read any file; that user may not remove root's queue. A FIFO
+// among the archive files is refused by name in the same way, without waiting for a writer.
 TEST_F(ToolsProcessTest, ProviderStatusTellsWhatWasNotReplayed) {
   ASSERT_EQ(0, chmod(work_.c_str(), 0755));
   const std::string program = path("input_provider");
@@ -189,6 +190,7 @@ TEST_F(ToolsProcessTest, ProviderStatusTellsWhatWasNotReplayed) {
     const char* name;
     std::map<std::string, std::string> files;  // in the archive folder
     const char* unreadable;                    // a file of them made mode 000, or nullptr
+    const char* fifo;                          // a FIFO made there under this name, or nullptr
     std::size_t queue_message_size;            // of the queue made before the provider starts
     int status;
     std::string output_end;
@@ -198,6 +200,7 @@ TEST_F(ToolsProcessTest, ProviderStatusTellsWhatWasNotReplayed) {
   } cases[] = {
       {"a queue of other messages",
        {{"brk1_2012_03_07", archiveBlock(7, 10)}},
+       nullptr,
        nullptr,
        400,
        1,
@@ -210,6 +213,7 @@ TEST_F(ToolsProcessTest, ProviderStatusTellsWhatWasNotReplayed) {
       {"a folder without archive files",
        {{"other_2012_03_07", archiveBlock(7, 10)}},
        nullptr,
+       nullptr,
        sizeof(CTolmoInput),
        1,
        "\n\nNo archive file to replay in " + dir + "\n",
@@ -219,6 +223,7 @@ TEST_F(ToolsProcessTest, ProviderStatusTellsWhatWasNotReplayed) {
       {"a file that cannot be read",
        {{"brk1_2012_03_07", archiveBlock(7, 10)}, {"brk1_2012_03_08", archiveBlock(8, 20)}},
        "brk1_2012_03_07",
+       nullptr,
        sizeof(CTolmoInput),
        2,
        "Cannot open archive file " + dir + "/brk1_2012_03_07: Permission denied\nProcess file " +
@@ -226,6 +231,18 @@ TEST_F(ToolsProcessTest, ProviderStatusTellsWhatWasNotReplayed) {
        {blockRecord(kMarch8, 8, 20)},
        false,
        true},
+      {"a FIFO among the archive files",
+       {{"brk1_2012_03_08", archiveBlock(8, 20)}},
+       nullptr,
+       "brk1_2012_03_07",
+       sizeof(CTolmoInput),
+       2,
+       "Cannot open archive file " + dir +
+           "/brk1_2012_03_07: it is a FIFO, not a regular file\nProcess file " + dir +
+           "/brk1_2012_03_08\nlCurDate =  1331164800\nInput file ended prematurely\n",
+       {blockRecord(kMarch8, 8, 20)},
+       false,
+       false},
   };
   for (const auto& c : cases) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -237,6 +254,9 @@ TEST_F(ToolsProcessTest, ProviderStatusTellsWhatWasNotReplayed) {
     }
     if (c.unreadable != nullptr) {
       ASSERT_EQ(0, chmod((dir + "/" + c.unreadable).c_str(), 0));
+    }
+    if (c.fifo != nullptr) {
+      ASSERT_EQ(0, mkfifo((dir + "/" + c.fifo).c_str(), 0644));
     }
     removeEngineQueues();
     const mqd_t queue = openQueueForAll(kInput, O_RDONLY | O_NONBLOCK, c.queue_message_size);

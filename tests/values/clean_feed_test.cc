@@ -11,6 +11,7 @@
 #include "engine/runtime/value_check.h"
 #include "tests/support/calendar.h"
 #include "tests/support/files.h"
+#include "tools/archive_file.h"
 #include "tools/archive_files.h"
 #include "tools/archive_replay.h"
 #include "tools/sample_archive.h"
