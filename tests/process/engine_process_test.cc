@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/runtime/channel_table.h"
 #include "tests/process/process_harness.h"
 
 namespace tolmo {
@@ -385,7 +386,8 @@ TEST_F(EngineProcessTest, EngineWritesBothDaysInBothFolders) {
   QueuePeer peer;
   start(ENGINE_PATH, {"first", "second"});
   CTolmoInput input = makeInput(kMarch7Last - 1, 0, 250.0);
-  for (double& value : input.values) value = 250.0;
+  for (double& value : input.values) value = 250.0;  // every thermocouple at 250 °C
+  for (int loop = 1; loop <= kLoops; ++loop) input.values[loopPressureChannel(loop)] = 15.7;
   for (long second : {kMarch7Last - 1, kMarch7Last, kMarch7Last + 1}) {
     input.time.tv_sec = second;
     peer.send(input);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <limits>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
+#include "engine/runtime/value_check.h"
 #include "tests/support/string_day_sink.h"
 
 namespace tolmo {
@@ -234,4 +238,48 @@ TEST_F(EngineLoopTest, InterruptIsReportedWhenTheReadEnds) {
 
 }  // namespace
 
+}  // namespace tolmo
+
+namespace tolmo {
+namespace {
+
+// Keeps the values of the last record it saw.
+class SeeingModule : public CTolmoModule {
+ public:
+  int run(const CTolmoInput& input, CTolmoOutput*) override {
+    seen = input;
+    return 0;
+  }
+  std::string dayData(const tm&) const override { return ""; }
+  std::string dayReport() const override { return ""; }
+  void clearDayData() override {}
+  CTolmoInput seen{};
+};
+
+// The modules see an implausible value as no value; the record itself (what the journal keeps)
+// stays as it came, and the day's count names the channel.
+TEST(RunRecordTest, ModulesSeeImplausibleValuesAsNoValue) {
+  CReportManager clock(utcTimeZone());
+  test::StringDaySink sink;
+  DayWriter days(sink, clock);
+  ModuleList modules;
+  modules.push_back(std::make_unique<SeeingModule>());
+  ValueCheck values{ChannelRanges()};
+  CTolmoInput input{};
+  input.time = {1331096400, 0};
+  input.values[0] = std::numeric_limits<double>::infinity();
+  input.values[1] = 9999;
+  input.values[2] = 287.5;
+  CTolmoOutput output{};
+  runRecord(clock, days, modules, input, output, &values);
+  const CTolmoInput& seen = static_cast<SeeingModule&>(*modules[0]).seen;
+  EXPECT_TRUE(std::isnan(seen.values[0]));
+  EXPECT_TRUE(std::isnan(seen.values[1]));
+  EXPECT_EQ(287.5, seen.values[2]);
+  EXPECT_EQ(std::numeric_limits<double>::infinity(), input.values[0]);
+  EXPECT_EQ(1u, values.counts()[0]);
+  EXPECT_EQ(1u, values.counts()[1]);
+}
+
+}  // namespace
 }  // namespace tolmo
