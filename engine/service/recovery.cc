@@ -216,6 +216,11 @@ void Recovery::start() {
        << std::endl;
 }
 
+std::optional<timespec> Recovery::savedLastTaken() const {
+  if (!saved_) return std::nullopt;
+  return saved_->lastTaken();
+}
+
 void Recovery::beforeFirst(const CTolmoInput& first) {
   if (!enabled_ || !saved_) return;
   const std::unique_ptr<Saved> saved = std::move(saved_);
@@ -276,10 +281,13 @@ int Recovery::replay(const Saved& saved) {
 
 void Recovery::received(const CTolmoInput& input) {
   if (!enabled_ || !journal_) return;
-  const std::string_view bytes(reinterpret_cast<const char*>(&input), kInputRecordSize);
-  StateWriter sum;
-  sum.u64(stateChecksum(bytes, journal_checksum_start_));
-  if (!journal_->append(bytes) || !journal_->append(sum.bytes())) {
+  char entry[kJournalEntryBytes];
+  std::memcpy(entry, &input, kInputRecordSize);
+  uint64_t sum = stateChecksum(std::string_view(entry, kInputRecordSize), journal_checksum_start_);
+  for (std::size_t i = 0; i < kChecksumBytes; ++i, sum >>= 8) {
+    entry[kInputRecordSize + i] = static_cast<char>(sum & 0xff);
+  }
+  if (!journal_->append(std::string_view(entry, sizeof entry))) {
     return disable(journal_path_, "write");
   }
   ++journal_records_;

@@ -74,6 +74,8 @@ class Recovery : public CycleObserver {
   // At start-up, before any record: reads what an earlier run left and says in one line up to
   // which record it holds (nothing when there is no saved state).
   void start();
+  // After start(): the last record taken that the saved state holds (the one its line names).
+  std::optional<timespec> savedLastTaken() const;
   void beforeFirst(const CTolmoInput& first) override;
   std::optional<timespec> resumedAfter() const override { return resumed_; }
   void received(const CTolmoInput& input) override;
