@@ -152,6 +152,23 @@ TEST_F(EngineProcessTest, SigtermWhileWaitingWritesTheDayInEveryFolder) {
   }
 }
 
+// A day is written only when it ends: an engine killed in the middle of it leaves no day file
+// (not even a day-data file with just its date), only what the recovery keeps.
+TEST_F(EngineProcessTest, KilledInTheMiddleOfADayLeavesNoDayFile) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  for (int i = 0; i < 3; ++i) peer.send(makeInput(kMarch7At5 + i, 0, 0));
+  CTolmoOutput output{};
+  ASSERT_TRUE(peer.receive(output, kWait));
+  ASSERT_TRUE(peer.receive(output, kWait));
+  kill(pid_, SIGKILL);
+  finish();
+  for (const std::string& file : listFiles(work_ + "/out")) {
+    EXPECT_NE(0u, file.find("brk1_")) << file;
+  }
+  EXPECT_FALSE(fileExists(work_ + "/out/brk1_2012_03"));
+}
+
 TEST_F(EngineProcessTest, SigtermBeforeTheFirstRecordCreatesNoDayFile) {
   start(TEST_ENGINE_PATH, {"out"});
   EXPECT_TRUE(exitedWith(terminate(), 1));
@@ -241,9 +258,9 @@ TEST_F(EngineProcessTest, ChangeOfDayWritesTheOldDayOnce) {
 }
 
 // One record of another day amid the running day (a stray record: an archive header gone
-// wrong, a record left in the queue by an earlier replay): the running day is written and
-// kept, the other day's earlier report is kept, and the running day goes on in new files.
-// Nothing that was written is emptied.
+// wrong, a record left in the queue by an earlier replay): the running day is written, and the
+// other day's files too. Nothing that was written is moved or emptied: a file that holds other
+// data keeps its name and the later file takes the next numbered one, with one line.
 TEST_F(EngineProcessTest, StrayRecordOfAnotherDayDestroysNothing) {
   const std::string month = work_ + "/out/brk1_2012_03/brk1_2012_03_0";
   std::filesystem::create_directories(work_ + "/out/brk1_2012_03");
@@ -259,17 +276,21 @@ TEST_F(EngineProcessTest, StrayRecordOfAnotherDayDestroysNothing) {
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(peer.receive(output, kWait)) << "output " << i;
   EXPECT_TRUE(exitedWith(terminate(), 1));
 
-  EXPECT_EQ("report: cycles 3, last at 2012.03.07_05:00:02\n", readFile(month + "7_TolmoT.tol.1"));
-  EXPECT_EQ("07.03.2012data: cycles 3\n", readFile(month + "7_TolmoT.dat.1"));
-  EXPECT_EQ("earlier report\n", readFile(month + "6_TolmoT.tol.1"));
-  EXPECT_EQ("report: cycles 1, last at 2012.03.06_12:00:00\n", readFile(month + "6_TolmoT.tol"));
-  EXPECT_EQ("report: cycles 2, last at 2012.03.07_05:00:04\n", readFile(month + "7_TolmoT.tol"));
-  EXPECT_EQ("07.03.2012data: cycles 2\n", readFile(month + "7_TolmoT.dat"));
+  EXPECT_EQ("report: cycles 3, last at 2012.03.07_05:00:02\n", readFile(month + "7_TolmoT.tol"));
+  EXPECT_EQ("07.03.2012data: cycles 3\n", readFile(month + "7_TolmoT.dat"));
+  EXPECT_EQ("earlier report\n", readFile(month + "6_TolmoT.tol"));
+  EXPECT_EQ("report: cycles 1, last at 2012.03.06_12:00:00\n", readFile(month + "6_TolmoT.tol.1"));
+  EXPECT_EQ("06.03.2012data: cycles 1\n", readFile(month + "6_TolmoT.dat"));
+  EXPECT_EQ("report: cycles 2, last at 2012.03.07_05:00:04\n", readFile(month + "7_TolmoT.tol.1"));
+  EXPECT_EQ("07.03.2012data: cycles 2\n", readFile(month + "7_TolmoT.dat.1"));
+  EXPECT_EQ(7u, listFiles(work_ + "/out/brk1_2012_03").size()) << "the day files, nothing else";
   const std::string log = readFile(log_);
   for (const char* kept : {"6_TolmoT.tol", "7_TolmoT.tol", "7_TolmoT.dat"}) {
     const std::string file = std::string("out/brk1_2012_03/brk1_2012_03_0") + kept;
-    EXPECT_NE(std::string::npos,
-              log.find("Day file " + file + " holds data, kept as " + file + ".1\n"))
+    EXPECT_NE(std::string::npos, log.find("Day file " + file +
+                                          " holds other data and is kept, this day's file is "
+                                          "written as " +
+                                          file + ".1\n"))
         << kept << "\n"
         << log;
   }
