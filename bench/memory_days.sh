@@ -53,16 +53,14 @@ done
 "$bin/input_provider" "$archive" >"$work/provider.log" 2>&1 &
 provider=$!
 
-# Day d (1-based) runs while d day reports exist: a day's files are opened at its first record.
+# Day d (1-based) runs while d - 1 day reports exist: a day's files are written when it ends.
 declare -A rss_peak hwm
 while kill -0 "$provider" 2>/dev/null; do
-  day=$( (find "$work/out" -name '*_TolmoT.tol' 2>/dev/null || true) | wc -l)
+  day=$(( $( (find "$work/out" -name '*_TolmoT.tol' 2>/dev/null || true) | wc -l) + 1 ))
   read -r rss high < <(awk '/^VmRSS/ { r = $2 } /^VmHWM/ { h = $2 } END { print r, h }' \
     "/proc/$engine/status")
-  if [ "$day" -gt 0 ]; then
-    [ "${rss_peak[$day]:-0}" -lt "$rss" ] && rss_peak[$day]=$rss
-    [ "${hwm[$day]:-0}" -lt "$high" ] && hwm[$day]=$high
-  fi
+  [ "${rss_peak[$day]:-0}" -lt "$rss" ] && rss_peak[$day]=$rss
+  [ "${hwm[$day]:-0}" -lt "$high" ] && hwm[$day]=$high
   sleep 0.2
 done
 wait "$provider" || true

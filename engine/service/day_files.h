@@ -1,62 +1,85 @@
-// The engine's day files on disk: for the open day, one day report "<stem>_TolmoT.tol" and one
-// day-data file "<stem>_TolmoT.dat" in every output folder, inside a month directory created on
-// demand (mode 0755). Nothing is ever written through a symbolic link, and no file that holds
-// data is emptied: it is first kept under the next free numbered name ("....tol.1"). Every
-// fault prints one line naming the file and the error; the failed file swallows the rest of its
-// day while the other files and folders go on. A month directory that cannot be used sends the
-// files to the output folder itself.
+// The engine's day files: for each day, one day report "<stem>_TolmoT.tol" and one day-data file
+// "<stem>_TolmoT.dat" in every output folder, inside a month folder made on demand (or the output
+// folder itself when the month folder is a link or cannot be made). A day is kept in memory
+// while it is open and written only when it is closed, each file whole through a temporary name
+// (see day_file_write.h for what happens to a file already at the day's name). A file that
+// cannot be written prints one line and is kept, to be written again whole by retryPending();
+// the other files and folders go on. Nothing is written by the destructor: a day not closed is
+// the crash recovery's business.
 #ifndef TOLMO_ENGINE_SERVICE_DAY_FILES_H_
 #define TOLMO_ENGINE_SERVICE_DAY_FILES_H_
 
+#include <sys/types.h>
+
 #include <ctime>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/service/day_file_write.h"
 #include "engine/service/day_sink.h"
+#include "engine/service/file_system.h"
 
 namespace tolmo {
 
 class DayFiles : public DaySink {
  public:
-  // Lines go to `out`, which must outlive the files.
-  DayFiles(std::vector<std::string> folders, std::ostream& out);
-  ~DayFiles() override;
+  // At most this many days' files wait to be written again; the oldest day's are given up.
+  static constexpr std::size_t kPendingDays = 7;
+  // Day files are created with this mode narrowed by the umask; month folders get 0755 so.
+  static constexpr mode_t kFileMode = 0644;
+
+  // Lines go to `out`; `out` and `files` must outlive the day files.
+  DayFiles(std::vector<std::string> folders, std::ostream& out,
+           FileSystem& files = diskFileSystem());
   DayFiles(const DayFiles&) = delete;
   DayFiles& operator=(const DayFiles&) = delete;
 
+  // No file I/O: the day's content starts in memory.
   void openDay(const tm& date, std::string_view data_head) override;
-  void append(DayFile file, std::string_view bytes) override;
-  // Writes each file through to the disk, then closes it.
+  void append(DayFile file, std::string bytes) override;
+  // Writes the open day's two files into every output folder.
   void closeDay() override;
+  // Writes every file that failed again, whole; one line for each that succeeds.
+  void retryPending() override;
+  // Files waiting to be written again.
+  std::size_t pendingCount() const { return pending_.size(); }
 
   std::string formOutputDirByMonth(const tm& date) const;  // "brk1_2012_03"
   std::string formOutputFilePrefix(const tm& date) const;  // "brk1_2012_03_07"
   std::string getPrefix() const;                           // "brk1"
 
  private:
-  struct OpenFile {
-    std::string path;
-    int fd = -1;  // -1: not open, or failed (nothing more is written this day)
+  // One file of a closed day for one output folder.
+  struct Unwritten {
+    std::size_t folder;  // index into folders_
+    std::string month;   // the month folder's name
+    std::string name;
+    std::string stem;  // the day's, for the bound on pending days
+    std::shared_ptr<const DayBytes> bytes;
+    std::string empty_day;  // what the file of a day without content holds
+    std::string path;       // where the last write went
+    int error = 0;          // and why it failed
   };
 
-  // The folder the day's files go to: the month directory, or the output folder when the
-  // month directory cannot be created, opened, or is a symbolic link. -1 when neither opens.
-  int openDayFolder(const std::string& folder, const tm& date, std::string* path);
-  void openFile(int dir, const std::string& dir_path, const std::string& name,
-                std::string_view head, OpenFile& file);
-  // Moves a file that holds data out of the way; false when it must not be replaced.
-  bool keepEarlierFile(int dir, const std::string& dir_path, const std::string& name,
-                       std::string_view head);
-  void write(OpenFile& file, std::string_view bytes);
-  void close(OpenFile& file);
-  void fail(OpenFile& file, const std::string& what);
+  // The month folder under `folder`, or `folder` itself when it cannot be made; the line that
+  // says so is printed unless `quiet`.
+  std::string dayFolder(const std::string& folder, const std::string& month, bool quiet);
+  // Writes the file into `folder`; false when it failed, with the line printed unless `later`.
+  bool write(const std::string& folder, Unwritten& file, bool later);
+  void givePendingUp();
 
   std::vector<std::string> folders_;
   std::ostream& out_;
-  std::vector<OpenFile> reports_;  // one per output folder, in folder order
-  std::vector<OpenFile> data_;
+  FileSystem& files_;
+  bool open_ = false;
+  tm date_{};
+  std::string head_;
+  DayBytes report_;  // the open day's
+  DayBytes data_;
+  std::vector<Unwritten> pending_;  // in the order they failed
 };
 
 }  // namespace tolmo

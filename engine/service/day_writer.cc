@@ -17,18 +17,15 @@ void DayWriter::onRecord(ModuleList& modules) {
     return openDay();
   }
   if (!clock_.isTime2ChangeReport()) return;
-  writeDay(modules);
-  sink_.closeDay();
+  closeDay(modules);
   for (auto& module : modules) module->clearDayData();
   written_ = false;
   openDay();
 }
 
 void DayWriter::finish(const ModuleList& modules) {
-  if (!day_open_) return;
-  writeDay(modules);
-  sink_.closeDay();
-  day_open_ = false;
+  if (!day_open_) return sink_.retryPending();
+  closeDay(modules);
   written_ = true;
 }
 
@@ -36,6 +33,8 @@ void DayWriter::reset() {
   day_open_ = false;
   written_ = false;
 }
+
+void DayWriter::retryPending() { sink_.retryPending(); }
 
 void DayWriter::saveState(StateWriter& out) const {
   out.boolean(day_open_);
@@ -65,9 +64,13 @@ void DayWriter::startDay() {
   day_open_ = true;
 }
 
-void DayWriter::writeDay(const ModuleList& modules) {
+// Earlier days' files go first, so that the days reach the disk in their order.
+void DayWriter::closeDay(const ModuleList& modules) {
   for (const auto& module : modules) sink_.append(DayFile::kData, module->dayData(day_start_));
   for (const auto& module : modules) sink_.append(DayFile::kReport, module->dayReport());
+  sink_.retryPending();
+  sink_.closeDay();
+  day_open_ = false;
   if (day_written_) day_written_(day_start_);
 }
 

@@ -1,7 +1,8 @@
-// Writes the engine's running day into a day sink. The day's files are opened at its first
-// record, and the day-data file starts at once with the date "DD.MM.YYYY"; when the day ends (a
-// record of another day, or shutdown) the modules' content is appended in module order, then
-// at a change of day every module clears its day and the new day's files are opened.
+// Writes the engine's running day into a day sink. The sink's day is opened at the day's first
+// record, its day-data file starting with the date "DD.MM.YYYY"; when the day ends (a record of
+// another day, or shutdown) the modules' content is appended in module order and the day is
+// closed, after the sink has tried again any earlier file it could not write; then at a change
+// of day every module clears its day and the new day is opened.
 #ifndef TOLMO_ENGINE_SERVICE_DAY_WRITER_H_
 #define TOLMO_ENGINE_SERVICE_DAY_WRITER_H_
 
@@ -32,14 +33,18 @@ class DayWriter {
   // Writes the running day, if a record has opened one, and closes it.
   void finish(const ModuleList& modules);
   // Called with the day's start each time a day's files have been written.
-  void setDayWritten(std::function<void(const tm& day)> written) { day_written_ = std::move(written); }
+  void setDayWritten(std::function<void(const tm& day)> written) {
+    day_written_ = std::move(written);
+  }
   // Forgets the open day without writing it (a state that is given up).
   void reset();
-  // Writes again every day file whose write failed.
-  void retryPending() {}
+  // The sink tries again the files of earlier days it could not write (the recovery calls it at
+  // each checkpoint).
+  void retryPending();
 
   // Whether a day is open, when it began and whether its files were written when a run ended,
-  // for the recovery checkpoint. loadState opens the saved day again.
+  // for the recovery checkpoint. loadState starts the saved day afresh in the sink, as its first
+  // record did; the modules hold its content.
   void saveState(StateWriter& out) const;
   void loadState(StateReader& in);
   bool isDayOpen() const { return day_open_; }
@@ -49,9 +54,10 @@ class DayWriter {
   void openDay();
   // Starts the day of day_start_ in the sink.
   void startDay();
-  // The day's files, assembled: the day-data file is the date head (written at opening)
-  // followed by every module's blocks, the report every module's report, both in module order.
-  void writeDay(const ModuleList& modules);
+  // The day's files, assembled and closed: the day-data file is the date head (given at
+  // opening) followed by every module's blocks, the report every module's report, both in
+  // module order.
+  void closeDay(const ModuleList& modules);
 
   DaySink& sink_;
   const CReportManager& clock_;

@@ -65,9 +65,8 @@ int openRegular(const std::string& path) {
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    KeepErrno keep;
     ::close(fd);
-    errno = EINVAL;
+    errno = EINVAL;  // set after the close, which would otherwise keep its own
     return -1;
   }
   return fd;
@@ -88,7 +87,6 @@ class Disk : public FileSystem {
     if (fd < 0) return false;
     struct stat info {};
     if (fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) > limit) {
-      KeepErrno keep;
       ::close(fd);
       errno = EFBIG;
       return false;

@@ -208,6 +208,23 @@ TEST_F(EngineProcessTest, SigtermWhileWaitingWritesTheDayInEveryFolder) {
   }
 }
 
+// A day is written only when it ends: an engine killed in the middle of it leaves no day file
+// (not even a day-data file with just its date), only what the recovery keeps.
+TEST_F(EngineProcessTest, KilledInTheMiddleOfADayLeavesNoDayFile) {
+  QueuePeer peer;
+  start(TEST_ENGINE_PATH, {"out"});
+  for (int i = 0; i < 3; ++i) peer.send(makeInput(kMarch7At5 + i, 0, 0));
+  CTolmoOutput output{};
+  ASSERT_TRUE(peer.receive(output, kWait));
+  ASSERT_TRUE(peer.receive(output, kWait));
+  kill(pid_, SIGKILL);
+  finish();
+  for (const std::string& file : listFiles(work_ + "/out")) {
+    EXPECT_NE(0u, file.find("brk1_")) << file;
+  }
+  EXPECT_FALSE(fileExists(work_ + "/out/brk1_2012_03"));
+}
+
 // Only the output folder's lock file is there.
 TEST_F(EngineProcessTest, SigtermBeforeTheFirstRecordCreatesNoDayFile) {
   start(TEST_ENGINE_PATH, {"out"});

@@ -71,7 +71,7 @@ class FilesByDate : public DaySink {
     date_ = text;
     open_ = Day{"", std::string(head), 0};
   }
-  void append(DayFile file, std::string_view bytes) override {
+  void append(DayFile file, std::string bytes) override {
     (file == DayFile::kReport ? open_.report : open_.data).append(bytes);
   }
   void closeDay() override {

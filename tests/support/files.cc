@@ -1,11 +1,15 @@
 #include "tests/support/files.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,6 +43,27 @@ std::vector<std::string> listFiles(const std::string& dir) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+bool returnsWithoutBlocking(const std::vector<std::string>& fifos,
+                            const std::function<void()>& action) {
+  std::future<void> done = std::async(std::launch::async, action);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+    done.get();
+    return true;
+  }
+  // A reader waits for a writer and a writer for a reader: give it both, then end them.
+  while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    for (const std::string& fifo : fifos) {
+      const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      usleep(10000);
+      if (writer >= 0) close(writer);
+      if (reader >= 0) close(reader);
+    }
+  }
+  done.get();
+  return false;
 }
 
 }  // namespace test

@@ -1,6 +1,7 @@
 // A day sink that keeps every day's files as strings, for tests of what the engine writes
 // without touching the disk. Days are kept in the order they were opened; a day opened again
-// (a date seen before) starts a new entry, as a restart's files would start empty.
+// (a date seen before) starts a new entry, as a restart's files would start empty. The calls
+// that open, close and retry are logged in their order.
 #ifndef TOLMO_TESTS_SUPPORT_STRING_DAY_SINK_H_
 #define TOLMO_TESTS_SUPPORT_STRING_DAY_SINK_H_
 
@@ -23,15 +24,19 @@ class StringDaySink : public DaySink {
   };
 
   void openDay(const tm& date, std::string_view data_head) override;
-  void append(DayFile file, std::string_view bytes) override;
+  void append(DayFile file, std::string bytes) override;
   void closeDay() override;
+  void retryPending() override;
 
   const std::vector<Day>& days() const { return days_; }
+  // "open YYYY-MM-DD", "close" (of an open day), "retry".
+  const std::vector<std::string>& calls() const { return calls_; }
   // The last day opened with that date; fails the calling test when there is none.
   const Day& day(const std::string& date) const;
 
  private:
   std::vector<Day> days_;
+  std::vector<std::string> calls_;
   bool open_ = false;
 };
 

@@ -78,7 +78,7 @@ struct Decoded {
 // of several hundred thousand records then needs no memory for them).
 enum class Records { kKept, kSummarized };
 
-// Every day-data file opens with its date head: the engine writes it when it opens the file. An
+// Every day-data file opens with its date head: the engine writes it first in every one. An
 // empty file is damaged (nothing at all means a failed write); a file whose first byte is not an
 // ASCII digit is not a day-data file (DecodeError::not_a_day_file), and nothing of it is decoded.
 Decoded decodeDayFile(std::string_view bytes, Records records = Records::kKept);
