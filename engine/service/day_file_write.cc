@@ -62,7 +62,7 @@ DayFileWrite failed(DayFileWrite result) {
 }  // namespace
 
 DayFileWrite writeDayFile(FileSystem& files, const std::string& path, const DayBytes& bytes,
-                          std::string_view empty_day, mode_t mode) {
+                          std::string_view empty_day, mode_t mode, bool goes_on) {
   DayFileWrite result;
   result.path = path;
   Entry entry;
@@ -72,7 +72,9 @@ DayFileWrite writeDayFile(FileSystem& files, const std::string& path, const DayB
     result.ok = result.unchanged = true;
     return result;
   }
-  if (result.found == FoundAtName::kOtherData || result.found == FoundAtName::kNotRegular) {
+  const bool keep = result.found == FoundAtName::kNotRegular ||
+                    (result.found == FoundAtName::kOtherData && !goes_on);
+  if (keep) {
     if (!numberedName(files, path, bytes, &result.path, &result.unchanged)) return failed(result);
     if (result.unchanged) {
       result.ok = true;

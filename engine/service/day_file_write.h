@@ -40,9 +40,11 @@ using DayBytes = std::vector<std::string>;
 // The day's file `bytes` at `path` (created with `mode` narrowed by the umask, through a
 // temporary name). `empty_day` is what the file of a day without content holds: nothing for the
 // report, the date head for the day-data file. A copy under a numbered name that already holds
-// these bytes counts as written.
+// these bytes counts as written. With `goes_on`, a regular file with other data at `path` is an
+// earlier part of the same day (written when an earlier run stopped, from the state this day
+// goes on from) and is replaced.
 DayFileWrite writeDayFile(FileSystem& files, const std::string& path, const DayBytes& bytes,
-                          std::string_view empty_day, mode_t mode);
+                          std::string_view empty_day, mode_t mode, bool goes_on = false);
 
 }  // namespace tolmo
 

@@ -17,14 +17,29 @@ const char kDataSuffix[] = "_TolmoT.dat";
 
 std::string errorText(int error) { return std::strerror(error); }
 
+// A fault that goes away by itself (a full disk): the file waits for a later try rather than
+// going elsewhere.
+bool isPassing(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EIO || error == ENOMEM || error == EINTR ||
+         error == EAGAIN;
+}
+
 }  // namespace
 
 DayFiles::DayFiles(std::vector<std::string> folders, std::ostream& out, FileSystem& files)
     : folders_(std::move(folders)), out_(out), files_(files) {}
 
+DayFiles::~DayFiles() {
+  for (const Unwritten& file : pending_) {
+    out_ << "Day file " << file.path << " is lost unwritten (" << errorText(file.error)
+         << "): the engine ends before it could be written" << std::endl;
+  }
+}
+
 void DayFiles::openDay(const tm& date, std::string_view data_head) {
   closeDay();
   open_ = true;
+  goes_on_ = false;
   date_ = date;
   head_ = std::string(data_head);
   report_.clear();
@@ -46,9 +61,18 @@ void DayFiles::closeDay() {
   const std::string stem = formOutputFilePrefix(date_);
   for (std::size_t i = 0; i < folders_.size(); ++i) {
     const std::string folder = dayFolder(folders_[i], month, false);
-    for (Unwritten file : {Unwritten{i, month, stem + kReportSuffix, stem, report, "", "", 0},
-                           Unwritten{i, month, stem + kDataSuffix, stem, data, head_, "", 0}}) {
-      if (!write(folder, file, false)) pending_.push_back(std::move(file));
+    for (Unwritten file :
+         {Unwritten{i, month, stem + kReportSuffix, stem, report, "", "", 0, goes_on_},
+          Unwritten{i, month, stem + kDataSuffix, stem, data, head_, "", 0, goes_on_}}) {
+      if (folder.empty()) {
+        file.error = errno;
+        file.path = folders_[i] + "/" + month + "/" + file.name;
+        out_ << "Day file " << file.path << " cannot be written: " << errorText(file.error)
+             << "; it is tried again later" << std::endl;
+        pending_.push_back(std::move(file));
+      } else if (!write(folder, file, false)) {
+        pending_.push_back(std::move(file));
+      }
     }
   }
   givePendingUp();
@@ -57,7 +81,8 @@ void DayFiles::closeDay() {
 void DayFiles::retryPending() {
   std::vector<Unwritten> still;
   for (Unwritten& file : pending_) {
-    if (write(dayFolder(folders_[file.folder], file.month, true), file, true)) {
+    const std::string folder = dayFolder(folders_[file.folder], file.month, true);
+    if (!folder.empty() && write(folder, file, true)) {
       out_ << "Day file " << file.path << " written on a later try" << std::endl;
     } else {
       still.push_back(std::move(file));
@@ -85,6 +110,7 @@ std::string DayFiles::getPrefix() const { return kUnitPrefix + std::to_string(kU
 std::string DayFiles::dayFolder(const std::string& folder, const std::string& month, bool quiet) {
   const std::string path = folder + "/" + month;
   if (files_.makeFolder(path)) return path;
+  if (isPassing(errno)) return "";
   if (!quiet) {
     const int error = errno;
     out_ << "Month folder " << path
@@ -96,7 +122,8 @@ std::string DayFiles::dayFolder(const std::string& folder, const std::string& mo
 
 bool DayFiles::write(const std::string& folder, Unwritten& file, bool later) {
   const DayFileWrite written =
-      writeDayFile(files_, folder + "/" + file.name, *file.bytes, file.empty_day, kFileMode);
+      writeDayFile(files_, folder + "/" + file.name, *file.bytes, file.empty_day, kFileMode,
+                   file.goes_on);
   file.path = written.path;
   if (!written.ok) {
     file.error = written.error;

@@ -34,6 +34,8 @@ class DayFiles : public DaySink {
   // Lines go to `out`; `out` and `files` must outlive the day files.
   DayFiles(std::vector<std::string> folders, std::ostream& out,
            FileSystem& files = diskFileSystem());
+  // Names every file still waiting to be written: it is lost with the engine.
+  ~DayFiles() override;
   DayFiles(const DayFiles&) = delete;
   DayFiles& operator=(const DayFiles&) = delete;
 
@@ -42,6 +44,9 @@ class DayFiles : public DaySink {
   void append(DayFile file, std::string bytes) override;
   // Writes the open day's two files into every output folder.
   void closeDay() override;
+  // The open day's files replace the files at its names that hold other data: an earlier part
+  // of the same day, written when an earlier run stopped.
+  void goesOnFromWrittenDay() override { goes_on_ = true; }
   // Writes every file that failed again, whole; one line for each that succeeds.
   void retryPending() override;
   // Files waiting to be written again.
@@ -62,10 +67,12 @@ class DayFiles : public DaySink {
     std::string empty_day;  // what the file of a day without content holds
     std::string path;       // where the last write went
     int error = 0;          // and why it failed
+    bool goes_on = false;   // replaces an earlier part of its day (goesOnFromWrittenDay)
   };
 
-  // The month folder under `folder`, or `folder` itself when it cannot be made; the line that
-  // says so is printed unless `quiet`.
+  // The month folder under `folder`, or `folder` itself when it cannot be made (a link, a file
+  // in its place, no permission), with a line that says so unless `quiet`; "" with errno set
+  // when it cannot be made for now (a full disk): the day's files then wait for a later try.
   std::string dayFolder(const std::string& folder, const std::string& month, bool quiet);
   // Writes the file into `folder`; false when it failed, with the line printed unless `later`.
   bool write(const std::string& folder, Unwritten& file, bool later);
@@ -75,6 +82,7 @@ class DayFiles : public DaySink {
   std::ostream& out_;
   FileSystem& files_;
   bool open_ = false;
+  bool goes_on_ = false;  // of the open day
   tm date_{};
   std::string head_;
   DayBytes report_;  // the open day's

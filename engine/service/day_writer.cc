@@ -27,6 +27,7 @@ void DayWriter::finish(const ModuleList& modules) {
   if (!day_open_) return sink_.retryPending();
   closeDay(modules);
   written_ = true;
+  sink_.retryPending();  // a last try for what failed just now
 }
 
 void DayWriter::reset() {

@@ -304,7 +304,9 @@ class InstalledTreeTest(unittest.TestCase):
             ("systemctl stop", "SIGTERM", True, 1, True, False, "interrupt received"),
             ("a SIGTERM from elsewhere", "SIGTERM", False, 1, True, True, "interrupt received"),
             ("a malformed message", "639 bytes", False, 4, False, True, "input queue failure"),
-            ("a crash", "SIGSEGV", False, -signal.SIGSEGV, False, True, None),
+            # An abort (a failed assertion) stands for a crash: unlike SIGSEGV, the sanitizers
+            # leave it to the kernel, so the status is the signal's in every build.
+            ("a crash", "SIGABRT", False, -signal.SIGABRT, False, True, None),
             ("a second engine on the folder", "second", False, 3, False, False,
              "its start is refused"),
         ]

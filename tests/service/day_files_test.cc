@@ -293,6 +293,11 @@ TEST_F(DayFilesTest, OutputFoldersThatCannotBeUsedAreNamedAndTheOthersGoOn) {
     return "Day file " + folder + "/brk1_2012_03_07_TolmoT" + suffix +
            " cannot be written: " + error + "; it is tried again later\n";
   };
+  // The day files are gone with the engine's end, which says so.
+  const auto lost = [](const std::string& folder, const char* suffix) {
+    return "Day file " + folder + "/brk1_2012_03_07_TolmoT" + suffix +
+           " is lost unwritten (Not a directory): the engine ends before it could be written\n";
+  };
   const Case cases[] = {
       {"the folder lies beneath a file",
        [&](const std::string& bad) {
@@ -303,7 +308,8 @@ TEST_F(DayFilesTest, OutputFoldersThatCannotBeUsedAreNamedAndTheOthersGoOn) {
          const std::string folder = bad + "/out";
          return "Month folder " + month(folder) + " cannot be created: Not a directory, the " +
                 "day files go to " + folder + "\n" + unwritten(folder, ".tol", "Not a directory") +
-                unwritten(folder, ".dat", "Not a directory");
+                unwritten(folder, ".dat", "Not a directory") + lost(folder, ".tol") +
+                lost(folder, ".dat");
        },
        [&](const std::string& bad) { EXPECT_EQ("not a directory", readFile(bad)); }},
       {"a file takes the month folder's name",
@@ -538,9 +544,9 @@ TEST_F(DayFilesInMemoryTest, PendingFilesOfMoreThanSevenDaysAreGivenUpOldestFirs
       "is given up unwritten (No space left on device): at most 7 days "
       "wait to be written again\n";
   const std::string lines = said.str();
-  const std::string last = "Day file out/brk1_2012_03_01_TolmoT.tol " + given_up +
-                           "Day file out/brk1_2012_03_01_TolmoT.dat " + given_up;
-  EXPECT_EQ(8u * 3 + 2, count(lines, "\n")) << lines;  // a month line and two per day, then
+  const std::string last = "Day file out/brk1_2012_03/brk1_2012_03_01_TolmoT.tol " + given_up +
+                           "Day file out/brk1_2012_03/brk1_2012_03_01_TolmoT.dat " + given_up;
+  EXPECT_EQ(8u * 2 + 2, count(lines, "\n")) << lines;  // two per day, then
   ASSERT_GE(lines.size(), last.size());
   EXPECT_EQ(last, lines.substr(lines.size() - last.size())) << lines;
   EXPECT_EQ(14u, files.pendingCount());

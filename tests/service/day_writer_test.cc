@@ -119,8 +119,9 @@ TEST_F(DayWriterTest, FinishWritesTheRunningDayOnceAndClosesIt) {
   EXPECT_EQ("first report: running\nsecond report: \n", sink_.days()[0].report);
   EXPECT_TRUE(sink_.days()[0].closed);
   EXPECT_EQ("running", module(0).note) << "a day written at shutdown is not cleared";
-  EXPECT_EQ((std::vector<std::string>{"open 2012-03-07", "retry", "close", "retry"}), sink_.calls())
-      << "every finish tries the failed files again";
+  EXPECT_EQ((std::vector<std::string>{"open 2012-03-07", "retry", "close", "retry", "retry"}),
+            sink_.calls())
+      << "every finish tries the failed files again, the last day's as well";
 }
 
 TEST_F(DayWriterTest, FinishBeforeAnyRecordWritesNothing) {
@@ -184,12 +185,10 @@ TEST_F(DayWriterTest, FilesAFullDiskRefusedAreWrittenAtTheNextChangeOfDay) {
   EXPECT_EQ("08.03.2012[first blocks: eighth][second blocks: ]", disk.file(month + "8_TolmoT.dat"));
   EXPECT_EQ(4u, disk.files().size());
   EXPECT_EQ(
-      "Month folder out/brk1_2012_03 cannot be created: No space left on device, the day files go "
-      "to out\n"
-      "Day file out/brk1_2012_03_07_TolmoT.tol cannot be written: No space left on device; it is "
-      "tried again later\n"
-      "Day file out/brk1_2012_03_07_TolmoT.dat cannot be written: No space left on device; it is "
-      "tried again later\n"
+      "Day file out/brk1_2012_03/brk1_2012_03_07_TolmoT.tol cannot be written: No space left on "
+      "device; it is tried again later\n"
+      "Day file out/brk1_2012_03/brk1_2012_03_07_TolmoT.dat cannot be written: No space left on "
+      "device; it is tried again later\n"
       "Day file out/brk1_2012_03/brk1_2012_03_07_TolmoT.tol written on a later try\n"
       "Day file out/brk1_2012_03/brk1_2012_03_07_TolmoT.dat written on a later try\n",
       said.str());

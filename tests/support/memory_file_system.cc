@@ -254,6 +254,7 @@ bool MemoryFileSystem::operation(bool write_like) {
     throw Crash(number);
   }
   if (number == fail_at_ || (write_like && full_first_ <= number && number <= full_last_)) {
+    ++failures_;
     errno = ENOSPC;
     return false;
   }

@@ -53,6 +53,8 @@ class MemoryFileSystem : public FileSystem {
   void fillDisk(int first, int last);  // every write-like operation in [first, last] fails
   void crashAt(int operation);         // an append crashing there writes half its bytes
   bool crashed() const { return crashed_; }
+  // How many operations failed with ENOSPC so far.
+  int failures() const { return failures_; }
   // A new process: operations work again (the counting goes on); files opened before it are
   // closed for good.
   void restart();
@@ -93,6 +95,7 @@ class MemoryFileSystem : public FileSystem {
   int full_first_ = 0;
   int full_last_ = -1;
   int crash_at_ = 0;
+  int failures_ = 0;
   bool crashed_ = false;
   int generation_ = 0;  // of the process; files of an earlier one are dead
 };
