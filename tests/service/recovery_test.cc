@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -383,6 +385,34 @@ TEST_F(RecoveryTest, SavedStatesOfLaterFoldersAreNamed) {
                 "folder, " + folder_ + ", holds the saved state the engine goes on from\n",
             out.str());
   std::filesystem::remove_all(other);
+}
+
+}  // namespace
+}  // namespace tolmo
+
+namespace tolmo {
+namespace {
+
+// A FIFO in place of the checkpoint or the journal never holds the engine up: it is named as a
+// state that cannot be read, and the run goes on with recovery.
+TEST_F(RecoveryTest, AFifoInPlaceOfARecoveryFileNeverBlocks) {
+  for (const char* name : {kCheckpointName, kJournalName}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    FilesByDate files;
+    { EngineRun(folder_, files).records(seconds(nine_, 10), false); }
+    std::filesystem::remove(path(name));
+    ASSERT_EQ(0, mkfifo(path(name).c_str(), 0600));
+    std::string said;
+    ASSERT_TRUE(test::returnsWithoutBlocking({path(name)}, [&] {
+      EngineRun second(folder_, files);
+      second.records(seconds(nine_ + 10, 2), true);
+      said = second.said();
+    }));
+    EXPECT_NE(std::string::npos, said.find(path(name) + " cannot be read (Invalid argument)"))
+        << said;
+  }
 }
 
 }  // namespace
