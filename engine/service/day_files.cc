@@ -121,9 +121,8 @@ std::string DayFiles::dayFolder(const std::string& folder, const std::string& mo
 }
 
 bool DayFiles::write(const std::string& folder, Unwritten& file, bool later) {
-  const DayFileWrite written =
-      writeDayFile(files_, folder + "/" + file.name, *file.bytes, file.empty_day, kFileMode,
-                   file.goes_on);
+  const DayFileWrite written = writeDayFile(files_, folder + "/" + file.name, *file.bytes,
+                                            file.empty_day, kFileMode, file.goes_on);
   file.path = written.path;
   if (!written.ok) {
     file.error = written.error;

@@ -62,7 +62,7 @@ class DayWriter {
   DaySink& sink_;
   const CReportManager& clock_;
   bool day_open_ = false;
-  tm day_start_{};       // clock time of the open day's first record
+  tm day_start_{};        // clock time of the open day's first record
   bool written_ = false;  // the day's files were written at the end of a run (finish)
   std::function<void(const tm& day)> day_written_;
 };

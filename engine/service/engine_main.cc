@@ -10,9 +10,9 @@
 #include "engine/runtime/time_zone.h"
 #include "engine/runtime/value_check.h"
 #include "engine/service/day_files.h"
+#include "engine/service/engine_end.h"
 #include "engine/service/engine_modules.h"
 #include "engine/service/file_system.h"
-#include "engine/service/engine_end.h"
 #include "engine/service/folder_lock.h"
 #include "engine/service/input_receiver.h"
 #include "engine/service/interrupt.h"
@@ -113,10 +113,9 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   if (receiver.prepare() == 0 && provider.prepare() == 0) {
     CTolmoInput input{};
     CTolmoOutput output{};
-    outcome = runCycles(
-        Engine{receiver, provider, clock, modules, days, recovery.get(), &gate, &values}, input,
-        output,
-        interruptRequested);
+    outcome =
+        runCycles(Engine{receiver, provider, clock, modules, days, recovery.get(), &gate, &values},
+                  input, output, interruptRequested);
   }
   const EngineEnd end = howCyclesEnded(outcome, receiver, provider);
   if (end == EngineEnd::kInterrupted) {

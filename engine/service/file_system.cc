@@ -171,8 +171,7 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool replaceFile(FileSystem& files, const std::string& path, std::string_view bytes,
-                 mode_t mode) {
+bool replaceFile(FileSystem& files, const std::string& path, std::string_view bytes, mode_t mode) {
   return replaceFile(files, path, mode, [bytes](WritableFile& file) { return file.append(bytes); });
 }
 

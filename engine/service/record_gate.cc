@@ -89,9 +89,8 @@ void RecordGate::endRun() {
   if (run_count_ == 0) return;
   if (run_reason_ == Reason::kNotLater) {
     out_ << "Records not later than the last record taken, " << timeText(*last_)
-         << ", are not calculated: " << recordCount(run_count_) << ", "
-         << timeText(run_first_) << (run_count_ == 1 ? "" : " to " + timeText(run_last_))
-         << std::endl;
+         << ", are not calculated: " << recordCount(run_count_) << ", " << timeText(run_first_)
+         << (run_count_ == 1 ? "" : " to " + timeText(run_last_)) << std::endl;
   } else {
     out_ << "Records dated outside the years 1970 to 9999 are not calculated: "
          << recordCount(run_count_) << ", time stamp " << run_first_.tv_sec

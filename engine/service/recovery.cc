@@ -72,8 +72,8 @@ void nameIgnoredSavedStates(FileSystem& files, const std::vector<std::string>& f
     Entry entry;
     const std::string path = folders[i] + "/" + kCheckpointName;
     if (!files.look(path, &entry) || entry.kind == EntryKind::kNone) continue;
-    out << "Recovery: " << path << " is not read: only the first output folder, "
-        << folders.front() << ", holds the saved state the engine goes on from" << std::endl;
+    out << "Recovery: " << path << " is not read: only the first output folder, " << folders.front()
+        << ", holds the saved state the engine goes on from" << std::endl;
   }
 }
 
@@ -111,9 +111,9 @@ std::unique_ptr<Recovery::Saved> Recovery::readSaved() {
   if (!files_.read(checkpoint_path_, kMaxCheckpointBytes, &bytes)) {
     if (errno == ENOENT) return nullptr;
     out_ << "Recovery: the saved state " << checkpoint_path_ << " cannot be read ("
-         << (errno == EFBIG ? "it is larger than " + std::to_string(kMaxCheckpointBytes >> 20) +
-                                  " MiB"
-                            : errorText())
+         << (errno == EFBIG
+                 ? "it is larger than " + std::to_string(kMaxCheckpointBytes >> 20) + " MiB"
+                 : errorText())
          << "), the engine starts afresh" << std::endl;
     return nullptr;
   }
@@ -250,8 +250,8 @@ void Recovery::resume(const Saved& saved) {
   }
   last_ = saved.last;
   const int replayed = replay(saved);
-  out_ << "Recovery: the engine goes on from the state saved at " << timeText(saved.last)
-       << " and " << replayed << " journaled records, up to " << timeText(last_) << std::endl;
+  out_ << "Recovery: the engine goes on from the state saved at " << timeText(saved.last) << " and "
+       << replayed << " journaled records, up to " << timeText(last_) << std::endl;
   resumed_ = last_;
   checkpoint(false);
 }

@@ -54,7 +54,8 @@ class Service {
       : files_({"out"}, out, fs),
         days_(files_, clock_),
         recovery_(
-            fs, "out", calculationSettings(settings_), EngineState{clock_, days_, modules_, &values_},
+            fs, "out", calculationSettings(settings_),
+            EngineState{clock_, days_, modules_, &values_},
             [this](const CTolmoInput& record) {
               CTolmoOutput output{};
               runRecord(clock_, days_, modules_, record, output, &values_);
@@ -115,7 +116,6 @@ class Service {
   RecordGate gate_;
 };
 
-
 // Every day file in the output folder, path and bytes.
 std::vector<std::pair<std::string, std::string>> dayFiles(const MemoryFileSystem& fs) {
   std::vector<std::pair<std::string, std::string>> found;
@@ -130,13 +130,16 @@ std::string differences(const std::vector<std::pair<std::string, std::string>>& 
                         const std::vector<std::pair<std::string, std::string>>& got) {
   std::string text;
   for (const auto& [name, bytes] : expected) {
-    const auto it = std::find_if(got.begin(), got.end(), [&](const auto& f) { return f.first == name; });
-    if (it == got.end()) text += " missing " + name;
-    else if (it->second != bytes) text += " differs " + name;
+    const auto it =
+        std::find_if(got.begin(), got.end(), [&](const auto& f) { return f.first == name; });
+    if (it == got.end())
+      text += " missing " + name;
+    else if (it->second != bytes)
+      text += " differs " + name;
   }
   for (const auto& [name, bytes] : got) {
-    const auto it =
-        std::find_if(expected.begin(), expected.end(), [&](const auto& f) { return f.first == name; });
+    const auto it = std::find_if(expected.begin(), expected.end(),
+                                 [&](const auto& f) { return f.first == name; });
     if (it == expected.end()) text += " extra " + name;
   }
   return text;

@@ -1,7 +1,6 @@
 #include "engine/service/recovery.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -101,7 +100,8 @@ CTolmoInput record(time_t t, double value = 1) {
 
 std::vector<CTolmoInput> seconds(time_t first, int count) {
   std::vector<CTolmoInput> records;
-  for (time_t t = first; t < first + count; ++t) records.push_back(record(t, static_cast<double>(t % 7)));
+  for (time_t t = first; t < first + count; ++t)
+    records.push_back(record(t, static_cast<double>(t % 7)));
   return records;
 }
 
@@ -191,6 +191,7 @@ class RecoveryTest : public ::testing::Test {
 
   std::string folder_;
   const time_t nine_ = utcStamp(2012, 3, 7, 9).tv_sec;
+  const time_t april7_ = utcStamp(2012, 4, 7, 9).tv_sec;
 };
 
 void expectSameFiles(const std::map<std::string, FilesByDate::Day>& expected,
@@ -214,27 +215,86 @@ TEST_F(RecoveryTest, RestartsGiveTheUninterruptedRunsFiles) {
     bool stopped;
     std::vector<CTolmoInput> after;
     std::vector<CTolmoInput> fed;
+    std::vector<std::string> dates;  // of the day files written
   } const cases[] = {
-      {"a later record of the day after a kill", seconds(nine_, 10), false,
-       seconds(nine_ + 10, 5), seconds(nine_, 15)},
-      {"the named record re-sent after a stop", seconds(nine_, 10), true, seconds(nine_ + 9, 6),
-       seconds(nine_, 15)},
-      {"the named record re-sent after a kill", seconds(nine_, 10), false, seconds(nine_ + 9, 6),
-       seconds(nine_, 15)},
-      {"a re-send from ten records earlier", seconds(nine_, 10), false, seconds(nine_, 15),
-       seconds(nine_, 15)},
-      {"records left in the queue, then a re-send", seconds(nine_, 10), false,
-       seconds(nine_ + 10, 10) + seconds(nine_ + 5, 21), seconds(nine_, 26)},
-      {"a kill just after midnight, re-sent from before it", seconds(midnight - 5, 7), false,
-       seconds(midnight - 7, 12), seconds(midnight - 5, 10)},
-      {"a stop at 23:59:59, going on at midnight", seconds(midnight - 5, 5), true,
-       seconds(midnight, 3), seconds(midnight - 5, 8)},
-      {"a two-day gap after a kill", seconds(nine_, 10), false, seconds(nine_ + 2 * 86400, 5),
-       seconds(nine_, 10) + seconds(nine_ + 2 * 86400, 5)},
-      {"a thirty-day gap after a stop", seconds(nine_, 10), true, seconds(nine_ + 30 * 86400, 5),
-       seconds(nine_, 10) + seconds(nine_ + 30 * 86400, 5)},
+      {"a later record of the day after a kill",
+       seconds(nine_, 10),
+       false,
+       seconds(nine_ + 10, 5),
+       seconds(nine_, 15),
+       {"2012-03-07"}},
+      {"the named record re-sent after a stop",
+       seconds(nine_, 10),
+       true,
+       seconds(nine_ + 9, 6),
+       seconds(nine_, 15),
+       {"2012-03-07"}},
+      {"the named record re-sent after a kill",
+       seconds(nine_, 10),
+       false,
+       seconds(nine_ + 9, 6),
+       seconds(nine_, 15),
+       {"2012-03-07"}},
+      {"a re-send from ten records earlier",
+       seconds(nine_, 10),
+       false,
+       seconds(nine_, 15),
+       seconds(nine_, 15),
+       {"2012-03-07"}},
+      {"records left in the queue, then a re-send",
+       seconds(nine_, 10),
+       false,
+       seconds(nine_ + 10, 10) + seconds(nine_ + 5, 21),
+       seconds(nine_, 26),
+       {"2012-03-07"}},
+      {"a kill just after midnight, re-sent from before it",
+       seconds(midnight - 5, 7),
+       false,
+       seconds(midnight - 7, 12),
+       seconds(midnight - 5, 10),
+       {"2012-03-07", "2012-03-08"}},
+      {"a stop at 23:59:59, going on at midnight",
+       seconds(midnight - 5, 5),
+       true,
+       seconds(midnight, 3),
+       seconds(midnight - 5, 8),
+       {"2012-03-07", "2012-03-08"}},
+      {"a two-day gap after a kill",
+       seconds(nine_, 10),
+       false,
+       seconds(nine_ + 2 * 86400, 5),
+       seconds(nine_, 10) + seconds(nine_ + 2 * 86400, 5),
+       {"2012-03-07", "2012-03-09"}},
+      {"a thirty-day gap after a stop",
+       seconds(nine_, 10),
+       true,
+       seconds(nine_ + 30 * 86400, 5),
+       seconds(nine_, 10) + seconds(nine_ + 30 * 86400, 5),
+       {"2012-03-07", "2012-04-06"}},
       {"a kill two records after the hourly checkpoint, the hour re-sent",
-       seconds(nine_ - 5, 8), false, seconds(nine_, 10), seconds(nine_ - 5, 15)},
+       seconds(nine_ - 5, 8),
+       false,
+       seconds(nine_, 10),
+       seconds(nine_ - 5, 15),
+       {"2012-03-07"}},
+      {"a record a day early amid the records after a kill",
+       seconds(nine_, 10),
+       false,
+       seconds(nine_ + 10, 2) + seconds(nine_ - 86400, 1) + seconds(nine_ + 12, 3),
+       seconds(nine_, 15),
+       {"2012-03-07"}},
+      {"a record a month ahead amid the records after a kill",
+       seconds(nine_, 10),
+       false,
+       seconds(nine_ + 10, 2) + seconds(april7_, 1) + seconds(nine_ + 12, 3),
+       seconds(nine_, 15),
+       {"2012-03-07"}},
+      {"a jump of one month that lasts, after a stop",
+       seconds(nine_, 10),
+       true,
+       seconds(nine_ + 10, 2) + seconds(april7_, 3),
+       seconds(nine_, 12) + seconds(april7_, 3),
+       {"2012-03-07", "2012-04-07"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,7 +304,11 @@ TEST_F(RecoveryTest, RestartsGiveTheUninterruptedRunsFiles) {
     { EngineRun(folder_, files).records(c.before, c.stopped); }
     EngineRun second(folder_, files);
     second.records(c.after, true);
-    expectSameFiles(uninterrupted(c.fed), files.days);
+    const auto expected = uninterrupted(c.fed);
+    std::vector<std::string> dates;
+    for (const auto& day : expected) dates.push_back(day.first);
+    EXPECT_EQ(c.dates, dates);
+    expectSameFiles(expected, files.days);
     EXPECT_EQ(std::string::npos, second.said().find("not resumed")) << second.said();
   }
 }
@@ -275,12 +339,16 @@ TEST_F(RecoveryTest, EarlierDayOrOtherSettingsCompleteTheSavedDayAndStartAfresh)
     std::string line;
     std::vector<std::string> written;
   } const cases[] = {
-      {"a re-run of the day before", nine_ - 86400 + 3598, "BaseFunc20=1",
+      {"a re-run of the day before",
+       nine_ - 86400 + 3598,
+       "BaseFunc20=1",
        "Recovery: the state saved at 2012.03.07_09:00:09 is not resumed: the first record, "
        "2012.03.06_09:59:58, lies on an earlier day; the files of its day were completed up to "
        "2012.03.07_09:00:09\n",
        {"2012-03-07: today 10, in all 10\n", "2012-03-06: today 2, in all 2\n"}},
-      {"other settings", nine_ + 10, "BaseFunc20=0",
+      {"other settings",
+       nine_ + 10,
+       "BaseFunc20=0",
        "Recovery: the state saved at 2012.03.07_09:00:09 is not resumed: it was calculated with "
        "the settings \"BaseFunc20=1\", this run has \"BaseFunc20=0\"; the files of its day were "
        "completed up to 2012.03.07_09:00:09\n",
@@ -313,8 +381,7 @@ TEST_F(RecoveryTest, DamagedFilesAreNamed) {
       {"a flipped byte", kCheckpointName, [](std::string& b) { b[b.size() / 2] ^= 0x55; },
        "is damaged (its checksum does not match), the engine starts afresh", false},
       {"another layout", kCheckpointName, [](std::string& b) { b[8] = 1; },
-       "is damaged (a saved state of another layout, version 1), the engine starts afresh",
-       false},
+       "is damaged (a saved state of another layout, version 1), the engine starts afresh", false},
       {"no saved state at all", kCheckpointName, [](std::string& b) { b = "hello"; },
        "is damaged (not a saved state), the engine starts afresh", false},
       {"2560 zero bytes after the journal", kJournalName,
