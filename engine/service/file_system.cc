@@ -109,6 +109,22 @@ class Disk : public FileSystem {
     return got == 0;
   }
 
+  bool readHead(const std::string& path, std::size_t count, std::string* bytes) override {
+    const int fd = openRegular(path);
+    if (fd < 0) return false;
+    bytes->assign(count, '\0');
+    std::size_t got = 0;
+    ssize_t n = 0;
+    while (got < count && ((n = ::read(fd, &(*bytes)[got], count - got)) > 0 ||
+                           (n < 0 && errno == EINTR))) {
+      if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    KeepErrno keep;
+    ::close(fd);
+    bytes->resize(got);
+    return n >= 0;
+  }
+
   bool look(const std::string& path, Entry* entry) override {
     struct stat info {};
     *entry = Entry{};

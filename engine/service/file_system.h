@@ -48,6 +48,9 @@ class FileSystem {
   // The whole content of the regular file at `path`, if it holds at most `limit` bytes; errno
   // ENOENT when nothing is there, EFBIG when it is larger, EINVAL when it is no regular file.
   virtual bool read(const std::string& path, std::size_t limit, std::string* bytes) = 0;
+  // The first `count` bytes of the regular file at `path` (all of it when it is shorter), so
+  // that a file's head is checked before the file is read whole. Fails as read does.
+  virtual bool readHead(const std::string& path, std::size_t count, std::string* bytes) = 0;
   // What stands at `path`, without following a link; false only when the look fails (a
   // missing entry is kNone, not a failure).
   virtual bool look(const std::string& path, Entry* entry) = 0;

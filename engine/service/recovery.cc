@@ -106,9 +106,25 @@ Recovery::Recovery(FileSystem& files, const std::string& folder, std::string set
 
 Recovery::~Recovery() = default;
 
+// What is wrong with a checkpoint's head (its magic and layout version), or "".
+static std::string headProblem(std::string_view head) {
+  if (head.size() < kCheckpointHeadBytes ||
+      head.substr(0, kCheckpointMagic.size()) != kCheckpointMagic) {
+    return "not a saved state";
+  }
+  StateReader in(head.substr(kCheckpointMagic.size()));
+  const uint32_t version = in.u32();
+  if (version != kRecoveryVersion) {
+    return "a saved state of another layout, version " + std::to_string(version);
+  }
+  return "";
+}
+
 std::unique_ptr<Recovery::Saved> Recovery::readSaved() {
   std::string bytes;
-  if (!files_.read(checkpoint_path_, kMaxCheckpointBytes, &bytes)) {
+  // The head is checked first, and the whole file read only within its bound.
+  if (!files_.readHead(checkpoint_path_, kCheckpointHeadBytes, &bytes) ||
+      (headProblem(bytes).empty() && !files_.read(checkpoint_path_, kMaxCheckpointBytes, &bytes))) {
     if (errno == ENOENT) return nullptr;
     out_ << "Recovery: the saved state " << checkpoint_path_ << " cannot be read ("
          << (errno == EFBIG
@@ -118,25 +134,18 @@ std::unique_ptr<Recovery::Saved> Recovery::readSaved() {
     return nullptr;
   }
   auto saved = std::make_unique<Saved>();
-  std::string problem;
-  StateReader in(bytes);
-  if (bytes.size() < kCheckpointHeadBytes + 3 * kChecksumBytes ||
-      bytes.compare(0, kCheckpointMagic.size(), kCheckpointMagic) != 0) {
-    problem = "not a saved state";
-  } else {
-    StateReader head(std::string_view(bytes).substr(kCheckpointMagic.size()));
-    const uint32_t version = head.u32();
-    saved->id = head.u64();
-    saved->last.tv_sec = head.i64();
-    saved->last.tv_nsec = head.i64();
-    saved->day_written = head.boolean();
-    saved->settings = head.str();
-    saved->state = head.str();
-    const uint64_t checksum = head.u64();
-    const std::size_t content = bytes.size() - kChecksumBytes;
-    if (version != kRecoveryVersion) {
-      problem = "a saved state of another layout, version " + std::to_string(version);
-    } else if (!head.ok() || !head.atEnd()) {
+  std::string problem = headProblem(bytes);
+  if (problem.empty()) {
+    StateReader in(std::string_view(bytes).substr(kCheckpointMagic.size() + 4));
+    saved->id = in.u64();
+    saved->last.tv_sec = in.i64();
+    saved->last.tv_nsec = in.i64();
+    saved->day_written = in.boolean();
+    saved->settings = in.str();
+    saved->state = in.str();
+    const uint64_t checksum = in.u64();
+    const std::size_t content = bytes.size() - std::min(bytes.size(), kChecksumBytes);
+    if (!in.ok() || !in.atEnd()) {
       problem = "its length does not match its content";
     } else if (checksum != stateChecksum(std::string_view(bytes).substr(0, content))) {
       problem = "its checksum does not match";

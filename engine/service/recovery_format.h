@@ -19,7 +19,8 @@
 //        u64      state length N, then N bytes: the engine's state (modules, clock, day writer)
 //        u64      checksum of every byte before it
 //
-// A checkpoint larger than kMaxCheckpointBytes is refused before it is read.
+// Its head (magic and version) is checked before the file is read whole, and a checkpoint larger
+// than kMaxCheckpointBytes is refused unread.
 //
 // The journal, appended to record by record, begun afresh after every checkpoint:
 //

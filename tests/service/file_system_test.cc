@@ -179,6 +179,42 @@ TEST_P(FileSystemContract, ReadGivesOnlyWholeRegularFilesWithinTheLimit) {
   }
 }
 
+// A head is the first bytes of a regular file, whatever its length; anything else is refused as
+// read refuses it, without blocking.
+TEST_P(FileSystemContract, ReadHeadGivesTheFirstBytesOfARegularFile) {
+  struct Case {
+    const char* name;
+    Planted planted;
+    const char* bytes;
+    const char* head;  // of 4 bytes
+    int error;         // 0: read
+  } const cases[] = {
+      {"a longer file", Planted::kFile, "TOLMOCHK", "TOLM", 0},
+      {"a shorter file", Planted::kFile, "TO", "TO", 0},
+      {"nothing", Planted::kNothing, "", "", ENOENT},
+      {"a FIFO", Planted::kFifo, "", "", EINVAL},
+      {"a symbolic link to a file", Planted::kLink, "", "", EINVAL},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = plant("head" + std::to_string(++n), c.planted, c.bytes);
+    std::string bytes;
+    bool read = false;
+    int error = 0;
+    ASSERT_TRUE(withoutBlocking(path, [&] {
+      read = files_->readHead(path, 4, &bytes);
+      error = errno;
+    }));
+    EXPECT_EQ(c.error == 0, read);
+    if (c.error == 0) {
+      EXPECT_EQ(c.head, bytes);
+    } else {
+      EXPECT_EQ(c.error, error) << std::strerror(error);
+    }
+  }
+}
+
 TEST_P(FileSystemContract, LookTellsWhatStandsAtAPathWithoutFollowingALink) {
   struct Case {
     Planted planted;

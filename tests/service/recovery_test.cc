@@ -484,3 +484,22 @@ TEST_F(RecoveryTest, AFifoInPlaceOfARecoveryFileNeverBlocks) {
 
 }  // namespace
 }  // namespace tolmo
+
+namespace tolmo {
+namespace {
+
+// A checkpoint larger than its bound is refused before it is read (a sparse file here: the
+// test reads nothing of it either).
+TEST_F(RecoveryTest, ACheckpointLargerThanItsBoundIsNotRead) {
+  FilesByDate files;
+  { EngineRun(folder_, files).records(seconds(nine_, 10), false); }
+  std::filesystem::resize_file(path(kCheckpointName), kMaxCheckpointBytes + 1);
+  EngineRun second(folder_, files);
+  second.records(seconds(nine_ + 10, 2), true);
+  EXPECT_EQ("Recovery: the saved state " + path(kCheckpointName) +
+                " cannot be read (it is larger than 512 MiB), the engine starts afresh\n",
+            second.said());
+}
+
+}  // namespace
+}  // namespace tolmo

@@ -110,6 +110,12 @@ bool MemoryFileSystem::read(const std::string& path, std::size_t limit, std::str
   return true;
 }
 
+bool MemoryFileSystem::readHead(const std::string& path, std::size_t count, std::string* bytes) {
+  if (!read(path, std::string::npos, bytes)) return false;
+  if (bytes->size() > count) bytes->resize(count);
+  return true;
+}
+
 bool MemoryFileSystem::look(const std::string& path, Entry* entry) {
   if (!alive()) return false;
   *entry = Entry{};

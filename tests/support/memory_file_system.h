@@ -40,6 +40,7 @@ class MemoryFileSystem : public FileSystem {
   // still open when its name is removed or renamed keeps its bytes, as on a disk.
   std::unique_ptr<WritableFile> create(const std::string& path, mode_t mode) override;
   bool read(const std::string& path, std::size_t limit, std::string* bytes) override;
+  bool readHead(const std::string& path, std::size_t count, std::string* bytes) override;
   bool look(const std::string& path, Entry* entry) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;
