@@ -235,3 +235,29 @@ TEST_F(CrashPointTest, AFullDiskAtAnyFileOperationLosesNothing) {
 
 }  // namespace
 }  // namespace tolmo
+
+namespace tolmo {
+namespace {
+
+// A clean stop in the middle of the first day, and another in the second: each stop writes its
+// day as far as it goes, and the day goes on after the restart and replaces those files, so
+// that the folder ends as the uninterrupted run left it (and holds no numbered copy).
+TEST_F(CrashPointTest, StopsAndRestartsMidDayGiveTheUninterruptedRunsFiles) {
+  test::MemoryFileSystem fs;
+  std::ostringstream out;
+  std::size_t from = 0;
+  for (const std::size_t stop : {std::size_t{40}, std::size_t{120}, records_->size()}) {
+    Service service(fs, out);
+    const std::size_t resend = resendFrom(service.named());
+    const std::vector<CTolmoInput> part(records_->begin(), records_->begin() + stop);
+    service.feed(part, resend);
+    service.stop();
+    from = stop;
+  }
+  EXPECT_EQ(records_->size(), from);
+  ASSERT_EQ("", differences(*reference_, dayFiles(fs))) << out.str();
+  EXPECT_EQ(std::string::npos, out.str().find("is kept")) << out.str();
+}
+
+}  // namespace
+}  // namespace tolmo
