@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -128,19 +129,19 @@ std::vector<std::pair<std::string, std::string>> dayFiles(const MemoryFileSystem
 // The names of the files that differ from the reference, or are missing or extra.
 std::string differences(const std::vector<std::pair<std::string, std::string>>& expected,
                         const std::vector<std::pair<std::string, std::string>>& got) {
+  const std::map<std::string, std::string> want(expected.begin(), expected.end());
+  const std::map<std::string, std::string> have(got.begin(), got.end());
   std::string text;
-  for (const auto& [name, bytes] : expected) {
-    const auto it =
-        std::find_if(got.begin(), got.end(), [&](const auto& f) { return f.first == name; });
-    if (it == got.end())
-      text += " missing " + name;
-    else if (it->second != bytes)
-      text += " differs " + name;
+  for (const auto& file : want) {
+    const auto it = have.find(file.first);
+    if (it == have.end()) {
+      text += " missing " + file.first;
+    } else if (it->second != file.second) {
+      text += " differs " + file.first;
+    }
   }
-  for (const auto& [name, bytes] : got) {
-    const auto it = std::find_if(expected.begin(), expected.end(),
-                                 [&](const auto& f) { return f.first == name; });
-    if (it == expected.end()) text += " extra " + name;
+  for (const auto& file : have) {
+    if (want.count(file.first) == 0) text += " extra " + file.first;
   }
   return text;
 }
