@@ -14,6 +14,8 @@ const char kUnitPrefix[] = "brk";
 constexpr int kUnitNumber = 1;
 const char kReportSuffix[] = "_TolmoT.tol";
 const char kDataSuffix[] = "_TolmoT.dat";
+const char kRunningReportSuffix[] = "_TolmoT.running.tol";
+const char kRunningDataSuffix[] = "_TolmoT.running.dat";
 
 std::string errorText(int error) { return std::strerror(error); }
 
@@ -78,6 +80,40 @@ void DayFiles::closeDay() {
   givePendingUp();
 }
 
+void DayFiles::writeRunningDay(const std::vector<std::string>& data,
+                               const std::vector<std::string>& report) {
+  if (!open_) return;
+  const std::string month = formOutputDirByMonth(date_);
+  const std::string stem = formOutputFilePrefix(date_);
+  bool failed = false;
+  for (const std::string& output : folders_) {
+    const std::string folder = dayFolder(output, month, true);
+    for (const auto& file : {std::make_pair(kRunningDataSuffix, &data),
+                             std::make_pair(kRunningReportSuffix, &report)}) {
+      const std::string path =
+          (folder.empty() ? output + "/" + month : folder) + "/" + stem + file.first;
+      const bool head = file.second == &data;
+      const bool written =
+          !folder.empty() && replaceFile(files_, path, kFileMode, [&](WritableFile& out) {
+            if (head && !out.append(head_)) return false;
+            for (const std::string& piece : *file.second) {
+              if (!out.append(piece)) return false;
+            }
+            return true;
+          });
+      if (!written && !failed && !running_failed_) {
+        out_ << "Running day file " << path << " cannot be written: " << errorText(errno)
+             << "; it is tried again at the next interval" << std::endl;
+      }
+      failed = failed || !written;
+    }
+  }
+  if (running_failed_ && !failed) {
+    out_ << "Running day files of " << stem << " written again" << std::endl;
+  }
+  running_failed_ = failed;
+}
+
 void DayFiles::retryPending() {
   std::vector<Unwritten> still;
   for (Unwritten& file : pending_) {
@@ -120,10 +156,17 @@ std::string DayFiles::dayFolder(const std::string& folder, const std::string& mo
   return folder;
 }
 
+// The running-day file that stood for a day file goes once the day file is written.
+void DayFiles::removeRunningFile(const std::string& folder, const std::string& name) {
+  const std::size_t suffix = name.rfind(".");
+  files_.remove(folder + "/" + name.substr(0, suffix) + ".running" + name.substr(suffix));
+}
+
 bool DayFiles::write(const std::string& folder, Unwritten& file, bool later) {
   const DayFileWrite written = writeDayFile(files_, folder + "/" + file.name, *file.bytes,
                                             file.empty_day, kFileMode, file.goes_on);
   file.path = written.path;
+  if (written.ok) removeRunningFile(folder, file.name);
   if (!written.ok) {
     file.error = written.error;
     if (!later) {

@@ -49,6 +49,11 @@ class DayFiles : public DaySink {
   void goesOnFromWrittenDay() override { goes_on_ = true; }
   // Writes every file that failed again, whole; one line for each that succeeds.
   void retryPending() override;
+  // Writes "<stem>_TolmoT.running.dat" and ".running.tol" beside the day's files in every output
+  // folder, each whole through a temporary name; closing the day removes them. A failure prints
+  // one line when the running day could be written before, and one when it can again.
+  void writeRunningDay(const std::vector<std::string>& data,
+                       const std::vector<std::string>& report) override;
   // Files waiting to be written again.
   std::size_t pendingCount() const { return pending_.size(); }
 
@@ -83,6 +88,9 @@ class DayFiles : public DaySink {
   FileSystem& files_;
   bool open_ = false;
   bool goes_on_ = false;  // of the open day
+  bool running_failed_ = false;  // the last running-day write failed
+
+  void removeRunningFile(const std::string& folder, const std::string& name);
   tm date_{};
   std::string head_;
   DayBytes report_;  // the open day's

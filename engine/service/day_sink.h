@@ -6,7 +6,9 @@
 
 #include <ctime>
 #include <string>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolmo {
 
@@ -26,6 +28,11 @@ class DaySink {
   // Tries again the files of closed days that could not be written; a sink that cannot fail
   // has nothing to do.
   virtual void retryPending() {}
+  // The open day as it would be written if it ended now: its day-data blocks and its report, in
+  // pieces (the day-data file's date head is the sink's). A sink that shows no running day has
+  // nothing to do.
+  virtual void writeRunningDay(const std::vector<std::string>& /*data*/,
+                               const std::vector<std::string>& /*report*/) {}
   // Said of the open day, before its content: the files of this day on disk hold an earlier
   // part of it (written when an earlier run stopped), which its content goes on from, so they
   // are replaced rather than kept.

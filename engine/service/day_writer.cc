@@ -37,6 +37,15 @@ void DayWriter::reset() {
 
 void DayWriter::retryPending() { sink_.retryPending(); }
 
+void DayWriter::writeRunning(const ModuleList& modules) {
+  if (!day_open_) return;
+  std::vector<std::string> data;
+  std::vector<std::string> report;
+  for (const auto& module : modules) data.push_back(module->dayData(day_start_));
+  for (const auto& module : modules) report.push_back(module->dayReport());
+  sink_.writeRunningDay(data, report);
+}
+
 void DayWriter::saveState(StateWriter& out) const {
   out.boolean(day_open_);
   out.time(day_start_);

@@ -41,6 +41,9 @@ class DayWriter {
   // The sink tries again the files of earlier days it could not write (the recovery calls it at
   // each checkpoint).
   void retryPending();
+  // Hands the open day, as it would be written if it ended now, to the sink as the running day;
+  // the modules keep everything.
+  void writeRunning(const ModuleList& modules);
 
   // Whether a day is open, when it began and whether its files were written when a run ended,
   // for the recovery checkpoint. loadState starts the saved day afresh in the sink, as its first

@@ -19,9 +19,13 @@
 #include "engine/service/output_provider.h"
 #include "engine/service/record_gate.h"
 #include "engine/service/recovery.h"
+#include "engine/service/running_day.h"
 
 namespace tolmo {
 namespace {
+
+// Seconds of wall clock between two writes of the running day.
+constexpr time_t kLiveInterval = 60;
 
 // The first three lines are the engine's fixed diagnostics; the fourth says what the brackets of
 // the third do not: a folder is required.
@@ -108,14 +112,14 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
     recovery->start();
   }
   RecordGate gate(clock.get_TimeZone(), out);
+  RunningDay running(days, modules, kLiveInterval, recovery.get());
 
   CycleOutcome outcome{1, false};
   if (receiver.prepare() == 0 && provider.prepare() == 0) {
     CTolmoInput input{};
     CTolmoOutput output{};
-    outcome =
-        runCycles(Engine{receiver, provider, clock, modules, days, recovery.get(), &gate, &values},
-                  input, output, interruptRequested);
+    outcome = runCycles(Engine{receiver, provider, clock, modules, days, &running, &gate, &values},
+                        input, output, interruptRequested);
   }
   const EngineEnd end = howCyclesEnded(outcome, receiver, provider);
   if (end == EngineEnd::kInterrupted) {
