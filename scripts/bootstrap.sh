@@ -9,7 +9,7 @@ set -euo pipefail
 usage="usage: scripts/bootstrap.sh [--tests]
 Installs the Debian packages the programs and the demo need, when they are missing (as root).
   --tests    also those the tests need (GoogleTest, Google Benchmark, Clang, Chromium,
-             the Debian package tools, systemd's unit check)"
+             the Debian package tools, systemd's unit check, promtool)"
 answer_common_options bootstrap.sh "$usage" 1 "$@"
 
 packages=(
@@ -27,6 +27,7 @@ test_packages=(
   dpkg-dev                # dpkg-shlibdeps: the Debian package built by the installed-tree test
   lintian                 # checks that package as Debian's own packages are checked
   systemd                 # systemd-analyze: checks the service unit
+  prometheus              # promtool: checks the engine's metrics file
 )
 for argument in "$@"; do
   case "$argument" in

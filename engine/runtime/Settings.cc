@@ -29,6 +29,7 @@ const char kReadError[] = "read error";
 static_assert(CSettings::kMaxFileBytes == 1048576, "kTooLarge names the limit");
 
 const char kRecoveryPath[] = "Settings.Tolmo_T.Program.Recovery";
+const char kLiveIntervalPath[] = "Settings.Tolmo_T.Program.LiveInterval";
 const char kValueRangesPath[] = "Settings.Tolmo_T.Program.ValueRanges";
 
 // Element texts are kept untrimmed; the stream conversion skips white space around a number
@@ -52,6 +53,13 @@ struct UnsignedWithoutSign {
     return boost::make_optional(read && text.find('-') == std::string::npos, value);
   }
 };
+
+// Reads the optional unsigned element at `path` into `value` when it is there; throws
+// ptree_bad_data, leaving `value` as it was, when its text is not an unsigned number.
+void readOptionalUnsigned(const pt::ptree& tree, const char* path, unsigned int& value) {
+  const boost::optional<const pt::ptree&> element = tree.get_child_optional(path);
+  if (element) value = element->get_value<unsigned int>(UnsignedWithoutSign());
+}
 
 // The stream conversion for a bound of a value range (white space around the number allowed,
 // nothing else), refusing what is not finite: an overflow such as "1e999" already fails the
@@ -230,15 +238,27 @@ void CSettings::ParseSettings(const pt::ptree& tree, std::ostream& out) {
     out << "Bad settings: unknown error" << std::endl;
   }
   ParseRecovery(tree, out);
+  ParseLiveInterval(tree, out);
   ParseValueRanges(tree, out);
 }
 
 void CSettings::ParseRecovery(const pt::ptree& tree, std::ostream& out) {
   try {
-    const boost::optional<const pt::ptree&> element = tree.get_child_optional(kRecoveryPath);
-    if (element) Recovery = element->get_value<unsigned int>(UnsignedWithoutSign());
+    readOptionalUnsigned(tree, kRecoveryPath, Recovery);
   } catch (const pt::ptree_bad_data& e) {
     out << "Bad data: " << e.what() << std::endl;
+  } catch (const std::exception& e) {
+    out << "Bad settings: " << oneLine(e.what()) << std::endl;
+  } catch (...) {
+    out << "Bad settings: unknown error" << std::endl;
+  }
+}
+
+void CSettings::ParseLiveInterval(const pt::ptree& tree, std::ostream& out) {
+  try {
+    readOptionalUnsigned(tree, kLiveIntervalPath, LiveInterval);
+  } catch (const pt::ptree_bad_data& e) {
+    out << "Bad data: " << e.what() << " (" << kLiveIntervalPath << ")" << std::endl;
   } catch (const std::exception& e) {
     out << "Bad settings: " << oneLine(e.what()) << std::endl;
   } catch (...) {

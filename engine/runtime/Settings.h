@@ -46,9 +46,10 @@ class CSettings {
   // with one line on `out`, as does any other failure ("Bad settings: <what>"). Then, whatever
   // the sequence gave, the optional Recovery value: without its element it keeps its value
   // silently; text that is not an unsigned decimal number (a minus sign included) prints one
-  // "Bad data: ..." line and keeps it. Then the optional value ranges, each bound alike: a bound
-  // that is not a finite number prints one "Bad data: ..." line naming its element and is kept;
-  // a kind whose Min is not below its Max prints one line and keeps both.
+  // "Bad data: ..." line and keeps it. Then the optional LiveInterval alike, its line naming its
+  // element. Then the optional value ranges, each bound alike: a bound that is not a finite
+  // number prints one "Bad data: ..." line naming its element and is kept; a kind whose Min is
+  // not below its Max prints one line and keeps both.
   void ParseSettings(const boost::property_tree::ptree& tree, std::ostream& out);
 
   // StationPrefix followed by BlockNo as a signed decimal, e.g. "brk1".
@@ -63,6 +64,9 @@ class CSettings {
   unsigned int BaseFunc20 = 1;
   // Settings.Tolmo_T.Program.Recovery: 0 switches the crash recovery off (batch replays).
   unsigned int Recovery = 1;
+  // Settings.Tolmo_T.Program.LiveInterval: the least wall-clock time, in seconds, between two
+  // writes of the status files; 0 writes none.
+  unsigned int LiveInterval = 60;
   // Settings.Tolmo_T.Program.ValueRanges.<kind>.Min and .Max, the kind named as in
   // tolmo::kChannelKindFacts ("Temperature", "Pressure"): the plausible range of the channels
   // of each kind. Each element is optional; the defaults are the table's.
@@ -70,6 +74,7 @@ class CSettings {
 
  private:
   void ParseRecovery(const boost::property_tree::ptree& tree, std::ostream& out);
+  void ParseLiveInterval(const boost::property_tree::ptree& tree, std::ostream& out);
   void ParseValueRanges(const boost::property_tree::ptree& tree, std::ostream& out);
 };
 

@@ -38,12 +38,8 @@ CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& o
   CycleOutcome outcome{1, false};
   bool first_complete_cycle_passed = false;
   bool running = true;
-  // One record through the cycle; false when the engine stops.
-  const auto cycle = [&](const CTolmoInput& record) {
-    if (engine.observer != nullptr) engine.observer->received(record);
-    outcome.result =
-        runRecord(engine.clock, engine.days, engine.modules, record, output, engine.values);
-    if (engine.observer != nullptr) engine.observer->completed(record);
+  // The output of a calculated record; false when the engine stops.
+  const auto deliver = [&] {
     if (outcome.result == kNoOutput) return true;
     if (outcome.result != 0) return running = false;
     if (!first_complete_cycle_passed) {
@@ -51,6 +47,16 @@ CycleOutcome runCycles(const Engine& engine, CTolmoInput& input, CTolmoOutput& o
       return true;
     }
     return engine.sink.send_output(output) == 0;
+  };
+  // One record through the cycle; false when the engine stops.
+  const auto cycle = [&](const CTolmoInput& record) {
+    if (engine.observer != nullptr) engine.observer->received(record);
+    outcome.result =
+        runRecord(engine.clock, engine.days, engine.modules, record, output, engine.values);
+    if (engine.observer != nullptr) engine.observer->completed(record);
+    const bool went_on = deliver();
+    if (engine.output_observer != nullptr) engine.output_observer->cycleDone(record, output);
+    return went_on;
   };
   for (bool first = true;; first = false) {
     if (engine.source.read_input(input) != 0) break;

@@ -52,7 +52,15 @@ class CycleObserver {
   virtual void completed(const CTolmoInput& input) = 0;
 };
 
-// What the cycle works on; all of it belongs to the caller. The observer may be null; without a
+// Sees each record calculated with the output record its cycle left, once the cycle is over (its
+// output sent or withheld); the status files are written from it.
+class OutputObserver {
+ public:
+  virtual ~OutputObserver() = default;
+  virtual void cycleDone(const CTolmoInput& input, const CTolmoOutput& output) = 0;
+};
+
+// What the cycle works on; all of it belongs to the caller. The observers may be null; without a
 // gate every record read is calculated, without a value check every value as it came.
 struct Engine {
   RecordSource& source;
@@ -63,6 +71,7 @@ struct Engine {
   CycleObserver* observer = nullptr;
   RecordGate* gate = nullptr;
   ValueCheck* values = nullptr;
+  OutputObserver* output_observer = nullptr;
 };
 
 // One record through the engine: the clock advances to it, the day writer switches the day

@@ -9,6 +9,7 @@
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/time_zone.h"
 #include "engine/runtime/value_check.h"
+#include "engine/service/counting_stream.h"
 #include "engine/service/day_files.h"
 #include "engine/service/engine_end.h"
 #include "engine/service/engine_modules.h"
@@ -20,12 +21,10 @@
 #include "engine/service/record_gate.h"
 #include "engine/service/recovery.h"
 #include "engine/service/running_day.h"
+#include "engine/service/status_files.h"
 
 namespace tolmo {
 namespace {
-
-// Seconds of wall clock between two writes of the running day.
-constexpr time_t kLiveInterval = 60;
 
 // The first three lines are the engine's fixed diagnostics; the fourth says what the brackets of
 // the third do not: a folder is required.
@@ -44,12 +43,13 @@ void printInterrupt(std::ostream& out) {
 }
 
 // The running day is written while every module still exists, then saved as complete; then
-// the modules go, in list order.
-void endModules(DayWriter& days, ModuleList& modules, Recovery* recovery) {
+// the modules go, in list order, and the status is written a last time.
+void endModules(DayWriter& days, ModuleList& modules, Recovery* recovery, StatusFiles& status) {
   days.finish(modules);
   if (recovery != nullptr) recovery->ended();
   for (auto& module : modules) module.reset();
   modules.clear();
+  status.finish();
 }
 
 // Why the cycles stopped: an interrupt, else the queue that reported a failure, else a module.
@@ -79,18 +79,19 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   Input_receiver receiver(out);
   Output_provider provider(out);
   CReportManager clock;
-  g_Settings.initFromFile("settings.xml", out);
+  CountingStream warnings(out);  // the lines of warning, whose count the status files tell
+  g_Settings.initFromFile("settings.xml", warnings);
   // The days come from the local zone; a backward hour would look like a new day.
   if (hasOffsetChanges(localTimeZone(), std::time(nullptr))) {
     out << kDaylightSavingWarning << std::endl;
   }
   ModuleList modules = create_modules(&clock, g_Settings);
-  DayFiles files(folders, out);
+  DayFiles files(folders, warnings);
   DayWriter days(files, clock);
   ValueCheck values(g_Settings.ValueRanges);
-  days.setDayWritten([&values, &out](const tm& day) {
+  days.setDayWritten([&values, &warnings](const tm& day) {
     const std::string line = values.endDay(day);
-    if (!line.empty()) out << line << std::endl;
+    if (!line.empty()) warnings << line << std::endl;
   });
   // The saved state and the journal lie in the first output folder.
   std::unique_ptr<Recovery> recovery;
@@ -111,20 +112,23 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
         out);
     recovery->start();
   }
-  RecordGate gate(clock.get_TimeZone(), out);
-  RunningDay running(days, modules, kLiveInterval, recovery.get());
+  RecordGate gate(clock.get_TimeZone(), warnings);
+  RunningDay running(days, modules, static_cast<time_t>(g_Settings.LiveInterval), recovery.get());
+  StatusFiles status(diskFileSystem(), folders.front(), g_Settings.LiveInterval,
+                     {recovery.get(), [&warnings] { return warnings.lines(); }}, warnings);
 
   CycleOutcome outcome{1, false};
   if (receiver.prepare() == 0 && provider.prepare() == 0) {
     CTolmoInput input{};
     CTolmoOutput output{};
-    outcome = runCycles(Engine{receiver, provider, clock, modules, days, &running, &gate, &values},
-                        input, output, interruptRequested);
+    outcome = runCycles(
+        Engine{receiver, provider, clock, modules, days, &running, &gate, &values, &status}, input,
+        output, interruptRequested);
   }
   const EngineEnd end = howCyclesEnded(outcome, receiver, provider);
   if (end == EngineEnd::kInterrupted) {
     printInterrupt(out);
-    endModules(days, modules, recovery.get());
+    endModules(days, modules, recovery.get(), status);
     // Both queue names stay for whoever cleans up the replay.
     provider.keepQueueName();
     receiver.keepQueueName();
@@ -132,7 +136,7 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   }
   provider.clear_mq();
   receiver.clear_mq();
-  endModules(days, modules, recovery.get());
+  endModules(days, modules, recovery.get(), status);
   return endEngine(end, outcome.result, out);
 }
 

@@ -84,6 +84,8 @@ class Recovery : public CycleObserver {
   // written.
   void ended();
 
+  // False once a recovery file could not be written: recovery is off for the rest of the run.
+  bool enabled() const { return enabled_; }
   const std::string& checkpointPath() const { return checkpoint_path_; }
   const std::string& journalPath() const { return journal_path_; }
 

@@ -225,12 +225,14 @@ TEST_F(EngineProcessTest, KilledInTheMiddleOfADayLeavesNoDayFile) {
   EXPECT_FALSE(fileExists(work_ + "/out/brk1_2012_03"));
 }
 
-// Only the output folder's lock file is there.
+// Only the output folder's lock file is there, and the status files the engine's end writes.
 TEST_F(EngineProcessTest, SigtermBeforeTheFirstRecordCreatesNoDayFile) {
   start(TEST_ENGINE_PATH, {"out"});
   EXPECT_TRUE(exitedWith(terminate(), 1));
   EXPECT_TRUE(endsWith(readFile(log_), std::string(kInterruptLines) + kInterruptEnd));
-  EXPECT_EQ((std::vector<std::string>{"engine.log", "out/tolmo_engine.lock"}), listFiles(work_));
+  EXPECT_EQ((std::vector<std::string>{"engine.log", "out/status.json", "out/tolmo.prom",
+                                      "out/tolmo_engine.lock"}),
+            listFiles(work_));
 }
 
 // A SIGTERM during a module's run lets the cycle complete, and the day is written once.

@@ -175,7 +175,7 @@ TEST_F(RecoveryProcessTest, KilledTwentyTimesTheDayFilesEqualAnUninterruptedRun)
 }
 
 // With <Recovery>0</Recovery> (batch replays) the engine keeps no saved state and no journal:
-// only its day files are left, and the folder's lock file.
+// only its day files are left, the folder's lock file and the status files.
 TEST_F(RecoveryProcessTest, SwitchedOffLeavesNoSavedState) {
   std::ofstream(work_ + "/settings.xml")
       << "<Settings><Common><StationPrefix>brk</StationPrefix><BlockNo>1</BlockNo>"
@@ -191,10 +191,10 @@ TEST_F(RecoveryProcessTest, SwitchedOffLeavesNoSavedState) {
   kill(pid_, SIGTERM);
   waitForExit(pid_, kWait);
   pid_ = 0;
-  EXPECT_EQ(
-      (std::vector<std::string>{"brk1_2012_03/brk1_2012_03_07_TolmoT.dat",
-                                "brk1_2012_03/brk1_2012_03_07_TolmoT.tol", "tolmo_engine.lock"}),
-      listFiles(folder));
+  EXPECT_EQ((std::vector<std::string>{"brk1_2012_03/brk1_2012_03_07_TolmoT.dat",
+                                      "brk1_2012_03/brk1_2012_03_07_TolmoT.tol", "status.json",
+                                      "tolmo.prom", "tolmo_engine.lock"}),
+            listFiles(folder));
 }
 
 // The engine's days come from the local zone; one with daylight saving is named at start.

@@ -444,6 +444,45 @@ TEST(SettingsValueRanges, EachBoundIsOptionalAndCheckedOnItsOwn) {
   }
 }
 
+// The live interval is optional: absent it stays 60; text that is not an unsigned number keeps
+// what was held, with one line naming the element; it is read after a partial sequence too, and
+// Recovery beside it keeps its own line.
+TEST(SettingsLiveInterval, IsOptionalAndNamedWhenItCannotBeRead) {
+  const std::string kBad =
+      "Bad data: conversion of data to type \"j\" failed "
+      "(Settings.Tolmo_T.Program.LiveInterval)\n";
+  const auto withProgram = [](const std::string& extra) {
+    return settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", extra);
+  };
+  const struct {
+    const char* name;
+    std::string xml;
+    unsigned interval;
+    std::string printed;
+  } cases[] = {
+      {"absent", withProgram(""), 60, ""},
+      {"0 switches the files off", withProgram("<LiveInterval>0</LiveInterval>"), 0, ""},
+      {"5 between spaces", withProgram("<LiveInterval> 5\n</LiveInterval>"), 5, ""},
+      {"-1", withProgram("<LiveInterval>-1</LiveInterval>"), 60, kBad},
+      {"a unit", withProgram("<LiveInterval>60 s</LiveInterval>"), 60, kBad},
+      {"empty", withProgram("<LiveInterval/>"), 60, kBad},
+      {"outside Program ignored",
+       settingsXml("kln", "3", "<AddMode>2</AddMode><LiveInterval>5</LiveInterval>"), 60, ""},
+      {"after a partial sequence",
+       settingsXml("kln", "3", "", "0", "<LiveInterval>5</LiveInterval>"), 5,
+       "Bad path: No such node (Settings.Common.AddMode)\n"},
+      {"beside a bad Recovery", withProgram("<Recovery>x</Recovery><LiveInterval>x</LiveInterval>"),
+       60, std::string(kBadUnsigned) + kBad},
+  };
+  for (const auto& c : cases) {
+    CSettings settings;
+    std::ostringstream printed;
+    settings.initFromText(c.xml, "settings.xml", printed);
+    EXPECT_EQ(c.printed, printed.str()) << c.name;
+    EXPECT_EQ(c.interval, settings.LiveInterval) << c.name;
+  }
+}
+
 // The ranges are read whatever the sequence of the seven values gave, and a refused range keeps
 // what the object held before, not the table's default.
 TEST(SettingsValueRanges, AreReadAfterAPartialSequenceAndKeepHeldValues) {

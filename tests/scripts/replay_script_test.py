@@ -66,6 +66,7 @@ FIRST_CHANNEL = "11JEC11CT701"
 # The file in each output folder that the engine locks while it runs
 # (engine/service/folder_lock.h).
 ENGINE_LOCK = "tolmo_engine.lock"
+STATUS_FILES = ("status.json", "tolmo.prom")
 
 MARCH_7 = 1331078400  # 2012-03-07 00:00:00 UTC
 DAY = "brk1_2012_03/brk1_2012_03_0"
@@ -628,12 +629,13 @@ class ProgressTest(ReplayFixture):
 
 def day_files(out):
     """{path under `out`: content} of every file outside the replay folder, but for the engine's
-    saved state for a restart (recovery_*) and the lock it holds on the folder."""
+    saved state for a restart (recovery_*), the lock it holds on the folder and its status
+    files."""
     written = {}
     for folder, _, files in os.walk(out):
         if os.path.basename(folder) != "replay":
             for name in files:
-                if name.startswith("recovery_") or name == ENGINE_LOCK:
+                if name.startswith("recovery_") or name in (ENGINE_LOCK,) + STATUS_FILES:
                     continue
                 path = os.path.join(folder, name)
                 written[os.path.relpath(path, out)] = read(path)

@@ -8,12 +8,14 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/runtime/report_manager.h"
 #include "engine/runtime/tolmo_module.h"
 #include "engine/runtime/value_check.h"
+#include "engine/service/record_gate.h"
 #include "tests/support/string_day_sink.h"
 
 namespace tolmo {
@@ -40,6 +42,17 @@ class FakeSource : public RecordSource {
 
  private:
   std::deque<CTolmoInput> records_;
+};
+
+// The records it is given, in order.
+struct ListSource : RecordSource {
+  int read_input(CTolmoInput& input) override {
+    if (records.empty()) return 1;
+    input = records.front();
+    records.pop_front();
+    return 0;
+  }
+  std::deque<CTolmoInput> records;
 };
 
 class FakeSink : public RecordSink {
@@ -234,6 +247,48 @@ TEST_F(EngineLoopTest, InterruptIsReportedWhenTheReadEnds) {
   const CycleOutcome outcome = run(2, /*interrupt=*/true);
   EXPECT_TRUE(outcome.interrupted);
   EXPECT_EQ(0, outcome.result);
+}
+
+// Notes each record it sees with the output's first counter and how many outputs the sink had
+// been sent by then.
+class NotingObserver : public OutputObserver {
+ public:
+  explicit NotingObserver(const FakeSink& sink) : sink_(sink) {}
+  void cycleDone(const CTolmoInput& input, const CTolmoOutput& output) override {
+    seen.push_back(std::to_string(static_cast<int>(input.values[0])) + ":" +
+                   std::to_string(output.lab_eu903[0]) + " after " +
+                   std::to_string(sink_.sent.size()) + " sent");
+  }
+  std::vector<std::string> seen;
+
+ private:
+  const FakeSink& sink_;
+};
+
+// Every record calculated is seen once its cycle is over, with the output record it left: the
+// first complete cycle whose output is withheld, a cycle without output, a sent one (after the
+// send) and the one whose module stops the engine. A record the gate refuses is never seen.
+TEST_F(EngineLoopTest, OutputObserverSeesEveryCalculatedRecordAfterItsCycle) {
+  ScriptedModule& a = addModule("a");
+  a.results = {{1, kNoOutput}, {5, 7}};
+  // Record 3 carries the time of record 1: not later than the last record taken.
+  ListSource source;
+  for (int i = 0; i < 6; ++i) {
+    CTolmoInput record{};
+    record.time = {1331096400 + (i == 3 ? 1 : i), 0};
+    record.values[0] = i;
+    source.records.push_back(record);
+  }
+  std::ostringstream lines;
+  RecordGate gate(utcTimeZone(), lines);
+  NotingObserver observer(sink_);
+  Engine engine{source, sink_, clock_, modules_, days_};
+  engine.gate = &gate;
+  engine.output_observer = &observer;
+  EXPECT_EQ(7, runCycles(engine, input_, output_, [] { return false; }).result);
+  EXPECT_EQ((std::vector<std::string>{"0:0 after 0 sent", "1:1 after 0 sent", "2:2 after 1 sent",
+                                      "4:4 after 2 sent", "5:5 after 2 sent"}),
+            observer.seen);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 tolmo_test_executable(stratification_module_tests
   ${CMAKE_CURRENT_LIST_DIR}/stratification_info_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/stratification_module_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/stratification_output_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/stratification_task_facts_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/stratification_values_test.cc
 )

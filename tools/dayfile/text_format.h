@@ -1,6 +1,7 @@
 // The small texts both output forms share: numbers in their shortest round-trip form, seconds
 // of the day as hh:mm:ss, CSV fields and JSON strings with their quoting. Pure functions; any
-// input gives a text, there is no failure.
+// input gives a text, there is no failure. Numbers and JSON strings are written as the engine
+// writes its own JSON (engine/runtime/json_text.h).
 #ifndef TOLMO_TOOLS_DAYFILE_TEXT_FORMAT_H_
 #define TOLMO_TOOLS_DAYFILE_TEXT_FORMAT_H_
 
