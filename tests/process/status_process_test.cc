@@ -116,5 +116,41 @@ TEST_F(StatusProcessTest, IntervalZeroWritesNoStatusFile) {
   EXPECT_TRUE(fileExists(work_ + "/out/brk1_2012_03/brk1_2012_03_07_TolmoT.dat"));
 }
 
+// While the day runs, the running-day files are written once the live interval has passed: the
+// day-data file reads as a whole day-data file, and holds what the day's own file holds when
+// the engine stops after the same records; then the running files are gone.
+TEST_F(StatusProcessTest, RunningDayFilesShowTheDaySoFar) {
+  writeSettings("1");
+  QueuePeer peer;
+  start();
+  const std::string stem = work_ + "/out/brk1_2012_03/brk1_2012_03_07_TolmoT";
+  for (int i = 0; i < 3; ++i) peer.send(makeInput(kMarch7At5 + i, 0, 0));
+  CTolmoOutput output{};
+  for (int i = 1; i < 3; ++i) ASSERT_TRUE(peer.receive(output, kWait)) << "output " << i;
+  ASSERT_TRUE(waitForText(work_ + "/out/status.json", "\"records_taken\": 1,", kWait));
+  struct timespec second {
+    1, 100000000
+  };
+  nanosleep(&second, nullptr);  // the live interval passes
+  peer.send(makeInput(kMarch7At5 + 3, 0, 0));
+  ASSERT_TRUE(peer.receive(output, kWait));
+  ASSERT_TRUE(waitForText(stem + ".running.dat", "07.03.2012", kWait)) << readFile(log_);
+  ASSERT_TRUE(waitForText(work_ + "/out/status.json", "\"records_taken\": 4,", kWait));
+  const std::string running = readFile(stem + ".running.dat");
+  const std::string running_report = readFile(stem + ".running.tol");
+
+  const std::string summary = work_ + "/summary.txt";
+  const pid_t reader =
+      startProgram(DAYFILE_READER_PATH, {"--summary", stem + ".running.dat"}, work_, summary);
+  const int read = waitForExit(reader, kWait);
+  EXPECT_TRUE(WIFEXITED(read) && WEXITSTATUS(read) == 0) << readFile(summary);
+
+  terminate();
+  EXPECT_EQ(running, readFile(stem + ".dat"));
+  EXPECT_EQ(running_report, readFile(stem + ".tol"));
+  EXPECT_FALSE(fileExists(stem + ".running.dat"));
+  EXPECT_FALSE(fileExists(stem + ".running.tol"));
+}
+
 }  // namespace
 }  // namespace tolmo
