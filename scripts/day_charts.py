@@ -31,7 +31,15 @@ permitted, percentage used), worst first, red past the limit or permitted number
 the others in a compact grid; and the whole day report.
 The charts go to DIR, by default a folder beside the day file named after it
 (brk1_YYYY_MM/brk1_YYYY_MM_DD_charts/). Earlier charts and index page there are replaced.
+
 Points registered on the day before (negative seconds) are counted in the legend but not drawn.
+
+While a day runs, the engine keeps the day so far beside the day's files as
+"..._TolmoT.running.dat" and ".running.tol". Such a file, named or found by its date when no
+complete file of that date is there, gives the same page for the day so far: its title, heading
+and every chart say "по состоянию на HH:MM:SS", the last sample of the file, and it goes to a
+folder of its own (brk1_YYYY_MM/brk1_YYYY_MM_DD_running_charts/), never where the complete
+day's page goes.
 
 Exit status: 0 done; 1 wrong arguments, no day file, or the reader failed; 2 the day file is
 damaged: the blocks before the fault are drawn and the page says where the file breaks.
@@ -48,7 +56,7 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 import dayfile  # noqa: E402  (the day reader beside this script)
 from page_support import (ArgumentParser, Failure, day_charts_folder, link,  # noqa: E402
-                          load_matplotlib, number_text)
+                          load_matplotlib, number_text, so_far_text)
 import page_support  # noqa: E402
 
 PROGRAM = "day_charts"
@@ -90,7 +98,8 @@ def parse_date(text):
 
 
 def locate_day_file(place):
-    """The day-data file named by the command line."""
+    """The day-data file named by the command line. A date gives the complete day's file, else,
+    when only the running day's files of that date are there, the running day's."""
     if len(place) == 1:
         path = place[0]
         if not path.endswith(".dat"):
@@ -103,12 +112,18 @@ def locate_day_file(place):
         raise Failure("no output folder at %s" % folder)
     year, month, day = parse_date(date)
     name = "*_%04d_%02d_%02d_TolmoT.dat" % (year, month, day)
-    patterns = [os.path.join(glob.escape(folder), "*_%04d_%02d" % (year, month), name),
-                os.path.join(glob.escape(folder), name)]
-    found = sorted({os.path.abspath(p) for pattern in patterns for p in glob.glob(pattern)})
+    looked = []
+    for pattern_name in (name, dayfile.running_path(name)):
+        patterns = [os.path.join(glob.escape(folder), "*_%04d_%02d" % (year, month),
+                                 pattern_name),
+                    os.path.join(glob.escape(folder), pattern_name)]
+        looked.extend(patterns)
+        found = sorted({os.path.abspath(p) for pattern in patterns for p in glob.glob(pattern)})
+        if found:
+            break
     if not found:
         raise Failure("no day-data file of %04d-%02d-%02d in %s (looked for %s)"
-                      % (year, month, day, folder, " and ".join(patterns)))
+                      % (year, month, day, folder, ", ".join(looked)))
     if len(found) > 1:
         raise Failure("several day-data files of that day, name one of them: %s"
                       % ", ".join(found))
@@ -439,6 +454,12 @@ figcaption { font-size: 0.9em; margin-top: 0.4em; }
 .note { font-size: 0.85em; color: #555; }
 """
 
+# Added to the style of a running day's page only.
+RUNNING_STYLE = """h1 #so-far { color: #e65100; }
+p.running { background: #fff3e0; border-left: 4px solid #e65100; padding: 0.3em 0.6em;
+            font-size: 0.9em; }
+"""
+
 
 def figure_html(chart):
     attributes = " ".join('data-%s="%s"' % (name, html.escape(str(value)))
@@ -557,18 +578,44 @@ def chart_section(section_id, heading, charts, compact):
                "\n".join(figure_html(c) for c in charts)))
 
 
-def write_index(folder, day, dat, report, report_text, charts, empty, damage):
+def running_head(date, as_of):
+    """The title, heading and first lines of a running day's page: it shows the day so far, up to
+    the last sample of its day-data file, and says so."""
+    so_far = so_far_text(as_of)
+    heading = ('<h1>%s <span id="so-far"%s>%s</span></h1>\n'
+               % (html.escape("Сутки %s — текущие," % date),
+                  "" if as_of is None else ' data-second="%d"' % as_of, html.escape(so_far)))
+    if as_of is None:
+        reach = "в файле данных еще нет записей"
+    else:
+        reach = ("данные — по последнюю запись в файле данных, %s; максимумы, отклонения и "
+                 "циклы — на это время" % time_text(as_of))
+    note = ('<p id="running" class="running">Сутки еще не закончились: страница построена по '
+            "файлам текущих суток, которые расчет обновляет, пока сутки идут; %s. Файлы "
+            "законченных суток записываются в конце суток; их страница строится в другую "
+            "папку.</p>\n" % reach)
+    return "Сутки %s, %s — графики" % (date, so_far), heading + note
+
+
+def write_index(folder, day, dat, report, report_text, charts, empty, damage, running=False,
+                as_of=None):
     date = day.get("date") or os.path.basename(dat)
+    if running:
+        title, head = running_head(date, as_of)
+        style = STYLE + RUNNING_STYLE
+    else:
+        title, head = "Сутки %s — графики" % date, "<h1>%s</h1>\n" % html.escape("Сутки %s" % date)
+        style = STYLE
     parts = ['<!DOCTYPE html>\n<html lang="ru">\n<head>\n<meta charset="utf-8">\n'
              "<title>%s</title>\n<style>%s</style>\n</head>\n<body>\n"
-             % (html.escape("Сутки %s — графики" % date), STYLE),
-             "<h1>%s</h1>\n" % html.escape("Сутки %s" % date)]
+             % (html.escape(title), style), head]
     files = ['файл данных <a href="%s">%s</a>' % (link(dat, folder),
                                                   html.escape(os.path.basename(dat)))]
     if report_text is not None:
         files.append('отчет <a href="%s">%s</a> (<a href="#report">текст ниже</a>)'
                      % (link(report, folder), html.escape(os.path.basename(report))))
-    parts.append('<p class="files">Файлы суток: %s.</p>\n' % ", ".join(files))
+    parts.append('<p class="files">Файлы %s: %s.</p>\n'
+                 % ("текущих суток" if running else "суток", ", ".join(files)))
     if damage:
         parts.append('<p class="damage" id="damage">Файл данных поврежден, показаны блоки до '
                      "места повреждения: %s</p>\n" % html.escape(damage))
@@ -587,7 +634,8 @@ def write_index(folder, day, dat, report, report_text, charts, empty, damage):
                      % html.escape("; ".join(empty)))
     if not charts:
         parts.append("<p>В файле данных нет задач с записями.</p>\n")
-    parts.append('<section id="report">\n<h2>Отчет за сутки</h2>\n')
+    parts.append('<section id="report">\n<h2>%s</h2>\n'
+                 % ("Отчет за текущие сутки" if running else "Отчет за сутки"))
     if report_text is None:
         parts.append("<p>Отчета за эти сутки нет.</p>\n")
     else:
@@ -683,6 +731,8 @@ def make_charts(args):
     dat = locate_day_file(args.place)
     report = dayfile.report_path(dat)
     day, damage = read_day(args.reader or dayfile.default_reader(), dat)
+    running = dayfile.is_running(dat)
+    as_of = dayfile.last_second(day) if running else None
     report_text = None
     if report and os.path.isfile(report):
         with open(report, encoding="utf-8", errors="replace") as text:
@@ -706,12 +756,14 @@ def make_charts(args):
         name = chart_name(block["kind"], block["task"], used)
         path = os.path.join(folder, name + ".png")
         row = report_row(lines, block.get("tag"))
+        # A running day's chart says how far the day reaches, also when it is seen alone.
+        drawn = "%s — %s" % (title, so_far_text(as_of)) if running else title
         if block["kind"] == KIND_PULSATION:
-            facts, size, data, caption = pulsation_chart(pyplot, block, title, row, path)
+            facts, size, data, caption = pulsation_chart(pyplot, block, drawn, row, path)
         elif block["kind"] == KIND_STRATIFICATION:
-            facts, size, data, caption = stratification_chart(pyplot, block, title, row, path)
+            facts, size, data, caption = stratification_chart(pyplot, block, drawn, row, path)
         else:
-            facts, size, data = None, draw_other(pyplot, block, title, path), {}
+            facts, size, data = None, draw_other(pyplot, block, drawn, path), {}
             caption = "вид задачи %d" % block["kind"]
         data = dict({"kind": block["kind"], "task": block["task"]}, **data)
         charts.append({"id": name, "file": name + ".png", "title": title, "data": data,
@@ -719,9 +771,14 @@ def make_charts(args):
                        "size": size, "facts": facts,
                        "caption": "<b>%s</b><br>%s" % (html.escape(title), caption)})
 
-    index = write_index(folder, day, dat, report, report_text, charts, empty, damage)
+    index = write_index(folder, day, dat, report, report_text, charts, empty, damage, running,
+                        as_of)
+    what = day.get("date") or "the day"
+    if running:
+        what += (" (the day so far, to %s)" % time_text(as_of) if as_of is not None
+                 else " (the day so far, no record yet)")
     print("%s: %d chart%s of %s in %s" % (PROGRAM, len(charts), "" if len(charts) == 1 else "s",
-                                          day.get("date") or "the day", folder))
+                                          what, folder))
     if damage:
         print("%s: the day file is damaged, charts of the blocks before the fault only: %s"
               % (PROGRAM, damage), file=sys.stderr)

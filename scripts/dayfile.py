@@ -20,9 +20,17 @@ the values as the reader names them: delta_t_C (stratification: the stratificati
 second stored value is always 0 and is left out), nozzle_temperature_C and derived_value_C
 (pulsation). A block of another kind or value count puts its values into value1..valueN,
 columns that exist only when such a block is there. A cell that does not apply is None; a stored NaN is float("nan").
+
+The running day's files ("..._TolmoT.running.dat" and ".running.tol", the day so far, which the
+engine keeps beside the day's files while the day runs) have the same layouts and are read the
+same way; day_file_name, is_running, running_path and complete_path tell the names apart, and
+last_second (of a decoded day) and read_last_second (of a file) say how far a day's samples
+reach.
 """
 
+import csv
 import datetime
+import io
 import json
 import math
 import os
@@ -238,6 +246,93 @@ def columns(day, kind=None, task=None):
     return {name: [row[name] for row in rows] for name in _column_names(blocks)}
 
 
+def last_second(day):
+    """The largest second among the records of a decoded day (read_day without summary): how far
+    the day's samples reach. None when the file holds no record. For the day so far of a running
+    day this is the time it stands at."""
+    seconds = [record["second"] for block in _chosen(day, None, None)
+               for record in block["records"]]
+    return max(seconds) if seconds else None
+
+
+def read_last_second(path, reader=None):
+    """last_second of the day-data file at `path`, read from the reader's CSV as it streams by,
+    without holding the day (a whole day's JSON takes hundreds of megabytes). A damaged file
+    gives the largest second of the blocks before the fault; a reader that fails raises
+    ReaderError."""
+    reader = reader or default_reader()
+    if not _executable(reader):
+        raise ReaderError("no day-file reader at %s: build the project first "
+                          "(cmake --build build) or name it" % reader)
+    last = None
+    with tempfile.TemporaryFile() as errors:
+        with subprocess.Popen([reader, "--csv", path], stdout=subprocess.PIPE,
+                              stderr=errors) as done:
+            lines = io.TextIOWrapper(done.stdout, encoding="utf-8", newline="")
+            names = next(csv.reader([next(lines, "second")]))
+            # Only the title may hold a comma (quoted); the second's place is counted from the
+            # end of the row, where the values stand, numbers all.
+            after = len(names) - 1 - names.index("second")
+            for line in lines:
+                second = int(line.rstrip("\r\n").rsplit(",", after + 1)[1])
+                last = second if last is None or second > last else last
+        if done.returncode not in (0, 2):
+            errors.seek(0)
+            message = errors.read().decode("utf-8", "replace").strip()
+            raise ReaderError("the reader could not decode %s: %s"
+                              % (path, message or "status %d" % done.returncode))
+    return last
+
+
+# The names of a day's files ---------------------------------------------------------------------
+
+# A day's files are "brk1_2012_03_07_TolmoT.dat" and ".tol". While a day runs, the engine keeps the
+# day so far beside them under the same names with RUNNING before the suffix
+# ("brk1_2012_03_07_TolmoT.running.dat", ".running.tol", the same layouts) and removes them once
+# the day's own files are written. A name without RUNNING is always a complete day.
+RUNNING = ".running"
+DAY_SUFFIXES = (".dat", ".tol")
+_DAY_DATA_NAME = re.compile(r".+_(\d{4})_(\d{2})_(\d{2})_TolmoT(%s)?\.dat" % re.escape(RUNNING))
+
+
+def day_file_name(path):
+    """(date, running) of a day-data file's name: its date as a datetime.date and whether it is
+    the running day's file; None for any other name (a kept copy ".dat.1", a temporary ".tmp",
+    a date that does not exist)."""
+    match = _DAY_DATA_NAME.fullmatch(os.path.basename(path))
+    if not match:
+        return None
+    try:
+        date = datetime.date(*(int(part) for part in match.groups()[:3]))
+    except ValueError:
+        return None
+    return date, match.group(4) is not None
+
+
+def is_running(path):
+    """True for the running day's day-data file or report ("..._TolmoT.running.dat", ".tol")."""
+    return any(path.endswith(RUNNING + suffix) for suffix in DAY_SUFFIXES)
+
+
+def running_path(path):
+    """The running day's name of a day file: "..._TolmoT.dat" gives "..._TolmoT.running.dat"."""
+    if is_running(path):
+        return path
+    for suffix in DAY_SUFFIXES:
+        if path.endswith(suffix):
+            return path[:-len(suffix)] + RUNNING + suffix
+    raise ValueError("%s is no day file's name (.dat or .tol)" % path)
+
+
+def complete_path(path):
+    """The complete day's name of a running day's file: "..._TolmoT.running.dat" gives
+    "..._TolmoT.dat"; a complete day's name is given back as it is."""
+    for suffix in DAY_SUFFIXES:
+        if path.endswith(RUNNING + suffix):
+            return path[:-len(RUNNING + suffix)] + suffix
+    return path
+
+
 # The day report --------------------------------------------------------------------------------
 
 def _to_number(text):
@@ -248,8 +343,9 @@ def _to_number(text):
 
 
 def report_path(dat):
-    """The day report beside a day-data file ("..._TolmoT.tol" for "..._TolmoT.dat"), None for
-    a name that does not end in ".dat"."""
+    """The day report beside a day-data file ("..._TolmoT.tol" for "..._TolmoT.dat", and
+    "..._TolmoT.running.tol" for the running day's "..._TolmoT.running.dat"), None for a name
+    that does not end in ".dat"."""
     return dat[:-len(".dat")] + ".tol" if dat.endswith(".dat") else None
 
 

@@ -26,6 +26,15 @@ of the day report, else from the stored samples (thinned, so they may miss the p
 the dead band of 1 °C); the exceedance of a day is the registered first exceedance in the day
 file.
 
+The running day, whose day so far the engine keeps beside the day's files as
+"..._TolmoT.running.dat" and ".running.tol" while it runs, is never counted in the totals, the
+trend charts or the tables. The latest one, when no complete file of its date exists and it
+comes after every complete day, is shown apart as today: "сегодня, по состоянию на HH:MM:SS"
+(the last sample of its day-data file), its half-cycles and the full cycles it would add so
+far, its registered exceedances, and a link to its page. Other running days' files (left by an
+engine that ended inside its day) are named and left out; one beside its complete day is passed
+over.
+
 Writes into DIR (default OUTPUT_FOLDER/overview/): index.html (static, relative links; a
 summary of all nozzles and sections sorted by severity first, red above the permitted number
 or limit, amber from 80 %; then a trend chart per nozzle and per section; then the days with
@@ -50,11 +59,10 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 import dayfile  # noqa: E402  (the day reader beside this script)
 from page_support import (ArgumentParser, Failure, day_charts_folder, link,  # noqa: E402
-                          load_matplotlib, number_text)
+                          load_matplotlib, number_text, so_far_text)
 import page_support  # noqa: E402
 
 PROGRAM = "fatigue_overview"
-DAY_FILE = re.compile(r".+_(\d{4})_(\d{2})_(\d{2})_TolmoT\.dat")
 MONTH_FOLDER = re.compile(r".+_\d{4}_\d{2}")
 AMBER_PERCENT = 80.0
 NOZZLE_COLUMNS = ["date", "task", "tag", "title", "calculated", "half_cycles", "full_cycles",
@@ -83,28 +91,43 @@ def parse_arguments(argv):
 # Finding the days ------------------------------------------------------------------------------
 
 def day_files(folder):
-    """{date: path} of the day-data files of the folder and its month folders, and for a date
-    given twice (date, the path used, the path left out)."""
-    found = {}
+    """{date: path} of the complete days' data files of the folder and its month folders, for a
+    date given twice (date, the path used, the path left out), and {date: [paths]} of the running
+    day's files ("..._TolmoT.running.dat"), those in month folders first."""
+    found, running = {}, {}
     places = [(1, os.path.join(folder, name)) for name in sorted(os.listdir(folder))
               if MONTH_FOLDER.fullmatch(name) and os.path.isdir(os.path.join(folder, name))]
     for depth, place in places + [(0, folder)]:
         for name in sorted(os.listdir(place)):
-            match = DAY_FILE.fullmatch(name)
+            named = dayfile.day_file_name(name)
             path = os.path.join(place, name)
-            if not match or not os.path.isfile(path):
+            if not named or not os.path.isfile(path):
                 continue
-            try:
-                date = datetime.date(*(int(part) for part in match.groups()))
-            except ValueError:
-                continue
-            found.setdefault(date, []).append((-depth, path))
+            date, is_running = named
+            (running if is_running else found).setdefault(date, []).append((-depth, path))
     chosen, twice = {}, []
     for date, paths in sorted(found.items()):
         paths.sort()
         chosen[date] = paths[0][1]
         twice.extend((date, paths[0][1], other) for _, other in paths[1:])
-    return chosen, twice
+    return chosen, twice, {date: [path for _, path in sorted(paths)]
+                           for date, paths in sorted(running.items())}
+
+
+def running_day(files, running):
+    """The day that runs now, (date, path) or None, and the running day's files left over,
+    (date, path) each. It is the latest date with a running day's file and no complete file,
+    when it comes after every complete day; a running day's file beside its complete day (left
+    when the engine ended between writing the one and removing the other) is no day at all and
+    is passed over, any other is left over from an engine that ended inside its day."""
+    candidates = [(date, path) for date, paths in running.items() if date not in files
+                  for path in paths]
+    today = None
+    if candidates:
+        date = max(date for date, _ in candidates)
+        if not files or date > max(files):
+            today = next((d, path) for d, path in candidates if d == date)
+    return today, [candidate for candidate in candidates if candidate != today]
 
 
 # Reading one day -------------------------------------------------------------------------------
@@ -136,6 +159,14 @@ def read_one(path, reader):
             if peak and (digest["samples"] is None or abs(peak[0]) > abs(digest["samples"][0])):
                 digest["samples"] = peak
     return {"blocks": blocks, "report": report_lines(dayfile.report_path(path)), "damage": damage}
+
+
+def read_running(path, reader):
+    """What the overview takes from the running day: as from a complete day, and the second its
+    samples reach, which the summary does not hold."""
+    digest = read_one(path, reader)
+    digest["as_of"] = dayfile.read_last_second(path, reader)
+    return digest
 
 
 def report_lines(path):
@@ -402,6 +433,12 @@ figure img { width: 100%; height: auto; display: block; }
 .damage { color: #b71c1c; }
 """
 
+# Added to the style of a page that shows the running day.
+TODAY_STYLE = """div.today { font-size: 12px; line-height: 1.5; max-width: 32em;
+            background: #fff3e0; border-left: 4px solid #ef8f00; padding: 0.3em 0.6em; }
+tr.today td { background: #fff3e0; font-style: italic; }
+"""
+
 LEVEL_CLASSES = {2: "red", 1: "amber", 0: "ok"}
 NO_DATA = "нет данных"
 
@@ -456,15 +493,22 @@ def section_table(sections):
     return "\n".join(rows)
 
 
-def day_rows(dates, files, days, nozzles, sections, folder):
+def day_page(dat):
+    """What a day's row links: its chart page when day_charts.py has drawn it, else its report,
+    else its day-data file; (path, text)."""
+    for target, text in ((os.path.join(day_charts_folder(dat), "index.html"), "графики"),
+                         (dayfile.report_path(dat), "отчет"), (dat, "файл данных")):
+        if os.path.isfile(target):
+            break
+    return target, text
+
+
+def day_rows(dates, files, days, nozzles, sections, folder, today=None):
     rows = ['<table id="days">\n<tr><th>Сутки</th><th>Страница суток</th><th>Полуциклов</th>'
             '<th>Полных циклов</th><th>Превышения</th><th>Замечания</th></tr>']
     for i, date in enumerate(dates):
         dat = files[date]
-        for target, text in ((os.path.join(day_charts_folder(dat), "index.html"), "графики"), (dayfile.report_path(dat), "отчет"),
-                             (dat, "файл данных")):
-            if os.path.isfile(target):
-                break
+        target, text = day_page(dat)
         half = sum(n["rows"][i]["half_cycles"] for n in nozzles)
         full = sum(n["rows"][i]["full_cycles"] for n in nozzles)
         over = [html.escape(s["task"]["title"]) for s in sections for row in s["rows"]
@@ -479,8 +523,66 @@ def day_rows(dates, files, days, nozzles, sections, folder):
                     '</td><td class="n">%d</td><td>%s</td><td>%s</td></tr>'
                     % (date.isoformat(), date.isoformat(), link(target, folder), text, half,
                        full, "; ".join(over), "; ".join(notes)))
+    if today:
+        target, text = day_page(today["path"])
+        notes = ["сегодня, %s; в итоги не входит" % so_far_text(today["digest"]["as_of"])]
+        if today["digest"]["damage"]:
+            notes.append('<span class="damage">файл данных поврежден: %s</span>'
+                         % html.escape(today["digest"]["damage"]))
+        rows.append('<tr class="today" data-date="%s" data-running="1"><td>%s</td><td><a href="%s">'
+                    '%s</a></td><td class="n">%d</td><td class="n">%d</td><td>%s</td><td>%s</td>'
+                    "</tr>" % (today["date"].isoformat(), today["date"].isoformat(),
+                               link(target, folder), text, today["half_cycles"],
+                               today["full_cycles"], html.escape("; ".join(today["over"])),
+                               "; ".join(notes)))
     rows.append("</table>")
     return "\n".join(rows)
+
+
+def today_figures(date, path, digest, catalogue, dates, days):
+    """The running day's figures so far, counted as a complete day would be after the complete
+    days and kept out of their totals: the marks of its nozzles (half-cycles), the full cycles
+    it adds to the running total, and the sections with a registered exceedance."""
+    with_today = dict(days)
+    with_today[date] = digest
+    half = full = 0
+    for task in catalogue:
+        if task["kind"] == dayfile.PULSATION:
+            row = nozzle_usage(task, dates + [date], with_today)["rows"][-1]
+            half += row["half_cycles"]
+            full += row["full_cycles"]
+    over = []
+    for task in catalogue:
+        if task["kind"] == dayfile.STRATIFICATION:
+            row = section_day(task, date, digest["blocks"].get(
+                (dayfile.STRATIFICATION, task["task"])), digest)
+            if row and row["exceedance"]:
+                over.append("%s (%s, %s °C)" % (task["title"],
+                                                row["exceedance_timestamp"][11:],
+                                                number_text(row["exceedance_delta_t_C"])))
+    return {"date": date, "path": path, "digest": digest, "half_cycles": half,
+            "full_cycles": full, "over": over}
+
+
+def today_box(today, folder):
+    """The running day, apart from the complete days, beside the nozzles' table: how far it
+    reaches, its figures so far and its page."""
+    digest = today["digest"]
+    target, text = day_page(today["path"])
+    as_of = "" if digest["as_of"] is None else ' data-second="%d"' % digest["as_of"]
+    lines = ["<b>%s</b>" % html.escape("Сегодня, %s, %s" % (today["date"].isoformat(),
+                                                             so_far_text(digest["as_of"]))),
+             "в итоги не входит",
+             "пока за сутки: полуциклов %d, полных циклов %d" % (today["half_cycles"],
+                                                               today["full_cycles"]),
+             "превышения: %s" % (html.escape("; ".join(today["over"])) if today["over"]
+                                 else "нет")]
+    if digest["damage"]:
+        lines.append('<span class="damage">файл данных поврежден, учтены блоки до места '
+                     "повреждения: %s</span>" % html.escape(digest["damage"]))
+    lines.append('<a href="%s">%s текущих суток</a>' % (link(target, folder), text))
+    return ('<div id="today" class="today" data-date="%s"%s>%s</div>'
+            % (today["date"].isoformat(), as_of, "<br>".join(lines)))
 
 
 def figure(anchor, image, title):
@@ -488,21 +590,27 @@ def figure(anchor, image, title):
             % (anchor, html.escape(image), html.escape(title)))
 
 
-def write_page(folder, source, dates, files, days, nozzles, sections, twice):
+def write_page(folder, source, dates, files, days, nozzles, sections, twice, today=None,
+               leftover=()):
     damaged = [date for date in dates if days[date]["damage"]]
-    period = "%s — %s" % (dates[0].isoformat(), dates[-1].isoformat())
+    if dates:
+        period = "%s — %s" % (dates[0].isoformat(), dates[-1].isoformat())
+    else:
+        period = "законченных суток нет"
     parts = ['<!DOCTYPE html>\n<html lang="ru">\n<head>\n<meta charset="utf-8">\n'
              "<title>Обзор по суткам %s</title>\n<style>%s</style>\n</head>\n<body>\n"
-             % (html.escape(period), STYLE),
+             % (html.escape(period), STYLE + TODAY_STYLE if today else STYLE),
              "<h1>Усталость: термопульсации и стратификация по суткам</h1>\n",
              '<p class="period">%s, суток: %d (папка %s). Полные циклы — с первых суток обзора; '
              "красным — выше допустимого, оранжевым — от %d %%.%s</p>\n"
              % (html.escape(period), len(dates), html.escape(source), AMBER_PERCENT,
                 ' <a class="damage" href="#notes">Поврежденных файлов данных: %d.</a>'
-                % len(damaged) if damaged else ""),
-             '<section id="summary" class="summary">\n%s\n%s\n</section>\n'
-             % (nozzle_table(nozzles), section_table(sections))]
-    if twice or damaged:
+                % len(damaged) if damaged else "")]
+    # The running day stands beside the nozzles' table, where the first screen has room.
+    parts.append('<section id="summary" class="summary">\n%s\n%s\n</section>\n'
+                 % (nozzle_table(nozzles) + ("\n" + today_box(today, folder) if today else ""),
+                    section_table(sections)))
+    if twice or damaged or leftover:
         parts.append('<section id="notes">\n<h2>Замечания</h2>\n<ul>\n')
         for date in damaged:
             parts.append('<li class="damage">%s: файл данных поврежден, учтены блоки до места '
@@ -511,19 +619,28 @@ def write_page(folder, source, dates, files, days, nozzles, sections, twice):
         for date, used, other in twice:
             parts.append("<li>%s: два файла данных за эти сутки, учтен %s, не учтен %s</li>\n"
                          % (date.isoformat(), html.escape(used), html.escape(other)))
+        for date, path in leftover:
+            parts.append("<li>%s: файл текущих суток, оставшийся от расчета, который закончился "
+                         "посреди суток, не учтен: %s</li>\n"
+                         % (date.isoformat(), html.escape(path)))
         parts.append("</ul>\n</section>\n")
-    parts.append('<section id="nozzle-trends">\n<h2>Термопульсации: полные циклы нарастающим '
-                 'итогом</h2>\n<div class="charts">\n')
-    parts.append("\n".join(figure("nozzle-%02d" % n["task"]["task"], "nozzle_%02d.png"
-                                  % n["task"]["task"], n["task"]["title"])
-                           for n in by_severity(nozzles)))
-    parts.append('\n</div>\n</section>\n<section id="section-trends">\n<h2>Стратификация: '
-                 'максимумы за сутки</h2>\n<div class="charts">\n')
-    parts.append("\n".join(figure("section-%02d" % s["task"]["task"], "section_%02d.png"
-                                  % s["task"]["task"], s["task"]["title"])
-                           for s in by_severity(sections)))
-    parts.append('\n</div>\n</section>\n<section id="day-list">\n<h2>Сутки</h2>\n')
-    parts.append(day_rows(dates, files, days, nozzles, sections, folder))
+    if dates:
+        parts.append('<section id="nozzle-trends">\n<h2>Термопульсации: полные циклы нарастающим '
+                     'итогом</h2>\n<div class="charts">\n')
+        parts.append("\n".join(figure("nozzle-%02d" % n["task"]["task"], "nozzle_%02d.png"
+                                      % n["task"]["task"], n["task"]["title"])
+                               for n in by_severity(nozzles)))
+        parts.append('\n</div>\n</section>\n<section id="section-trends">\n<h2>Стратификация: '
+                     'максимумы за сутки</h2>\n<div class="charts">\n')
+        parts.append("\n".join(figure("section-%02d" % s["task"]["task"], "section_%02d.png"
+                                      % s["task"]["task"], s["task"]["title"])
+                               for s in by_severity(sections)))
+        parts.append("\n</div>\n</section>\n")
+    else:
+        parts.append('<section id="trends">\n<p>Законченных суток пока нет: графики по суткам '
+                     "появятся с первыми законченными сутками.</p>\n</section>\n")
+    parts.append('<section id="day-list">\n<h2>Сутки</h2>\n')
+    parts.append(day_rows(dates, files, days, nozzles, sections, folder, today))
     parts.append('\n<p>Таблицы: <a href="nozzles.csv">nozzles.csv</a> (патрубки по суткам), '
                  '<a href="sections.csv">sections.csv</a> (участки по суткам).</p>\n'
                  "</section>\n</body>\n</html>\n")
@@ -541,11 +658,15 @@ OWN_FILES = re.compile(r"(nozzle|section)_\d+\.png|index\.html|nozzles\.csv|sect
 def overview(args):
     if not os.path.isdir(args.folder):
         raise Failure("no output folder at %s" % args.folder)
-    files, twice = day_files(args.folder)
+    files, twice, running = day_files(args.folder)
     for date, used, other in twice:
         print("%s: two day files of %s: %s is used, %s is left out"
               % (PROGRAM, date.isoformat(), used, other), file=sys.stderr)
-    if not files:
+    current, leftover = running_day(files, running)
+    for date, path in leftover:
+        print("%s: %s is a running day's file of %s left by an engine that ended inside its day, "
+              "it is left out" % (PROGRAM, path, date.isoformat()), file=sys.stderr)
+    if not files and not current:
         raise Failure("no day-data file (*_YYYY_MM_DD_TolmoT.dat) in %s or its month folders"
                       % args.folder)
     pyplot = load_matplotlib()
@@ -553,12 +674,15 @@ def overview(args):
     try:
         catalogue = dayfile.task_catalogue(reader)
         days = read_days(files, reader)
+        today_digest = read_running(current[1], reader) if current else None
     except dayfile.ReaderError as error:
         raise Failure(str(error))
     dates = sorted(files)
     nozzles = [nozzle_usage(t, dates, days) for t in catalogue if t["kind"] == dayfile.PULSATION]
     sections = [section_usage(t, dates, days) for t in catalogue
                 if t["kind"] == dayfile.STRATIFICATION]
+    today = (today_figures(current[0], current[1], today_digest, catalogue, dates, days)
+             if current else None)
 
     folder = os.path.abspath(args.out or os.path.join(args.folder, "overview"))
     os.makedirs(folder, exist_ok=True)
@@ -569,15 +693,30 @@ def overview(args):
               [row for usage in nozzles for row in usage["rows"]])
     write_csv(os.path.join(folder, "sections.csv"), SECTION_COLUMNS,
               [row for usage in sections for row in usage["rows"]])
-    draw_charts(pyplot, folder, nozzles, sections, dates)
-    index = write_page(folder, args.folder, dates, files, days, nozzles, sections, twice)
+    if dates:
+        draw_charts(pyplot, folder, nozzles, sections, dates)
+    index = write_page(folder, args.folder, dates, files, days, nozzles, sections, twice, today,
+                       leftover)
 
     damaged = [date for date in dates if days[date]["damage"]]
-    print("%s: %d day%s, %s to %s, in %s" % (PROGRAM, len(dates), "" if len(dates) == 1 else "s",
-                                            dates[0].isoformat(), dates[-1].isoformat(), folder))
+    if dates:
+        print("%s: %d day%s, %s to %s, in %s"
+              % (PROGRAM, len(dates), "" if len(dates) == 1 else "s", dates[0].isoformat(),
+                 dates[-1].isoformat(), folder))
+    else:
+        print("%s: no complete day yet, in %s" % (PROGRAM, folder))
+    if today:
+        as_of = today["digest"]["as_of"]
+        print("%s: the running day %s (%s), shown apart and left out of the totals"
+              % (PROGRAM, today["date"].isoformat(), "no record yet" if as_of is None else
+                 "so far, to %02d:%02d:%02d" % (as_of // 3600, as_of // 60 % 60, as_of % 60)))
     for date in damaged:
         print("%s: %s is damaged, its blocks before the fault are used: %s"
               % (PROGRAM, files[date], days[date]["damage"]), file=sys.stderr)
+    if today and today["digest"]["damage"]:
+        print("%s: %s is damaged, its blocks before the fault are used: %s"
+              % (PROGRAM, today["path"], today["digest"]["damage"]), file=sys.stderr)
+        damaged.append(today["date"])
     print("%s: index page: %s" % (PROGRAM, index))
     return 2 if damaged else 0
 

@@ -30,6 +30,7 @@ import math
 import os
 import pathlib
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -133,9 +134,20 @@ class PageParser(html.parser.HTMLParser):
         self.pre = []
         self.probe = None
         self._in_pre = False
+        self.ids = {}  # every element with an id: its attributes and text
+        self.links = []
+        self.texts = {"title": "", "h1": ""}  # the page's title and heading
+        self._open = []  # (tag, id) of the elements whose text is being read, id None for those
 
     def handle_starttag(self, tag, attrs):
         attributes = dict(attrs)
+        if attributes.get("id"):
+            self.ids[attributes["id"]] = dict(attributes, text="")
+            self._open.append((tag, attributes["id"]))
+        elif tag in self.texts:
+            self._open.append((tag, None))
+        if tag == "a" and "href" in attributes:
+            self.links.append(attributes["href"])
         if tag == "img":
             self.images.append(attributes)
         elif tag == "figure":
@@ -153,6 +165,8 @@ class PageParser(html.parser.HTMLParser):
             self.probe = attributes
 
     def handle_endtag(self, tag):
+        if self._open and self._open[-1][0] == tag:
+            self._open.pop()
         if tag == "pre":
             self._in_pre = False
         elif tag == "section":
@@ -161,6 +175,11 @@ class PageParser(html.parser.HTMLParser):
     def handle_data(self, data):
         if self._in_pre:
             self.pre.append(data)
+        for tag, name in self._open:
+            if name is None:
+                self.texts[tag] += data
+            elif tag != "section":
+                self.ids[name]["text"] += data
 
 
 def parse_page(text):
@@ -176,32 +195,37 @@ def run_chromium(arguments, profile):
                           timeout=GUARD_SECONDS, check=False)
 
 
-class DayChartsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.temp = tempfile.mkdtemp(prefix="tolmo_charts_")
-        out = os.path.join(cls.temp, "out")
-        replayed_day.replay(PATHS["engine"], PATHS["settings"], os.path.join(cls.temp, "engine"),
+REPLAY = {}  # the replayed day and its page, made once for all the tests that need them
+
+
+def replayed_out():
+    """(temporary folder, output folder, the chart command's run on the date) of the replayed
+    day."""
+    if "out" not in REPLAY:
+        temp = PATHS["temp"]
+        out = os.path.join(temp, "out")
+        replayed_day.replay(PATHS["engine"], PATHS["settings"], os.path.join(temp, "engine"),
                             out, guard_seconds=GUARD_SECONDS)
-        month = os.path.join(out, "brk1_2012_03")
-        cls.day_file = os.path.join(month, "brk1_2012_03_07_TolmoT.dat")
-        cls.report_file = os.path.join(month, "brk1_2012_03_07_TolmoT.tol")
-        env = dict(os.environ, MPLCONFIGDIR=os.path.join(cls.temp, "matplotlib"))
-        cls.command = subprocess.run(
+        env = dict(os.environ, MPLCONFIGDIR=os.path.join(temp, "matplotlib"))
+        REPLAY["command"] = subprocess.run(
             ["/usr/bin/python3", PATHS["charts"], "--reader", PATHS["reader"], out,
              "2012-03-07"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
             timeout=GUARD_SECONDS, check=False)
+        REPLAY["out"] = out
+    return PATHS["temp"], REPLAY["out"], REPLAY["command"]
+
+
+class DayChartsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp, out, cls.command = replayed_out()
+        month = os.path.join(out, "brk1_2012_03")
+        cls.day_file = os.path.join(month, "brk1_2012_03_07_TolmoT.dat")
+        cls.report_file = os.path.join(month, "brk1_2012_03_07_TolmoT.tol")
         cls.stdout = cls.command.stdout.decode("utf-8", "replace")
         cls.stderr = cls.command.stderr.decode("utf-8", "replace")
         cls.charts = os.path.join(month, "brk1_2012_03_07_charts")
         cls.index = os.path.join(cls.charts, "index.html")
-
-    @classmethod
-    def tearDownClass(cls):
-        if PATHS.get("keep"):
-            print("\nthe replayed day and its charts are kept in " + cls.temp, file=sys.stderr)
-        else:
-            shutil.rmtree(cls.temp, ignore_errors=True)
 
     def page(self):
         with open(self.index, encoding="utf-8") as page:
@@ -434,6 +458,164 @@ def value_line(tag, when, number, bound, text):
             + report_field(bound, 30) + text)
 
 
+# The bytes of one result of a day-data block by kind, and where its second stands in them:
+# pulsation (int32 point kind, int32 second, two doubles), stratification (int32 second, three
+# doubles).
+RESULT_LAYOUT = {1: (24, 4), 2: (28, 0)}
+
+
+def day_so_far(data, last):
+    """The day-data file `data` cut to the day so far: every block keeps its results and records
+    up to second `last`, as the running day's file holds them once the samples reach it. A day
+    file is its ten-byte date head and blocks: int32 kind, number, value count N and result
+    count K, the K results, uint32 record count R and R records (int32 second, N doubles)."""
+    parts, at = [data[:10]], 10
+    while at < len(data):
+        kind, task, count, results = struct.unpack_from("<iiii", data, at)
+        at += 16
+        size, second_at = RESULT_LAYOUT[kind]
+        kept = [data[at + i * size:at + (i + 1) * size] for i in range(results)]
+        kept = [r for r in kept if struct.unpack_from("<i", r, second_at)[0] <= last]
+        at += results * size
+        (records,) = struct.unpack_from("<I", data, at)
+        at += 4
+        size = 4 + 8 * count
+        samples = [data[at + i * size:at + (i + 1) * size] for i in range(records)]
+        samples = [r for r in samples if struct.unpack_from("<i", r)[0] <= last]
+        at += records * size
+        parts.append(struct.pack("<iiii", kind, task, count, len(kept)) + b"".join(kept)
+                     + struct.pack("<I", len(samples)) + b"".join(samples))
+    return b"".join(parts)
+
+
+def run_charts(*arguments):
+    env = dict(os.environ, MPLCONFIGDIR=os.path.join(PATHS["temp"], "matplotlib"))
+    return subprocess.run(["/usr/bin/python3", PATHS["charts"], "--reader", PATHS["reader"]]
+                          + list(arguments), capture_output=True, text=True, env=env,
+                          timeout=GUARD_SECONDS, check=False)
+
+
+def write_file(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+
+def read_text(path):
+    with open(path, encoding="utf-8") as text:
+        return text.read()
+
+
+class RunningDayTest(unittest.TestCase):
+    """The page of the running day, drawn from its ".running" files: the replayed day as it stood
+    at 13:00:00 (record 650; a full hour, whose sample every block keeps, so the samples reach
+    exactly 46800 s), with a running report written here. By then the connecting line's 30
+    level changes are over (they end at 10:48:00), the feedwater line's exceedance (08:00:00) and
+    the spray nozzle's (12:00:00) are registered, and the surge line's event (21:00:00) has not
+    begun.
+
+    - "both": the complete day's files and running files of the same date beside them (left when
+      the engine ended between writing the one and removing the other): the date draws the
+      complete day's page, byte for byte the page of "complete", the replayed day's folder
+      (the complete files alone); the running file named ("both running") draws its page into a
+      folder of its own, and the complete page stays;
+    - "no records": only the running day's files, its day-data file of its date head only: the
+      date draws the running day's page, which says that there is no record yet."""
+
+    SO_FAR = 13 * 3600
+    REPORT = "\n".join([
+        "Отчет по задачам термопульсации теплоносителя:", "",
+        value_line("10JEF10EU926_XQ01", "2012.03.07_10:38:24", "15", "100", "число циклов"),
+        "Отчет по задачам стратификация теплоносителя:",
+        value_line("10JEF10FM903_XQ01", "2012.03.07_12:10:48", "76.3944", "40", "максимум")]) + "\n"
+
+    @classmethod
+    def setUpClass(cls):
+        temp, out, _ = replayed_out()
+        complete = os.path.join(out, "brk1_2012_03", "brk1_2012_03_07_TolmoT")
+        with open(complete + ".dat", "rb") as day:
+            cls.whole = day.read()
+        with open(complete + ".tol", "rb") as report:
+            whole_report = report.read()
+        cls.so_far = day_so_far(cls.whole, cls.SO_FAR)
+        work = tempfile.mkdtemp(prefix="running_", dir=temp)
+        stem = os.path.join("brk1_2012_03", "brk1_2012_03_07_TolmoT")
+        folders = {name: os.path.join(work, name) for name in ("both", "no records")}
+        folders["complete"] = out
+        write_file(os.path.join(folders["both"], stem + ".dat"), cls.whole)
+        write_file(os.path.join(folders["both"], stem + ".tol"), whole_report)
+        write_file(os.path.join(folders["both"], stem + ".running.dat"), cls.so_far)
+        write_file(os.path.join(folders["both"], stem + ".running.tol"), cls.REPORT)
+        write_file(os.path.join(folders["no records"], stem + ".running.dat"), cls.whole[:10])
+        cls.pages = {name: os.path.join(folder, "brk1_2012_03", "brk1_2012_03_07_%s" % kind,
+                                        "index.html")
+                     for name, folder, kind in (
+                         ("both", folders["both"], "charts"),
+                         ("both running", folders["both"], "running_charts"),
+                         ("complete", folders["complete"], "charts"),
+                         ("no records", folders["no records"], "running_charts"))}
+        cls.runs = {name: run_charts(folders[name], "2012-03-07")
+                    for name in ("both", "no records")}
+        cls.runs["both running"] = run_charts(os.path.join(folders["both"],
+                                                           stem + ".running.dat"))
+
+    def page(self, name):
+        return parse_page(read_text(self.pages[name]))
+
+    def test_every_run_names_its_page(self):
+        for name, run in self.runs.items():
+            with self.subTest(name):
+                self.assertEqual(0, run.returncode, run.stderr)
+                self.assertEqual("day_charts: index page: " + self.pages[name],
+                                 run.stdout.splitlines()[-1])
+
+    def test_the_running_days_page_says_how_far_the_day_reaches(self):
+        page = self.page("both running")
+        self.assertEqual("Сутки 07.03.2012, по состоянию на 13:00:00 — графики",
+                         page.texts["title"])
+        self.assertEqual("Сутки 07.03.2012 — текущие, по состоянию на 13:00:00", page.texts["h1"])
+        self.assertEqual("46800", page.ids["so-far"]["data-second"])
+        self.assertIn("Сутки еще не закончились", page.ids["running"]["text"])
+        self.assertIn("13:00:00", page.ids["running"]["text"])
+        self.assertIn("../brk1_2012_03_07_TolmoT.running.dat", page.links)
+        self.assertEqual(self.REPORT, "".join(page.pre))  # the running report, not the day's
+        self.assertIn("day_charts: 34 charts of 07.03.2012 (the day so far, to 13:00:00) in "
+                      + os.path.dirname(self.pages["both running"]),
+                      self.runs["both running"].stdout)
+
+    def test_the_running_days_page_shows_the_day_so_far(self):
+        self.assertLess(len(self.so_far), len(self.whole))  # the cut left samples out
+        page = self.page("both running")
+        self.assertEqual({name[:-4] for name in CHARTS}, set(page.figures))
+        self.assertEqual(["strat_01", "strat_03", "pulse_03"], page.sections["events"])
+        nozzle = page.figures["pulse_03"]
+        self.assertEqual(("30", "15", "100"), (nozzle["data-points"], nozzle["data-full-cycles"],
+                                               nozzle["data-permitted"]))
+        self.assertEqual("43200", page.figures["strat_01"]["data-residual-second"])
+        self.assertEqual("28800", page.figures["strat_03"]["data-residual-second"])
+        self.assertNotIn("data-residual-second", page.figures["strat_02"])
+        made = {n for n in os.listdir(os.path.dirname(self.pages["both running"]))
+                if n.endswith(".png")}
+        self.assertEqual(CHARTS, made)
+
+    def test_a_complete_day_keeps_its_page_beside_running_files(self):
+        complete = read_text(self.pages["complete"])
+        self.assertEqual(complete, read_text(self.pages["both"]))
+        for text in ("по состоянию на", "текущие", 'id="running"', 'id="so-far"', ".running."):
+            self.assertNotIn(text, complete)
+        self.assertNotEqual(os.path.dirname(self.pages["both"]),
+                            os.path.dirname(self.pages["both running"]))
+
+    def test_a_running_day_without_records_says_so(self):
+        page = self.page("no records")
+        self.assertEqual("Сутки 07.03.2012 — текущие, записей пока нет", page.texts["h1"])
+        self.assertNotIn("data-second", page.ids["so-far"])
+        self.assertIn("в файле данных еще нет записей", page.ids["running"]["text"])
+        self.assertEqual({}, page.figures)
+        self.assertIn("day_charts: 0 charts of 07.03.2012 (the day so far, no record yet)",
+                      self.runs["no records"].stdout)
+
+
 class TimeAxisTest(unittest.TestCase):
     """The time axis spans the data, at least an hour, within the day, with a 2 % margin."""
 
@@ -474,7 +656,15 @@ def main():
         print("charts_test: missing Debian packages %s: run scripts/bootstrap.sh"
               % " ".join(missing), file=sys.stderr)
         return 1
-    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    PATHS["temp"] = tempfile.mkdtemp(prefix="tolmo_charts_")
+    try:
+        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    finally:
+        if PATHS.get("keep"):
+            print("\nthe replayed day and its charts are kept in " + PATHS["temp"],
+                  file=sys.stderr)
+        else:
+            shutil.rmtree(PATHS["temp"], ignore_errors=True)
     return 0 if program.result.wasSuccessful() else 1
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The Python day reader scripts/dayfile.py on day files written here byte by byte, decoded by
-the real dayfile_reader.
+the real dayfile_reader; the names of the running day's files, and where scripts/page_support.py
+puts the running day's page.
 
     dayfile_test.py --scripts DIR --reader PROGRAM [unittest arguments]
 
@@ -12,6 +13,7 @@ task 2 (the surge line) the limit 60.
 """
 
 import argparse
+import datetime
 import math
 import os
 import shutil
@@ -25,6 +27,7 @@ import day_bytes  # noqa: E402
 
 PATHS = {}
 dayfile = None  # scripts/dayfile.py, imported in main()
+page_support = None  # scripts/page_support.py, which names the pages' folders
 
 NOZZLE_TITLE = "Соединительный трубопровод под KД"
 FEEDWATER_TITLE = "Трубопровод питательной воды перед ПГ-1"
@@ -251,8 +254,98 @@ class ReportTest(unittest.TestCase):
                 self.assertEqual(expected, dayfile.report_time(text))
 
 
+class RunningDayTest(DayFileCase):
+    """The running day's files beside a day's files: "..._TolmoT.running.dat" and ".running.tol"
+    hold the day so far; a name without ".running" is always a complete day."""
+
+    def test_names_of_complete_and_running_days(self):
+        day = datetime.date(2012, 3, 7)
+        cases = [
+            ("brk1_2012_03_07_TolmoT.dat", (day, False)),
+            ("brk1_2012_03_07_TolmoT.running.dat", (day, True)),
+            ("/out/brk1_2012_03/brk1_2012_03_07_TolmoT.running.dat", (day, True)),
+            ("brk1_2012_03_07_TolmoT.dat.1", None),  # a kept copy
+            ("brk1_2012_03_07_TolmoT.running.dat.tmp", None),  # written, not yet renamed
+            ("brk1_2012_03_07_TolmoT.running.tol", None),  # the report, not the day data
+            ("brk1_2012_03_07_TolmoT.run.dat", None),
+            ("brk1_2012_03_07_TolmoT.running.running.dat", None),
+            ("brk1_2012_02_30_TolmoT.running.dat", None),  # no such date
+        ]
+        for name, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(expected, dayfile.day_file_name(name))
+
+    def test_each_name_knows_the_other(self):
+        complete, running = "/o/brk1_2012_03_07_TolmoT", "/o/brk1_2012_03_07_TolmoT.running"
+        # path, is_running, running_path, complete_path, report_path
+        cases = [
+            (complete + ".dat", False, running + ".dat", complete + ".dat", complete + ".tol"),
+            (running + ".dat", True, running + ".dat", complete + ".dat", running + ".tol"),
+            (complete + ".tol", False, running + ".tol", complete + ".tol", None),
+            (running + ".tol", True, running + ".tol", complete + ".tol", None),
+        ]
+        for path, running_day, as_running, as_complete, report in cases:
+            with self.subTest(path):
+                self.assertEqual((running_day, as_running, as_complete, report),
+                                 (dayfile.is_running(path), dayfile.running_path(path),
+                                  dayfile.complete_path(path), dayfile.report_path(path)))
+        with self.assertRaisesRegex(ValueError, "no day file's name"):
+            dayfile.running_path("/o/brk1_2012_03_07_TolmoT.dat.1")
+
+    def test_last_second_is_the_largest_second_of_the_samples(self):
+        # From the decoded day, and from the reader's CSV as it streams by.
+        head = day_bytes.head(7, 3, 2012)
+        # Task 18's title holds a comma, which the CSV quotes.
+        comma = day_bytes.pulsation_block(18, [], [(0, 300.0, 0.0), (86399, 300.0, NAN)])
+        cases = [
+            ("the largest of all blocks' samples, not the last block's", DAY, 28800),
+            ("a title with a comma, the day's last second", head + comma + OTHER_BLOCK, 86399),
+            ("a registered result after the last sample does not count",
+             head + day_bytes.stratification_block(3, [(50000, -45.5)], [(0, 1.5), (46800, 2.0)])
+             + day_bytes.pulsation_block(3, [(1, 49000, 30.0)], [(0, 280.0, 1.0)]), 46800),
+            ("no record yet: only the date head", head, None),
+            ("blocks without records", head + day_bytes.pulsation_block(3, [(0, 120, 30.0)]),
+             None),
+        ]
+        for name, data, expected in cases:
+            with self.subTest(name):
+                path = self.write("d.running.dat", data)
+                day, damage = dayfile.read_day(path, PATHS["reader"])
+                self.assertIsNone(damage)
+                self.assertEqual(expected, dayfile.last_second(day))
+                self.assertEqual(expected, dayfile.read_last_second(path, PATHS["reader"]))
+        # A damaged file: the blocks before the fault (the stratification block is cut).
+        cut = len(head) + len(PULSATION_BLOCK) + len(STRATIFICATION_BLOCK) - 5
+        self.assertEqual(3600, dayfile.read_last_second(self.write("d.dat", DAY[:cut]),
+                                                        PATHS["reader"]))
+        with self.assertRaisesRegex(dayfile.ReaderError, "could not decode"):
+            dayfile.read_last_second(os.path.join(self.work, "absent.dat"), PATHS["reader"])
+        summary, _ = dayfile.read_day(self.write("d.dat", DAY), PATHS["reader"], summary=True)
+        with self.assertRaisesRegex(ValueError, "a summary holds no records"):
+            dayfile.last_second(summary)
+
+    def test_pages_of_the_running_day_go_to_a_folder_of_their_own(self):
+        month = os.path.join("out", "brk1_2012_03")
+        cases = [
+            ("brk1_2012_03_07_TolmoT.dat", "brk1_2012_03_07_charts"),
+            ("brk1_2012_03_07_TolmoT.running.dat", "brk1_2012_03_07_running_charts"),
+        ]
+        for name, folder in cases:
+            with self.subTest(name):
+                self.assertEqual(os.path.join(month, folder),
+                                 page_support.day_charts_folder(os.path.join(month, name)))
+
+    def test_how_far_a_running_day_reaches_in_the_pages_words(self):
+        cases = [(46800, "по состоянию на 13:00:00"), (0, "по состоянию на 00:00:00"),
+                 (86399, "по состоянию на 23:59:59"), (45296, "по состоянию на 12:34:56"),
+                 (None, "записей пока нет")]
+        for second, text in cases:
+            with self.subTest(second):
+                self.assertEqual(text, page_support.so_far_text(second))
+
+
 def main():
-    global dayfile
+    global dayfile, page_support
     parser = argparse.ArgumentParser()
     parser.add_argument("--scripts", required=True)
     parser.add_argument("--reader", required=True)
@@ -260,7 +353,8 @@ def main():
     PATHS["reader"] = os.path.abspath(args.reader)
     sys.path.insert(0, os.path.abspath(args.scripts))
     import dayfile as module
-    dayfile = module
+    import page_support as support
+    dayfile, page_support = module, support
     program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 

@@ -200,7 +200,8 @@ def read_csv(path):
 
 
 class Page(html.parser.HTMLParser):
-    """Rows of the summary and day tables with their attributes, images, links, notes."""
+    """Rows of the summary and day tables with their attributes, images, links, notes, the
+    running day's line."""
 
     def __init__(self):
         super().__init__(convert_charrefs=True)
@@ -209,8 +210,10 @@ class Page(html.parser.HTMLParser):
         self.links = []
         self.probe = None
         self.notes = ""
+        self.today = None  # the running day's line: its attributes and text
         self._table = None
         self._in_notes = False
+        self._in_today = False
 
     def handle_starttag(self, tag, attrs):
         attributes = dict(attrs)
@@ -227,16 +230,25 @@ class Page(html.parser.HTMLParser):
             self.probe = attributes
         elif tag == "section" and attributes.get("id") == "notes":
             self._in_notes = True
+        elif tag == "div" and attributes.get("id") == "today":
+            self.today = dict(attributes, text="")
+            self._in_today = True
+        elif tag == "br" and self._in_today:
+            self.today["text"] += "\n"
 
     def handle_endtag(self, tag):
         if tag == "table":
             self._table = None
         elif tag == "section":
             self._in_notes = False
+        elif tag == "div":
+            self._in_today = False
 
     def handle_data(self, data):
         if self._in_notes:
             self.notes += data
+        if self._in_today:
+            self.today["text"] += data
 
 
 def parse_page(text):
@@ -388,6 +400,171 @@ class WrittenDaysTest(unittest.TestCase):
                         & (abs(pixels[:, :, 2] - b) < 0.02)).sum())
         self.assertGreater(count((0xff, 0xcd, 0xd2)), 1000, "no red row in the first screen")
         self.assertGreater(count((0xff, 0xe0, 0xb2)), 1000, "no amber row in the first screen")
+
+
+# Appended to a copy of a page with the running day: where the running day's line and the
+# summary tables stand once the page has loaded.
+TODAY_PROBE = """<script>
+window.addEventListener("load", function () {
+  var probe = document.createElement("div");
+  probe.id = "probe";
+  ["today", "nozzles", "sections"].forEach(function (id) {
+    var box = document.getElementById(id).getBoundingClientRect();
+    probe.setAttribute("data-" + id + "-top", String(Math.round(box.top)));
+    probe.setAttribute("data-" + id + "-bottom", String(Math.round(box.bottom)));
+  });
+  probe.setAttribute("data-screen", String(window.innerHeight));
+  document.body.appendChild(probe);
+});
+</script>
+"""
+
+
+def running_today():
+    """The running day of 1 April 2012 so far: 5 marks of nozzle 1 and 3 of nozzle 2, the
+    feedwater line's exceedance at 08:20:00, samples up to 12:30:00 (45000 s)."""
+    return (day_bytes.head(1, 4, 2012)
+            + pulsation_block(SPRAY_LOW, marks(5, first_kind=1), [(0, 280.0, 1.0),
+                                                                  (45000, 280.0, 1.0)])
+            + pulsation_block(SPRAY_HIGH, marks(3), [(0, 280.0, 1.0), (3600, 280.0, 1.0)])
+            + stratification_block(FEEDWATER_1, [(30000, -45.5)],
+                                   [(0, 1.0), (30000, -45.5), (45000, 3.0)]))
+
+
+class RunningDayTest(unittest.TestCase):
+    """The running day ("..._TolmoT.running.dat") is never counted in the totals; the latest one,
+    when no complete file of its date exists and it comes after every complete day, is shown
+    apart as today, beside the nozzles' table.
+
+    The folder holds the complete days of 30 and 31 March (day_one, day_two with their reports)
+    and three running days' files:
+    - 1 April, today (running_today): its marks would take nozzle 1 from 121 to 126 marks, 60 to
+      63 full cycles, and nozzle 2 from 200 to 203, 100 to 101: 8 half-cycles, 4 full cycles so
+      far; its samples reach 12:30:00; its page has been drawn;
+    - 31 March beside that day's complete file, full of marks: the complete day is the day;
+    - 29 March with no complete file, before the last complete day, full of marks: left over from
+      an engine that ended inside its day, named and left out."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.mkdtemp(prefix="overview_running_", dir=PATHS["temp"])
+        out = cls.out = os.path.join(cls.temp, "out")
+        march = os.path.join(out, "brk1_2012_03")
+        april = os.path.join(out, "brk1_2012_04")
+        write(os.path.join(march, "brk1_2012_03_30_TolmoT.dat"), day_one())
+        write(os.path.join(march, "brk1_2012_03_30_TolmoT.tol"), REPORT_ONE)
+        write(os.path.join(march, "brk1_2012_03_31_TolmoT.dat"), day_two())
+        write(os.path.join(march, "brk1_2012_03_31_TolmoT.tol"), REPORT_TWO)
+        cls.complete_page = cls.overview_page(out)  # before any running file is there
+        full_of_marks = (day_bytes.head(31, 3, 2012)
+                         + pulsation_block(SPRAY_LOW, marks(400))
+                         + pulsation_block(SPRAY_HIGH, marks(400)))
+        write(os.path.join(march, "brk1_2012_03_31_TolmoT.running.dat"), full_of_marks)
+        cls.beside_page = cls.overview_page(out)
+        cls.leftover = os.path.join(march, "brk1_2012_03_29_TolmoT.running.dat")
+        write(cls.leftover, day_bytes.head(29, 3, 2012) + full_of_marks[10:])
+        cls.leftover_page = parse_page(cls.overview_page(out))  # no today among these
+        write(os.path.join(april, "brk1_2012_04_01_TolmoT.running.dat"), running_today())
+        write(os.path.join(april, "brk1_2012_04_01_running_charts", "index.html"),
+              "<p>so far</p>\n")
+        cls.done = run_overview(out)
+        cls.pages = os.path.join(out, "overview")
+        with open(os.path.join(cls.pages, "index.html"), encoding="utf-8") as page:
+            cls.page_text = page.read()
+        cls.page = parse_page(cls.page_text)
+
+    @staticmethod
+    def overview_page(out):
+        done = run_overview(out)
+        assert done.returncode == 0, done.stderr
+        with open(os.path.join(out, "overview", "index.html"), encoding="utf-8") as page:
+            return page.read()
+
+    def test_totals_and_tables_hold_the_complete_days_only(self):
+        self.assertEqual(0, self.done.returncode, self.done.stderr)
+        rows = read_csv(os.path.join(self.pages, "nozzles.csv"))
+        self.assertEqual(23 * 2, len(rows) - 1)
+        for task, expected in NOZZLE_ROWS.items():
+            with self.subTest(task=task):
+                self.assertEqual(expected[:2], [r for r in rows[1:] if r[1] == str(task)])
+        sections = read_csv(os.path.join(self.pages, "sections.csv"))
+        self.assertEqual({"2012-03-30", "2012-03-31"}, {r[0] for r in sections[1:]})
+        totals = {r["data-task"]: r["data-total"] for r in self.page.tables["nozzles"][1:]}
+        self.assertEqual(("60", "100"), (totals["1"], totals["2"]))
+        self.assertEqual(["2012-03-30", "2012-03-31", "2012-04-01"],
+                         [r["data-date"] for r in self.page.tables["days"][1:]])
+        self.assertEqual("1", self.page.tables["days"][-1].get("data-running"))
+        self.assertIn("fatigue_overview: 2 days, 2012-03-30 to 2012-03-31", self.done.stdout)
+
+    def test_today_is_shown_apart_with_its_figures_so_far_and_its_page(self):
+        today = self.page.today
+        self.assertEqual(("2012-04-01", "45000"), (today["data-date"], today["data-second"]))
+        self.assertEqual(["Сегодня, 2012-04-01, по состоянию на 12:30:00", "в итоги не входит",
+                          "пока за сутки: полуциклов 8, полных циклов 4",
+                          "превышения: Трубопровод питательной воды перед ПГ-1 (08:20:00, "
+                          "-45.5 °C)", "графики текущих суток"], today["text"].split("\n"))
+        self.assertIn("../brk1_2012_04/brk1_2012_04_01_running_charts/index.html",
+                      self.page.links)
+        self.assertIn('<tr class="today" data-date="2012-04-01" data-running="1"><td>2012-04-01'
+                      '</td><td><a href="../brk1_2012_04/brk1_2012_04_01_running_charts/'
+                      'index.html">графики</a></td><td class="n">8</td><td class="n">4</td><td>'
+                      "Трубопровод питательной воды перед ПГ-1 (08:20:00, -45.5 °C)</td><td>"
+                      "сегодня, по состоянию на 12:30:00; в итоги не входит</td></tr>",
+                      self.page_text)
+        self.assertIn("the running day 2012-04-01 (so far, to 12:30:00), shown apart and left "
+                      "out of the totals", self.done.stdout)
+
+    def test_running_files_that_are_not_today(self):
+        # Beside its complete day: nothing of the page changes.
+        self.assertEqual(self.complete_page, self.beside_page)
+        # Before the last complete day, even as the latest running day: no today.
+        self.assertIsNone(self.leftover_page.today)
+        self.assertEqual(["2012-03-30", "2012-03-31"],
+                         [r["data-date"] for r in self.leftover_page.tables["days"][1:]])
+        self.assertIn(self.leftover, self.leftover_page.notes)
+        # Left over: named on the page and on standard error, never counted.
+        self.assertIn("2012-03-29: файл текущих суток", self.page.notes)
+        self.assertIn(self.leftover, self.page.notes)
+        self.assertNotIn("2012-03-31: файл текущих суток", self.page.notes)
+        self.assertIn("%s is a running day's file of 2012-03-29 left by an engine that ended "
+                      "inside its day, it is left out" % self.leftover, self.done.stderr)
+
+    def test_a_running_day_alone_is_today_without_totals(self):
+        # The engine's first day: no complete day yet. Nozzle 1 has 5 marks, 2 full cycles,
+        # nozzle 2 3 marks, 1 full cycle.
+        out = os.path.join(self.temp, "first_day")
+        write(os.path.join(out, "brk1_2012_04", "brk1_2012_04_01_TolmoT.running.dat"),
+              running_today())
+        done = run_overview(out)
+        self.assertEqual(0, done.returncode, done.stderr)
+        self.assertIn("fatigue_overview: no complete day yet", done.stdout)
+        pages = os.path.join(out, "overview")
+        with open(os.path.join(pages, "index.html"), encoding="utf-8") as text:
+            page = parse_page(text.read())
+        self.assertIn("\nпока за сутки: полуциклов 8, полных циклов 3\n", page.today["text"])
+        self.assertIn("../brk1_2012_04/brk1_2012_04_01_TolmoT.running.dat", page.links)
+        self.assertEqual({"0"}, {r["data-total"] for r in page.tables["nozzles"][1:]})
+        self.assertEqual(["2012-04-01"], [r["data-date"] for r in page.tables["days"][1:]])
+        self.assertEqual([], page.images)
+        self.assertEqual(1, len(read_csv(os.path.join(pages, "nozzles.csv"))))
+
+    def test_headless_browser_shows_today_and_the_summary_in_the_first_screen(self):
+        probe = os.path.join(self.pages, "probe.html")
+        write(probe, self.page_text.replace("</body>", TODAY_PROBE + "</body>"))
+        try:
+            with tempfile.TemporaryDirectory(dir=self.temp) as profile:
+                result = run_chromium(["--window-size=1400,900", "--virtual-time-budget=10000",
+                                       "--dump-dom", pathlib.Path(probe).as_uri()], profile)
+        finally:
+            os.remove(probe)
+        dom = result.stdout.decode("utf-8", "replace")
+        found = parse_page(dom).probe
+        self.assertIsNotNone(found, "the page's load handler did not run:\n" + dom[-2000:])
+        for element in ("today", "nozzles", "sections"):
+            self.assertGreaterEqual(int(found["data-%s-top" % element]), 0, element)
+            self.assertLessEqual(int(found["data-%s-bottom" % element]),
+                                 int(found["data-screen"]), "%s ends below the first screen"
+                                 % element)
 
 
 class RestartTest(unittest.TestCase):
