@@ -29,6 +29,7 @@ const char kReadError[] = "read error";
 static_assert(CSettings::kMaxFileBytes == 1048576, "kTooLarge names the limit");
 
 const char kRecoveryPath[] = "Settings.Tolmo_T.Program.Recovery";
+const char kNoDataWarningPath[] = "Settings.Tolmo_T.Program.NoDataWarning";
 const char kValueRangesPath[] = "Settings.Tolmo_T.Program.ValueRanges";
 
 // Element texts are kept untrimmed; the stream conversion skips white space around a number
@@ -229,16 +230,18 @@ void CSettings::ParseSettings(const pt::ptree& tree, std::ostream& out) {
   } catch (...) {
     out << "Bad settings: unknown error" << std::endl;
   }
-  ParseRecovery(tree, out);
+  ParseOptionalUnsigned(tree, kRecoveryPath, Recovery, false, out);
+  ParseOptionalUnsigned(tree, kNoDataWarningPath, NoDataWarning, true, out);
   ParseValueRanges(tree, out);
 }
 
-void CSettings::ParseRecovery(const pt::ptree& tree, std::ostream& out) {
+void CSettings::ParseOptionalUnsigned(const pt::ptree& tree, const char* path, unsigned int& value,
+                                      bool named, std::ostream& out) {
   try {
-    const boost::optional<const pt::ptree&> element = tree.get_child_optional(kRecoveryPath);
-    if (element) Recovery = element->get_value<unsigned int>(UnsignedWithoutSign());
+    const boost::optional<const pt::ptree&> element = tree.get_child_optional(path);
+    if (element) value = element->get_value<unsigned int>(UnsignedWithoutSign());
   } catch (const pt::ptree_bad_data& e) {
-    out << "Bad data: " << e.what() << std::endl;
+    out << "Bad data: " << e.what() << (named ? std::string(" (") + path + ")" : "") << std::endl;
   } catch (const std::exception& e) {
     out << "Bad settings: " << oneLine(e.what()) << std::endl;
   } catch (...) {

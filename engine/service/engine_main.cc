@@ -1,6 +1,7 @@
 #include "engine/service/engine_main.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/service/output_provider.h"
 #include "engine/service/record_gate.h"
 #include "engine/service/recovery.h"
+#include "engine/service/service_watch.h"
 
 namespace tolmo {
 namespace {
@@ -41,7 +43,8 @@ void printInterrupt(std::ostream& out) {
 
 // The running day is written while every module still exists, then saved as complete; then
 // the modules go, in list order.
-void endModules(DayWriter& days, ModuleList& modules, Recovery* recovery) {
+void endModules(DayWriter& days, ModuleList& modules, Recovery* recovery, ServiceWatch& watch) {
+  watch.ending();
   days.finish(modules);
   if (recovery != nullptr) recovery->ended();
   for (auto& module : modules) module.reset();
@@ -83,6 +86,8 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   ModuleList modules = create_modules(&clock, g_Settings);
   DayFiles files(folders, out);
   DayWriter days(files, clock);
+  ServiceWatch watch({clock, modules, out}, std::chrono::seconds(g_Settings.NoDataWarning));
+  watch.watch(files, receiver, provider);
   ValueCheck values(g_Settings.ValueRanges);
   days.setDayWritten([&values, &out](const tm& day) {
     const std::string line = values.endDay(day);
@@ -111,16 +116,17 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
 
   CycleOutcome outcome{1, false};
   if (receiver.prepare() == 0 && provider.prepare() == 0) {
+    watch.ready();
     CTolmoInput input{};
     CTolmoOutput output{};
-    outcome =
-        runCycles(Engine{receiver, provider, clock, modules, days, recovery.get(), &gate, &values},
-                  input, output, interruptRequested);
+    outcome = runCycles(Engine{receiver, provider, clock, modules, days,
+                               watch.around(recovery.get()), &gate, &values},
+                        input, output, interruptRequested);
   }
   const EngineEnd end = howCyclesEnded(outcome, receiver, provider);
   if (end == EngineEnd::kInterrupted) {
     printInterrupt(out);
-    endModules(days, modules, recovery.get());
+    endModules(days, modules, recovery.get(), watch);
     // Both queue names stay for whoever cleans up the replay.
     provider.keepQueueName();
     receiver.keepQueueName();
@@ -128,7 +134,7 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   }
   provider.clear_mq();
   receiver.clear_mq();
-  endModules(days, modules, recovery.get());
+  endModules(days, modules, recovery.get(), watch);
   return endEngine(end, outcome.result, out);
 }
 
