@@ -16,6 +16,7 @@ packages=(
   cmake g++ make          # compiler and build
   libc6-dev               # POSIX message queues and the real-time library
   libboost-dev            # Boost.PropertyTree (settings.xml)
+  libsystemd-dev pkgconf  # sd_notify: the engine tells systemd how it is (found by pkg-config)
   python3-matplotlib fonts-dejavu-core  # day charts (scripts/day_charts.py), Cyrillic titles
   help2man                # the commands' manual pages, made by the build for the installation
 )

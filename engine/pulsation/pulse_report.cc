@@ -5,6 +5,7 @@
 
 #include "engine/daydata/PulseCycle.h"
 #include "engine/daydata/day_text.h"
+#include "engine/pulsation/pulse_alarm.h"
 #include "engine/runtime/report_text.h"
 
 namespace tolmo {
@@ -16,12 +17,10 @@ const char kCountHeader[] =
     "идентификатор сообщения  время регистрации  число циклов  допустимое значение  описание";
 const char kSummary[] = "Итого по задачам термопульсации";
 
-unsigned fullCycles(const CPulseStored& task) { return static_cast<unsigned>(task.m_count / 2); }
-
 }  // namespace
 
 std::string pulseAlarmLine(const CPulseStored& task) {
-  if (!(fullCycles(task) > task.m_setpoint)) return std::string();
+  if (!pastPermittedCycles(task)) return std::string();
   return leftJustified(task.m_alarmTag, kTagWidth) + task.m_alarmText + "\n";
 }
 

@@ -1,7 +1,9 @@
 #include "engine/pulsation/tpulse_module.h"
 
 #include <cmath>
+#include <iterator>
 
+#include "engine/pulsation/pulse_alarm.h"
 #include "engine/pulsation/pulse_detection.h"
 #include "engine/pulsation/pulse_output.h"
 #include "engine/pulsation/pulse_report.h"
@@ -71,6 +73,16 @@ void CPulseModule::clearDayData() {
     entry.second.m_dayData.clearData();
     entry.second.m_dayData.get_Result()->m_typeTaskCalc = CalcNoData;
   }
+}
+
+void CPulseModule::alarmStates(std::vector<tolmo::AlarmState>& states) const {
+  for (const auto& entry : m_tasks)
+    states.push_back({tolmo::pastPermittedCycles(entry.second), false});
+}
+
+std::string CPulseModule::alarmText(std::size_t index) const {
+  if (index >= m_tasks.size()) return std::string();
+  return tolmo::pulseAlarmText(std::next(m_tasks.begin(), static_cast<long>(index))->second);
 }
 
 std::string CPulseModule::get_TaskName(const std::string& countTag) const {

@@ -5,6 +5,7 @@
 #ifndef TOLMO_ENGINE_PULSATION_TPULSE_MODULE_H_
 #define TOLMO_ENGINE_PULSATION_TPULSE_MODULE_H_
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ class CPulseModule : public CTolmoModule {
   std::string dayReport() const override;
   // Empties every task's day data and resets its calculation state; the detection goes on.
   void clearDayData() override;
+  // One alarm per task in key order, standing while its full cycles are beyond the permitted
+  // number (the counts go on from day to day, and so does the alarm).
+  void alarmStates(std::vector<tolmo::AlarmState>& states) const override;
+  std::string alarmText(std::size_t index) const override;
   // Every task's detection state and day data, the Duhamel set and the remembered mean loop
   // temperature.
   void saveState(tolmo::StateWriter& out) const override;

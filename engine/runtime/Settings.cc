@@ -30,6 +30,7 @@ static_assert(CSettings::kMaxFileBytes == 1048576, "kTooLarge names the limit");
 
 const char kRecoveryPath[] = "Settings.Tolmo_T.Program.Recovery";
 const char kLiveIntervalPath[] = "Settings.Tolmo_T.Program.LiveInterval";
+const char kNoDataWarningPath[] = "Settings.Tolmo_T.Program.NoDataWarning";
 const char kValueRangesPath[] = "Settings.Tolmo_T.Program.ValueRanges";
 
 // Element texts are kept untrimmed; the stream conversion skips white space around a number
@@ -53,13 +54,6 @@ struct UnsignedWithoutSign {
     return boost::make_optional(read && text.find('-') == std::string::npos, value);
   }
 };
-
-// Reads the optional unsigned element at `path` into `value` when it is there; throws
-// ptree_bad_data, leaving `value` as it was, when its text is not an unsigned number.
-void readOptionalUnsigned(const pt::ptree& tree, const char* path, unsigned int& value) {
-  const boost::optional<const pt::ptree&> element = tree.get_child_optional(path);
-  if (element) value = element->get_value<unsigned int>(UnsignedWithoutSign());
-}
 
 // The stream conversion for a bound of a value range (white space around the number allowed,
 // nothing else), refusing what is not finite: an overflow such as "1e999" already fails the
@@ -237,28 +231,19 @@ void CSettings::ParseSettings(const pt::ptree& tree, std::ostream& out) {
   } catch (...) {
     out << "Bad settings: unknown error" << std::endl;
   }
-  ParseRecovery(tree, out);
-  ParseLiveInterval(tree, out);
+  ParseOptionalUnsigned(tree, kRecoveryPath, Recovery, false, out);
+  ParseOptionalUnsigned(tree, kLiveIntervalPath, LiveInterval, true, out);
+  ParseOptionalUnsigned(tree, kNoDataWarningPath, NoDataWarning, true, out);
   ParseValueRanges(tree, out);
 }
 
-void CSettings::ParseRecovery(const pt::ptree& tree, std::ostream& out) {
+void CSettings::ParseOptionalUnsigned(const pt::ptree& tree, const char* path, unsigned int& value,
+                                      bool named, std::ostream& out) {
   try {
-    readOptionalUnsigned(tree, kRecoveryPath, Recovery);
+    const boost::optional<const pt::ptree&> element = tree.get_child_optional(path);
+    if (element) value = element->get_value<unsigned int>(UnsignedWithoutSign());
   } catch (const pt::ptree_bad_data& e) {
-    out << "Bad data: " << e.what() << std::endl;
-  } catch (const std::exception& e) {
-    out << "Bad settings: " << oneLine(e.what()) << std::endl;
-  } catch (...) {
-    out << "Bad settings: unknown error" << std::endl;
-  }
-}
-
-void CSettings::ParseLiveInterval(const pt::ptree& tree, std::ostream& out) {
-  try {
-    readOptionalUnsigned(tree, kLiveIntervalPath, LiveInterval);
-  } catch (const pt::ptree_bad_data& e) {
-    out << "Bad data: " << e.what() << " (" << kLiveIntervalPath << ")" << std::endl;
+    out << "Bad data: " << e.what() << (named ? std::string(" (") + path + ")" : "") << std::endl;
   } catch (const std::exception& e) {
     out << "Bad settings: " << oneLine(e.what()) << std::endl;
   } catch (...) {

@@ -44,12 +44,12 @@ class CSettings {
   // Looks the seven values up in field order, storing each as soon as it is read; the first
   // missing element ("Bad path: ...") or unreadable number ("Bad data: ...") ends the sequence
   // with one line on `out`, as does any other failure ("Bad settings: <what>"). Then, whatever
-  // the sequence gave, the optional Recovery value: without its element it keeps its value
-  // silently; text that is not an unsigned decimal number (a minus sign included) prints one
-  // "Bad data: ..." line and keeps it. Then the optional LiveInterval alike, its line naming its
-  // element. Then the optional value ranges, each bound alike: a bound that is not a finite
-  // number prints one "Bad data: ..." line naming its element and is kept; a kind whose Min is
-  // not below its Max prints one line and keeps both.
+  // the sequence gave, the optional Recovery, LiveInterval and NoDataWarning values, each alike:
+  // without its element it keeps its value silently; text that is not an unsigned decimal
+  // number (a minus sign included) prints one "Bad data: ..." line (the latter two's naming
+  // their element) and keeps it. Then the optional value ranges, each bound alike: a bound
+  // that is not a finite number prints one "Bad data: ..." line naming its element and is kept;
+  // a kind whose Min is not below its Max prints one line and keeps both.
   void ParseSettings(const boost::property_tree::ptree& tree, std::ostream& out);
 
   // StationPrefix followed by BlockNo as a signed decimal, e.g. "brk1".
@@ -67,14 +67,19 @@ class CSettings {
   // Settings.Tolmo_T.Program.LiveInterval: the least wall-clock time, in seconds, between two
   // writes of the status files; 0 writes none.
   unsigned int LiveInterval = 60;
+  // Settings.Tolmo_T.Program.NoDataWarning: seconds of wall clock without a record before the
+  // engine warns that records stay away; 0 switches the warning off.
+  unsigned int NoDataWarning = 300;
   // Settings.Tolmo_T.Program.ValueRanges.<kind>.Min and .Max, the kind named as in
   // tolmo::kChannelKindFacts ("Temperature", "Pressure"): the plausible range of the channels
   // of each kind. Each element is optional; the defaults are the table's.
   tolmo::ChannelRanges ValueRanges;
 
  private:
-  void ParseRecovery(const boost::property_tree::ptree& tree, std::ostream& out);
-  void ParseLiveInterval(const boost::property_tree::ptree& tree, std::ostream& out);
+  // Reads the optional unsigned value at `path` into `value`, as ParseSettings says; the
+  // "Bad data: ..." line ends with the path in brackets when `named`.
+  static void ParseOptionalUnsigned(const boost::property_tree::ptree& tree, const char* path,
+                                    unsigned int& value, bool named, std::ostream& out);
   void ParseValueRanges(const boost::property_tree::ptree& tree, std::ostream& out);
 };
 

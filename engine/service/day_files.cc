@@ -19,6 +19,12 @@ const char kRunningDataSuffix[] = "_TolmoT.running.dat";
 
 std::string errorText(int error) { return std::strerror(error); }
 
+std::size_t byteCount(const DayBytes& bytes) {
+  std::size_t count = 0;
+  for (const std::string& piece : bytes) count += piece.size();
+  return count;
+}
+
 // A fault that goes away by itself (a full disk): the file waits for a later try rather than
 // going elsewhere.
 bool isPassing(int error) {
@@ -61,6 +67,7 @@ void DayFiles::closeDay() {
   data_.clear();
   const std::string month = formOutputDirByMonth(date_);
   const std::string stem = formOutputFilePrefix(date_);
+  std::vector<WrittenDayFile> written;
   for (std::size_t i = 0; i < folders_.size(); ++i) {
     const std::string folder = dayFolder(folders_[i], month, false);
     for (Unwritten file :
@@ -74,10 +81,13 @@ void DayFiles::closeDay() {
         pending_.push_back(std::move(file));
       } else if (!write(folder, file, false)) {
         pending_.push_back(std::move(file));
+      } else {
+        written.push_back({file.path, byteCount(*file.bytes)});
       }
     }
   }
   givePendingUp();
+  if (day_closed_ && !written.empty()) day_closed_(date_, written);
 }
 
 void DayFiles::writeRunningDay(const std::vector<std::string>& data,

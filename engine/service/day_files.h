@@ -5,13 +5,16 @@
 // (see day_file_write.h for what happens to a file already at the day's name). A file that
 // cannot be written prints one line and is kept, to be written again whole by retryPending();
 // the other files and folders go on. Nothing is written by the destructor: a day not closed is
-// the crash recovery's business.
+// the crash recovery's business. Whoever wants to know is told which files each day's closing
+// wrote, and their sizes.
 #ifndef TOLMO_ENGINE_SERVICE_DAY_FILES_H_
 #define TOLMO_ENGINE_SERVICE_DAY_FILES_H_
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -23,6 +26,12 @@
 #include "engine/service/file_system.h"
 
 namespace tolmo {
+
+// A file of a day as its closing wrote it (or found it written with the same bytes).
+struct WrittenDayFile {
+  std::string path;
+  std::size_t bytes;
+};
 
 class DayFiles : public DaySink {
  public:
@@ -56,6 +65,10 @@ class DayFiles : public DaySink {
                        const std::vector<std::string>& report) override;
   // Files waiting to be written again.
   std::size_t pendingCount() const { return pending_.size(); }
+  // Called at each closeDay that wrote any file, with the day's date and the files written, in
+  // folder order, the report before the day data; a file that failed is not among them.
+  using DayClosed = std::function<void(const tm& date, const std::vector<WrittenDayFile>& files)>;
+  void setDayClosed(DayClosed closed) { day_closed_ = std::move(closed); }
 
   std::string formOutputDirByMonth(const tm& date) const;  // "brk1_2012_03"
   std::string formOutputFilePrefix(const tm& date) const;  // "brk1_2012_03_07"
@@ -87,7 +100,7 @@ class DayFiles : public DaySink {
   std::ostream& out_;
   FileSystem& files_;
   bool open_ = false;
-  bool goes_on_ = false;  // of the open day
+  bool goes_on_ = false;         // of the open day
   bool running_failed_ = false;  // the last running-day write failed
 
   void removeRunningFile(const std::string& folder, const std::string& name);
@@ -96,6 +109,7 @@ class DayFiles : public DaySink {
   DayBytes report_;  // the open day's
   DayBytes data_;
   std::vector<Unwritten> pending_;  // in the order they failed
+  DayClosed day_closed_;
 };
 
 }  // namespace tolmo

@@ -1,6 +1,7 @@
 #include "engine/service/engine_main.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "engine/service/record_gate.h"
 #include "engine/service/recovery.h"
 #include "engine/service/running_day.h"
+#include "engine/service/service_watch.h"
 #include "engine/service/status_files.h"
 
 namespace tolmo {
@@ -44,7 +46,9 @@ void printInterrupt(std::ostream& out) {
 
 // The running day is written while every module still exists, then saved as complete; then
 // the modules go, in list order, and the status is written a last time.
-void endModules(DayWriter& days, ModuleList& modules, Recovery* recovery, StatusFiles& status) {
+void endModules(DayWriter& days, ModuleList& modules, Recovery* recovery, StatusFiles& status,
+                ServiceWatch& watch) {
+  watch.ending();
   days.finish(modules);
   if (recovery != nullptr) recovery->ended();
   for (auto& module : modules) module.reset();
@@ -88,6 +92,8 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   ModuleList modules = create_modules(&clock, g_Settings);
   DayFiles files(folders, warnings);
   DayWriter days(files, clock);
+  ServiceWatch watch({clock, modules, out}, std::chrono::seconds(g_Settings.NoDataWarning));
+  watch.watch(files, receiver, provider);
   ValueCheck values(g_Settings.ValueRanges);
   days.setDayWritten([&values, &warnings](const tm& day) {
     const std::string line = values.endDay(day);
@@ -119,16 +125,17 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
 
   CycleOutcome outcome{1, false};
   if (receiver.prepare() == 0 && provider.prepare() == 0) {
+    watch.ready();
     CTolmoInput input{};
     CTolmoOutput output{};
-    outcome = runCycles(
-        Engine{receiver, provider, clock, modules, days, &running, &gate, &values, &status}, input,
-        output, interruptRequested);
+    outcome = runCycles(Engine{receiver, provider, clock, modules, days, watch.around(&running),
+                               &gate, &values, &status},
+                        input, output, interruptRequested);
   }
   const EngineEnd end = howCyclesEnded(outcome, receiver, provider);
   if (end == EngineEnd::kInterrupted) {
     printInterrupt(out);
-    endModules(days, modules, recovery.get(), status);
+    endModules(days, modules, recovery.get(), status, watch);
     // Both queue names stay for whoever cleans up the replay.
     provider.keepQueueName();
     receiver.keepQueueName();
@@ -136,7 +143,7 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   }
   provider.clear_mq();
   receiver.clear_mq();
-  endModules(days, modules, recovery.get(), status);
+  endModules(days, modules, recovery.get(), status, watch);
   return endEngine(end, outcome.result, out);
 }
 

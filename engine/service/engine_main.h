@@ -21,8 +21,10 @@ using ModuleFactory = std::function<ModuleList(CReportManager* clock, const CSet
 // Runs the engine with the command line `argv` ("engine output_folder [output_folder ...]"):
 // reads "settings.xml" from the working directory, waits for records on the input queue and
 // writes the day files into every folder; first of all it locks every output folder. Diagnostics
-// go to `out`, the last of them saying why the engine ends. Returns the exit status of that end
-// (engine/service/engine_end.h): 1 after SIGINT or SIGTERM (both queues stay in place).
+// go to `out`, the last of them saying why the engine ends; the service manager, if there is
+// one, is told when the engine is ready, that its cycle goes round and when it stops. Returns the
+// exit status of the end (engine/service/engine_end.h): 1 after SIGINT or SIGTERM (both queues
+// stay in place).
 int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std::ostream& out);
 
 }  // namespace tolmo

@@ -23,11 +23,12 @@ int Input_receiver::read_input(CTolmoInput& input) {
     printFailure(kFailed);
     return 1;
   }
+  tick();  // every record read, so that a feed the gate skips keeps the service alive too
   bool wait = false;
   for (;;) {
     if (wait) {
       // Waiting in ppoll rather than in the receive lets an interrupt end the wait at once.
-      const tolmo::WaitResult result = tolmo::waitForQueue(mq_, POLLIN);
+      const tolmo::WaitResult result = waitUntilReady(POLLIN);
       if (result == tolmo::WaitResult::kInterrupted) return 1;
       if (result == tolmo::WaitResult::kFailed) break;
     } else if (tolmo::interruptRequested() ||

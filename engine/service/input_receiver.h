@@ -2,7 +2,8 @@
 // next one. A receive ends early, and silently, when the engine is asked to stop. A record
 // already waiting is taken at once, without a wait; while records keep waiting, a blocked
 // interrupt is looked for before every sixteenth of them, so a replay that fills the queue
-// faster than the engine empties it still ends within sixteen records.
+// faster than the engine empties it still ends within sixteen records. The wait tick (see
+// QueueEndpoint) is called once per read as well as while it waits.
 #ifndef TOLMO_ENGINE_SERVICE_INPUT_RECEIVER_H_
 #define TOLMO_ENGINE_SERVICE_INPUT_RECEIVER_H_
 

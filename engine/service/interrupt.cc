@@ -51,18 +51,21 @@ bool interruptPending() {
   return g_interrupt != 0;
 }
 
-WaitResult waitForQueue(int fd, short events) {
+WaitResult waitForQueue(int fd, short events, int timeout_ms) {
+  const timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
   for (;;) {
     // With the signals blocked the flag cannot change between this test and ppoll, which
     // unblocks them atomically.
     if (interruptRequested()) return WaitResult::kInterrupted;
     pollfd queue{fd, events, 0};
-    const int ready = ppoll(&queue, 1, nullptr, g_installed ? &g_wait_mask : nullptr);
+    const int ready =
+        ppoll(&queue, 1, timeout_ms < 0 ? nullptr : &timeout, g_installed ? &g_wait_mask : nullptr);
     // A queue that is ready makes ppoll return without delivering a pending signal, so with
     // records arriving without a break the signal would wait for ever: look for it.
     if (ready > 0 && interruptPending()) return WaitResult::kInterrupted;
     if (ready > 0) return WaitResult::kReady;
     if (ready < 0 && errno != EINTR) return WaitResult::kFailed;
+    if (timeout_ms >= 0 && !interruptRequested()) return WaitResult::kTimedOut;
   }
 }
 

@@ -18,11 +18,13 @@ bool interruptRequested();
 // system call); a waiting signal counts as received from then on.
 bool interruptPending();
 
-enum class WaitResult { kReady, kInterrupted, kFailed };
+// kTimedOut: the wait's time has passed (or another signal woke it) and the queue is not ready.
+enum class WaitResult { kReady, kInterrupted, kFailed, kTimedOut };
 
-// Blocks until the queue descriptor `fd` is ready for `events` (POLLIN or POLLOUT) or an
-// interrupt is received. kFailed leaves errno set.
-WaitResult waitForQueue(int fd, short events);
+// Blocks until the queue descriptor `fd` is ready for `events` (POLLIN or POLLOUT), an
+// interrupt is received or, with a timeout of 0 or more milliseconds, that time has passed.
+// kFailed leaves errno set.
+WaitResult waitForQueue(int fd, short events, int timeout_ms = -1);
 
 }  // namespace tolmo
 

@@ -25,7 +25,7 @@ int Output_provider::send_output(const CTolmoOutput& output) {
       return 0;
     }
     if (errno != ETIMEDOUT) break;
-    const tolmo::WaitResult wait = tolmo::waitForQueue(mq_, POLLOUT);
+    const tolmo::WaitResult wait = waitUntilReady(POLLOUT);
     if (wait == tolmo::WaitResult::kInterrupted) return 1;
     if (wait == tolmo::WaitResult::kFailed) break;
   }

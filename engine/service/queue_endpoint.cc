@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace tolmo {
 
@@ -53,6 +54,19 @@ void QueueEndpoint::clear_mq() {
     out_ << label_ << ": mq_unlink success" << std::endl;
   } else {
     printFailure("mq_unlink failed");
+  }
+}
+
+void QueueEndpoint::setWaitTick(std::function<void()> tick, std::chrono::milliseconds period) {
+  tick_ = std::move(tick);
+  tick_ms_ = tick_ ? static_cast<int>(period.count()) : -1;
+}
+
+WaitResult QueueEndpoint::waitUntilReady(short events) {
+  for (;;) {
+    const WaitResult result = waitForQueue(mq_, events, tick_ms_);
+    if (result != WaitResult::kTimedOut) return result;
+    tick();
   }
 }
 

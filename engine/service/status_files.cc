@@ -37,7 +37,7 @@ timespec systemWallClock() {
 }
 
 StatusFiles::StatusFiles(FileSystem& files, std::string folder, unsigned interval,
-                         StatusSources sources, std::ostream& out, WallClock clock)
+                         StatusSources sources, std::ostream& out, StatusClock clock)
     : files_(files),
       folder_(std::move(folder)),
       interval_(interval),

@@ -25,7 +25,7 @@ namespace tolmo {
 class Recovery;
 
 // The wall clock: the engine's reads the system's real-time clock, tests give their own.
-using WallClock = std::function<timespec()>;
+using StatusClock = std::function<timespec()>;
 timespec systemWallClock();
 
 inline constexpr char kStatusJsonName[] = "status.json";
@@ -42,7 +42,7 @@ class StatusFiles : public OutputObserver {
   // The files go into `folder` through `files`; a file that cannot be written is named on `out`.
   // The engine's start is the clock's time now.
   StatusFiles(FileSystem& files, std::string folder, unsigned interval, StatusSources sources,
-              std::ostream& out, WallClock clock = systemWallClock);
+              std::ostream& out, StatusClock clock = systemWallClock);
   StatusFiles(const StatusFiles&) = delete;
   StatusFiles& operator=(const StatusFiles&) = delete;
 
@@ -63,7 +63,7 @@ class StatusFiles : public OutputObserver {
   unsigned interval_;
   StatusSources sources_;
   std::ostream& out_;
-  WallClock clock_;
+  StatusClock clock_;
   timespec start_;
   std::optional<timespec> last_write_;
   std::optional<timespec> last_record_;

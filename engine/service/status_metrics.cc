@@ -35,13 +35,13 @@ std::string taskLabels(const TaskStatus& task, const std::string& more = std::st
   return "{" + label(name, task.tag) + (more.empty() ? "" : "," + more) + "}";
 }
 
-double alarmLevel(AlarmState state) {
+double alarmLevel(TaskState state) {
   switch (state) {
-    case AlarmState::kOk:
+    case TaskState::kOk:
       break;
-    case AlarmState::kWarning:
+    case TaskState::kWarning:
       return 1;
-    case AlarmState::kAlarm:
+    case TaskState::kAlarm:
       return 2;
   }
   return 0;

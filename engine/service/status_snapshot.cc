@@ -8,13 +8,13 @@ const char* taskKindText(TaskKind kind) {
   return kind == TaskKind::kPulsation ? "pulsation" : "stratification";
 }
 
-const char* alarmStateText(AlarmState state) {
+const char* alarmStateText(TaskState state) {
   switch (state) {
-    case AlarmState::kOk:
+    case TaskState::kOk:
       break;
-    case AlarmState::kWarning:
+    case TaskState::kWarning:
       return "warning";
-    case AlarmState::kAlarm:
+    case TaskState::kAlarm:
       return "alarm";
   }
   return "ok";

@@ -15,13 +15,13 @@ namespace tolmo {
 
 enum class TaskKind { kPulsation, kStratification };
 // kWarning from 80 % of the limit or permitted number, kAlarm above it.
-enum class AlarmState { kOk, kWarning, kAlarm };
+enum class TaskState { kOk, kWarning, kAlarm };
 // kDisabled: a recovery file could not be written, so recovery is off for the rest of the run.
 enum class RecoveryState { kOff, kOn, kResumed, kDisabled };
 
 // "pulsation", "stratification"; "ok", "warning", "alarm"; "off", "on", "resumed", "disabled".
 const char* taskKindText(TaskKind kind);
-const char* alarmStateText(AlarmState state);
+const char* alarmStateText(TaskState state);
 const char* recoveryStateText(RecoveryState state);
 
 // The time in seconds, to the millisecond, as both files give it.
@@ -40,7 +40,7 @@ struct TaskStatus {
   std::optional<unsigned> permitted;  // pulsation: the permitted number of full cycles
   std::optional<double> day_max;      // stratification: the day's maximum, signed, °C
   std::optional<int64_t> full_cycles;  // pulsation: full cycles counted so far
-  AlarmState state = AlarmState::kOk;
+  TaskState state = TaskState::kOk;
 };
 
 // Times are Unix times; `start`, `written` and `last_arrival` come from the wall clock,

@@ -51,11 +51,11 @@ TaskStatus stratificationStatus(const StratificationTaskFacts& facts, const CTol
 
 }  // namespace
 
-AlarmState alarmState(double used, double whole) {
+TaskState alarmState(double used, double whole) {
   // In hundredths, so that exactly 80 % of a whole number is no rounding matter.
-  if (std::fabs(used) > std::fabs(whole)) return AlarmState::kAlarm;
-  if (std::fabs(used) * 100 >= std::fabs(whole) * 80) return AlarmState::kWarning;
-  return AlarmState::kOk;
+  if (std::fabs(used) > std::fabs(whole)) return TaskState::kAlarm;
+  if (std::fabs(used) * 100 >= std::fabs(whole) * 80) return TaskState::kWarning;
+  return TaskState::kOk;
 }
 
 std::vector<TaskStatus> taskStatuses(const CTolmoOutput* output) {

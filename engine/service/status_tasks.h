@@ -13,7 +13,7 @@ namespace tolmo {
 
 // The alarm state of `used` against `whole` (both by magnitude): kAlarm above it, kWarning from
 // 80 % of it.
-AlarmState alarmState(double used, double whole);
+TaskState alarmState(double used, double whole);
 
 // Every task, in the order of the task tables. Without a record (none taken yet) the figures
 // are empty and every state is kOk. A pulsation task's full cycles are its half-cycles halved,

@@ -1,6 +1,7 @@
 #include "engine/stratification/stratification_module.h"
 
 #include "engine/runtime/channel_table.h"
+#include "engine/stratification/stratification_alarm.h"
 #include "engine/stratification/stratification_report.h"
 
 CStratificationModule::CStratificationModule(CReportManager* clock, const CSettings& settings,
@@ -46,6 +47,21 @@ void CStratificationModule::clearDayData() {
     task.m_dayData.clearData();
   });
   m_stratValues.clear_values();
+}
+
+void CStratificationModule::alarmStates(std::vector<tolmo::AlarmState>& states) const {
+  m_stratValues.forEachInListOrder([&states](const CStratificationInfo& task) {
+    states.push_back({tolmo::exceedanceRegistered(task), true});
+  });
+}
+
+std::string CStratificationModule::alarmText(std::size_t index) const {
+  std::string text;
+  std::size_t at = 0;
+  m_stratValues.forEachInListOrder([&](const CStratificationInfo& task) {
+    if (at++ == index) text = tolmo::stratificationAlarmText(task);
+  });
+  return text;
 }
 
 void CStratificationModule::saveState(tolmo::StateWriter& out) const {

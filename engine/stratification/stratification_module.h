@@ -5,8 +5,10 @@
 #ifndef TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_MODULE_H_
 #define TOLMO_ENGINE_STRATIFICATION_STRATIFICATION_MODULE_H_
 
+#include <cstddef>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "engine/daydata/TimeInterval.h"
 #include "engine/runtime/Settings.h"
@@ -30,6 +32,9 @@ class CStratificationModule : public CTolmoModule {
   // Empties every task's day data, resets its calculation state and its day summary
   // (maximum, its time, last value).
   void clearDayData() override;
+  // One alarm per task in list order, standing once the day's first exceedance is registered.
+  void alarmStates(std::vector<tolmo::AlarmState>& states) const override;
+  std::string alarmText(std::size_t index) const override;
   void saveState(tolmo::StateWriter& out) const override;
   void loadState(tolmo::StateReader& in) override;
 

@@ -101,11 +101,20 @@ TEST_F(EngineProcessTest, SendsOneRecordFewerAndEndsOnSigterm) {
   EXPECT_FALSE(peer.receive(output, 0.3));
   EXPECT_TRUE(exitedWith(terminate(), 1));
   const std::string log = readFile(log_);
+  // The day's files are named with their sizes on disk.
+  const auto written = [this](const char* suffix) {
+    const std::string name = "out/brk1_2012_03/brk1_2012_03_07" + std::string(suffix);
+    return name + " " + std::to_string(std::filesystem::file_size(work_ + "/" + name)) + " bytes";
+  };
   EXPECT_EQ(
       "cannot open file: settings.xml, line 0\n"
       "Input_receiver: mq_open success\n"
       "Output_provider: mq_open success\n" +
-          std::string(kInterruptLines) + kInterruptEnd,
+          std::string(kInterruptLines) +
+          "Hour 2012.03.07_05:00:00 to 05:00:03, when the engine ends: 4 records taken, 0 alarms "
+          "raised\n"
+          "Day 07.03.2012 written: " +
+          written("_TolmoT.tol") + ", " + written("_TolmoT.dat") + "\n" + kInterruptEnd,
       log);
   EXPECT_TRUE(queueExists("/vornakel_input_mq_t"));
   EXPECT_TRUE(queueExists("/vornakel_output_mq_t"));
@@ -127,19 +136,28 @@ TEST_F(EngineProcessTest, MessageThatIsNoRecordEndsTheEngineWithTheInputStatus) 
     peer.sendBytes(message.data(), message.size());
     EXPECT_TRUE(exitedWith(finish(), 4));
     const std::string log = readFile(log_);
+    const std::string report = "report: cycles 2, last at 2012.03.07_05:00:01\n";
+    const std::string data = "07.03.2012data: cycles 2\n";
     EXPECT_TRUE(endsWith(log,
                          "Input_receiver: mq_receive failed, error: Bad message\n"
                          "Output_provider: mq_close success\n"
                          "Output_provider: mq_unlink success\n"
                          "Input_receiver: mq_close success\n"
                          "Input_receiver: mq_unlink success\n"
-                         "Engine ends: input queue failure, the running day is written (exit "
-                         "status 4)\n"))
+                         "Hour 2012.03.07_05:00:00 to 05:00:01, when the engine ends: 2 records "
+                         "taken, 0 alarms raised\n"
+                         "Day 07.03.2012 written: out/brk1_2012_03/brk1_2012_03_07_TolmoT.tol " +
+                             std::to_string(report.size()) +
+                             " bytes, out/brk1_2012_03/brk1_2012_03_07_TolmoT.dat " +
+                             std::to_string(data.size()) +
+                             " bytes\n"
+                             "Engine ends: input queue failure, the running day is written (exit "
+                             "status 4)\n"))
         << log;
     EXPECT_FALSE(queueExists("/vornakel_input_mq_t"));
     EXPECT_FALSE(queueExists("/vornakel_output_mq_t"));
-    EXPECT_EQ("report: cycles 2, last at 2012.03.07_05:00:01\n",
-              readFile(dayFile("out", "_TolmoT.tol")));
+    EXPECT_EQ(report, readFile(dayFile("out", "_TolmoT.tol")));
+    EXPECT_EQ(data, readFile(dayFile("out", "_TolmoT.dat")));
     std::filesystem::remove_all(work_ + "/out");
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -122,6 +123,54 @@ TEST_F(QueueEndpointsTest, EleventhSendWaitsForTheConsumer) {
   EXPECT_EQ(0, received.lab_eu903[0]);
   eleventh.join();
   EXPECT_TRUE(sent);
+  EXPECT_EQ(10, peer.outputQueued());
+}
+
+// With a tick, a wait looks in again and again until a record arrives (here, the fourth tick
+// sends two: one tick at the read, then one per period of the wait) and then takes it; a record
+// already there is taken with the read's tick only.
+TEST_F(QueueEndpointsTest, AReceiveThatWaitsTicksUntilTheRecordArrives) {
+  Input_receiver receiver(out_);
+  ASSERT_EQ(0, receiver.prepare());
+  QueuePeer peer;
+  const CTolmoInput sent = makeInput(1331096400, 0, 42.0);
+  int ticks = 0;
+  receiver.setWaitTick(
+      [&] {
+        if (++ticks == 4) {
+          peer.send(sent);
+          peer.send(sent);
+        }
+      },
+      std::chrono::milliseconds(10));
+  CTolmoInput received{};
+  ASSERT_EQ(0, receiver.read_input(received));
+  EXPECT_EQ(42.0, received.values[0]);
+  EXPECT_EQ(4, ticks);
+  ASSERT_EQ(0, receiver.read_input(received)) << "a second record, already there: no wait";
+  EXPECT_EQ(5, ticks);
+}
+
+// A send that waits for room ticks meanwhile; here the third tick takes a record off the full
+// queue, and the send goes through.
+TEST_F(QueueEndpointsTest, ASendThatWaitsForRoomTicksUntilThereIsRoom) {
+  Output_provider provider(out_);
+  ASSERT_EQ(0, provider.prepare());
+  QueuePeer peer;
+  CTolmoOutput output{};
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(0, provider.send_output(output));
+  int ticks = 0;
+  provider.setWaitTick(
+      [&] {
+        CTolmoOutput taken{};
+        if (++ticks == 3) {
+          ASSERT_TRUE(peer.receive(taken, 5.0));
+        }
+      },
+      std::chrono::milliseconds(10));
+  output.lab_eu903[0] = 11;
+  ASSERT_EQ(0, provider.send_output(output));
+  EXPECT_EQ(3, ticks);
   EXPECT_EQ(10, peer.outputQueued());
 }
 

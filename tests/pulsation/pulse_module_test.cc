@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/pulsation/tpulse_module.h"
 #include "engine/runtime/channel_table.h"
@@ -180,6 +182,43 @@ TEST_F(PulseModuleTest, OutputRecordCarriesTheHalfCycleCounts) {
   EXPECT_EQ(0, output_.jef_eu916);
   EXPECT_EQ(0x5A5A5A5A, output_.kba_eu905[3]) << "the fourth make-up slot is never written";
   EXPECT_EQ(0x5A5A5A5A, output_.jnb_eu003[3]);
+}
+
+// The lower feedwater nozzle of steam generator 1 swinging by 410 every two records: its alarm
+// stands from the half-cycle that takes it past its permitted 100 full cycles, the 202nd, and
+// goes on standing into the next day, as the count does; no other task's alarm stands.
+TEST_F(PulseModuleTest, AlarmStandsFromTheHalfCyclePastThePermittedCycles) {
+  input_.values[loopPressureChannel(1)] = 15.7;
+  const PulseTasks& tasks = module().get_Tasks();
+  const auto index =
+      static_cast<std::size_t>(std::distance(tasks.begin(), tasks.find(nozzleBottomTag(1))));
+  const auto standing = [this] {
+    std::vector<AlarmState> states;
+    module().alarmStates(states);
+    std::string flags;
+    for (const AlarmState& state : states) {
+      EXPECT_FALSE(state.daily);
+      flags += state.standing ? '1' : '0';
+    }
+    return flags;
+  };
+  std::string expected(23, '0');
+  long second = 0;
+  for (; Task(nozzleBottomTag(1)).m_count < 202 && second < 1000; ++second) {
+    ASSERT_EQ(expected, standing()) << "count " << Task(nozzleBottomTag(1)).m_count;
+    input_.values[feedwaterBottomChannel(1)] = second / 2 % 2 == 0 ? 300.0 : 100.0;
+    timespec time = utcStamp(2012, 3, 7, 5);
+    time.tv_sec += second;
+    Cycle(time);
+  }
+  expected[index] = '1';
+  EXPECT_EQ(expected, standing());
+  EXPECT_EQ(
+      "10LAB10EK903_XQ01, 101 full cycles beyond the permitted 100: Трубопровод питательной "
+      "воды перед ПГ 1 низ",
+      module().alarmText(index));
+  Cycle(utcStamp(2012, 3, 8, 5, 0, 0));
+  EXPECT_EQ(expected, standing()) << "the next day";
 }
 
 TEST_F(PulseModuleTest, NaNValueFailsTheCycleAndLeavesTheDetectionAlone) {

@@ -350,6 +350,43 @@ TEST(XmlNesting, CountsTheElementsTheParserWouldNest) {
   }
 }
 
+// The optional NoDataWarning in Program, seconds without a record before the engine warns:
+// 300 without its element, 0 switches the warning off; text that is not an unsigned number
+// prints one line naming the element and keeps what the object held, next to a Recovery that
+// is read as before.
+TEST(SettingsNoDataWarning, IsOptionalAndNamedWhenItCannotBeRead) {
+  const std::string kBad =
+      "Bad data: conversion of data to type \"j\" failed "
+      "(Settings.Tolmo_T.Program.NoDataWarning)\n";
+  const struct {
+    const char* name;
+    std::string program;
+    unsigned seconds;
+    unsigned recovery;
+    std::string printed;
+  } cases[] = {
+      {"absent", "", 300, 1, ""},
+      {"off", "<NoDataWarning>0</NoDataWarning>", 0, 1, ""},
+      {"ten minutes between blanks", "<NoDataWarning> 600\n</NoDataWarning>", 600, 1, ""},
+      {"with Recovery", "<Recovery>0</Recovery><NoDataWarning>60</NoDataWarning>", 60, 0, ""},
+      {"minutes", "<NoDataWarning>5 min</NoDataWarning>", 300, 1, kBad},
+      {"negative", "<NoDataWarning>-1</NoDataWarning>", 300, 1, kBad},
+      {"empty", "<NoDataWarning/>", 300, 1, kBad},
+      {"bad Recovery, bad NoDataWarning", "<Recovery>x</Recovery><NoDataWarning>x</NoDataWarning>",
+       300, 1, std::string(kBadUnsigned) + kBad},
+  };
+  for (const auto& c : cases) {
+    CSettings settings;
+    std::ostringstream printed;
+    settings.initFromText(settingsXml("kln", "3", "<AddMode>2</AddMode>", "0", c.program),
+                          "settings.xml", printed);
+    EXPECT_EQ(c.printed, printed.str()) << c.name;
+    EXPECT_EQ(c.seconds, settings.NoDataWarning) << c.name;
+    EXPECT_EQ(c.recovery, settings.Recovery) << c.name;
+    EXPECT_EQ(valuesOf(settings), kFullFile) << c.name;
+  }
+}
+
 // The optional value ranges in Program: each bound read on its own, a bound that is not a finite
 // number refused with one line naming its element, and a kind whose Min is not below its Max
 // refused with one line; whatever is refused keeps what the object held.

@@ -24,7 +24,9 @@ import re
 import shlex
 import shutil
 import signal
+import socket
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
@@ -171,7 +173,10 @@ class InstalledTreeTest(unittest.TestCase):
                      "Environment=TZ=UTC TOLMO_SETTINGS_DIR=/etc/tolmo "
                      "TOLMO_OUTPUT_FOLDERS=/var/lib/tolmo",
                      "StateDirectory=tolmo", "KillSignal=SIGTERM", "SuccessExitStatus=1",
-                     "UMask=0007", "WantedBy=multi-user.target"):
+                     "UMask=0007", "WantedBy=multi-user.target",
+                     # The engine says when it is ready and that its cycle goes round, from the
+                     # main process, which the shell of ExecStart becomes.
+                     "Type=notify", "NotifyAccess=main", "WatchdogSec=60s"):
             with self.subTest(line):
                 self.assertIn(line, lines)
         # What the command does is tried below; here, that it names the installed engine.
@@ -180,16 +185,19 @@ class InstalledTreeTest(unittest.TestCase):
         self.assertNotIn(self.stage, unit)
         self.assertNotRegex(unit, r"@[A-Z_]+@", "a placeholder was left")
 
-    def unit_command(self, settings_dir, output_folders, engine=None):
+    def unit_command(self, settings_dir, output_folders, engine=None, notify_socket=None):
         """Starts the unit's ExecStart as systemd would (with "$$" passed on as "$"), the
-        installed engine taken from the staged tree (or `engine` in its place); returns the
-        process and its output file."""
+        installed engine taken from the staged tree (or `engine` in its place), with
+        NOTIFY_SOCKET naming `notify_socket` if given; returns the process and its output
+        file."""
         start = re.search(r"^ExecStart=(.*)$", self.read(UNIT), re.M).group(1)
         command = shlex.split(start.replace("$$", "$").replace(
             "/usr/libexec/tolmo/engine", engine or self.staged(LIBEXEC + "/engine")))
         said = tempfile.TemporaryFile(mode="w+", dir=self.folder)
         environment = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
                        "TOLMO_SETTINGS_DIR": settings_dir, "TOLMO_OUTPUT_FOLDERS": output_folders}
+        if notify_socket:
+            environment["NOTIFY_SOCKET"] = notify_socket
         return subprocess.Popen(command, stdout=said, stderr=subprocess.STDOUT, env=environment,
                                 cwd="/"), said
 
@@ -217,6 +225,40 @@ class InstalledTreeTest(unittest.TestCase):
         self.assertIn("interrupt received", output)
         self.assertNotIn("settings.xml", output, "the settings were not read from their folder")
         self.assertEqual(1, status, "the status the unit counts as a clean stop")
+
+    def test_unit_command_tells_systemd_from_the_main_process(self):
+        """Started by the unit's command with a stand-in for systemd's notification socket,
+        the engine says READY=1 and, at SIGTERM, STOPPING=1, each from the pid systemd started
+        (the shell, which execs the engine): what NotifyAccess=main lets through."""
+        path = os.path.join(self.folder, "notify")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        listener.bind(path)
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
+        listener.settimeout(30)
+        out = tempfile.mkdtemp(prefix="notify_out.", dir=self.folder)
+        engine, said = self.unit_command(self.staged("etc/tolmo"), out, notify_socket=path)
+
+        def next_message():
+            text, ancillary, _, _ = listener.recvmsg(4096, socket.CMSG_SPACE(12))
+            senders = [struct.unpack("iII", data[:12])[0]
+                       for level, kind, data in ancillary
+                       if level == socket.SOL_SOCKET and kind == socket.SCM_CREDENTIALS]
+            return text.decode(), senders
+        try:
+            text, senders = next_message()
+            self.assertEqual("READY=1\nSTATUS=waiting for the first record", text)
+            self.assertEqual([engine.pid], senders)
+            engine.send_signal(signal.SIGTERM)
+            while not text.startswith("STOPPING=1\n"):
+                text, senders = next_message()
+            self.assertEqual([engine.pid], senders)
+            self.assertEqual(1, engine.wait(timeout=30))
+        finally:
+            if engine.poll() is None:
+                engine.kill()
+                engine.wait()
+            listener.close()
+            said.close()
 
     def test_unit_refuses_a_missing_settings_folder_or_no_output_folder(self):
         cases = [("no settings folder", os.path.join(self.folder, "nowhere"), self.folder,
@@ -581,8 +623,9 @@ class InstalledTreeTest(unittest.TestCase):
         def names(field):
             return {re.split(r"[ (]", relation.strip())[0]
                     for relation in fields[field].split(",")}
-        # The headless engine and the tools; drawing is recommended, not required.
-        for package in ("libc6", "libstdc++6", "python3", "adduser"):
+        # The headless engine (libsystemd0 for sd_notify) and the tools; drawing is recommended,
+        # not required.
+        for package in ("libc6", "libstdc++6", "libsystemd0", "python3", "adduser"):
             with self.subTest(depends=package):
                 self.assertIn(package, names("Depends"))
         for package in ("python3-matplotlib", "fonts-dejavu-core", "systemd"):

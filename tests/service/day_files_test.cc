@@ -559,5 +559,35 @@ TEST_F(DayFilesInMemoryTest, PendingFilesOfMoreThanSevenDaysAreGivenUpOldestFirs
   EXPECT_EQ("02.03.2012", disk.file("out/brk1_2012_03/brk1_2012_03_02_TolmoT.dat"));
 }
 
+// Each closing that writes a file names the files it wrote with their sizes, in folder order:
+// a numbered copy by its own name, a file that failed not at all; a closing that writes no
+// file names nothing.
+TEST_F(DayFilesInMemoryTest, EachClosingNamesTheFilesItWroteWithTheirSizes) {
+  MemoryFileSystem disk;
+  disk.plantFile("b/brk1_2012_03/brk1_2012_03_07_TolmoT.tol", "other data\n");
+  disk.plantFile("c", "a file where a folder should be");
+  std::ostringstream said;
+  DayFiles files({"a", "b", "c"}, said, disk);
+  std::vector<std::string> closings;
+  files.setDayClosed([&closings](const tm& date, const std::vector<WrittenDayFile>& written) {
+    std::string text = std::to_string(date.tm_mday) + ".";
+    for (const WrittenDayFile& file : written) {
+      text += " " + file.path + " " + std::to_string(file.bytes);
+    }
+    closings.push_back(text);
+  });
+  writeDay(files);
+  disk.fillDisk(disk.operations() + 1, 1 << 30);
+  files.openDay(calendar(2012, 3, 8), "08.03.2012");
+  files.closeDay();
+  EXPECT_EQ(std::vector<std::string>{"7. a/brk1_2012_03/brk1_2012_03_07_TolmoT.tol 7 "
+                                     "a/brk1_2012_03/brk1_2012_03_07_TolmoT.dat 16 "
+                                     "b/brk1_2012_03/brk1_2012_03_07_TolmoT.tol.1 7 "
+                                     "b/brk1_2012_03/brk1_2012_03_07_TolmoT.dat 16"},
+            closings)
+      << said.str();
+  EXPECT_EQ(2u + 6u, files.pendingCount()) << "c's of the 7th, all of the 8th";
+}
+
 }  // namespace
 }  // namespace tolmo

@@ -21,7 +21,7 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TaskStatus pulsation(int number, const char* tag, const char* title, double half,
-                     unsigned permitted, int64_t full, AlarmState state) {
+                     unsigned permitted, int64_t full, TaskState state) {
   TaskStatus task;
   task.kind = TaskKind::kPulsation;
   task.number = number;
@@ -36,7 +36,7 @@ TaskStatus pulsation(int number, const char* tag, const char* title, double half
 }
 
 TaskStatus stratification(int number, const char* tag, const char* title,
-                          std::optional<double> value, double day_max, AlarmState state) {
+                          std::optional<double> value, double day_max, TaskState state) {
   TaskStatus task;
   task.kind = TaskKind::kStratification;
   task.number = number;
@@ -66,11 +66,11 @@ StatusSnapshot fixture() {
   status.recovery = RecoveryState::kResumed;
   status.warnings = 2;
   status.tasks = {
-      pulsation(13, "10KBA10EU905_XQ01", "Подпитка 1", 161, 100, 80, AlarmState::kWarning),
-      stratification(7, "10JEC11FM902_XQ01", "Горячая нитка 1", -12.5, -41.25, AlarmState::kAlarm),
+      pulsation(13, "10KBA10EU905_XQ01", "Подпитка 1", 161, 100, 80, TaskState::kWarning),
+      stratification(7, "10JEC11FM902_XQ01", "Горячая нитка 1", -12.5, -41.25, TaskState::kAlarm),
       stratification(1, "10JEF10FM903_XQ01", "Патрубок \"впрыска\"\\КД", std::nullopt, 3,
-                     AlarmState::kOk),
-      stratification(9, "10JEC21FM902_XQ01", "Горячая нитка 2", kNaN, 0, AlarmState::kOk),
+                     TaskState::kOk),
+      stratification(9, "10JEC21FM902_XQ01", "Горячая нитка 2", kNaN, 0, TaskState::kOk),
   };
   return status;
 }

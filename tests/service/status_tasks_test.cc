@@ -20,19 +20,19 @@ const TaskStatus& taskTagged(const std::vector<TaskStatus>& tasks, const std::st
   throw std::out_of_range("no task " + tag);
 }
 
-TEST(AlarmState, FromEightyPercentAWarningAboveTheWholeAnAlarm) {
+TEST(TaskState, FromEightyPercentAWarningAboveTheWholeAnAlarm) {
   const struct {
     double used;
     double whole;
-    AlarmState expected;
+    TaskState expected;
   } cases[] = {
-      {0, 40, AlarmState::kOk},         {31.99, 40, AlarmState::kOk},
-      {32, 40, AlarmState::kWarning},   {-32, 40, AlarmState::kWarning},
-      {40, 40, AlarmState::kWarning},   {-40, 40, AlarmState::kWarning},
-      {40.01, 40, AlarmState::kAlarm},  {-40.5, 40, AlarmState::kAlarm},
-      {79, 100, AlarmState::kOk},       {80, 100, AlarmState::kWarning},
-      {100, 100, AlarmState::kWarning}, {101, 100, AlarmState::kAlarm},
-      {48, 60, AlarmState::kWarning},   {kNaN, 40, AlarmState::kOk},
+      {0, 40, TaskState::kOk},         {31.99, 40, TaskState::kOk},
+      {32, 40, TaskState::kWarning},   {-32, 40, TaskState::kWarning},
+      {40, 40, TaskState::kWarning},   {-40, 40, TaskState::kWarning},
+      {40.01, 40, TaskState::kAlarm},  {-40.5, 40, TaskState::kAlarm},
+      {79, 100, TaskState::kOk},       {80, 100, TaskState::kWarning},
+      {100, 100, TaskState::kWarning}, {101, 100, TaskState::kAlarm},
+      {48, 60, TaskState::kWarning},   {kNaN, 40, TaskState::kOk},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, alarmState(c.used, c.whole)) << c.used << " of " << c.whole;
@@ -50,7 +50,7 @@ TEST(TaskStatuses, WithoutARecordEveryTaskHasItsFactsOnly) {
     EXPECT_FALSE(task.value);
     EXPECT_FALSE(task.day_max);
     EXPECT_FALSE(task.full_cycles);
-    EXPECT_EQ(AlarmState::kOk, task.state);
+    EXPECT_EQ(TaskState::kOk, task.state);
     EXPECT_EQ(task.kind == TaskKind::kPulsation, task.permitted.has_value());
     EXPECT_EQ(task.kind == TaskKind::kStratification, task.limit.has_value());
   }
@@ -85,18 +85,18 @@ TEST(TaskStatuses, FiguresComeFromTheRecordsFieldsOfEachTask) {
     std::optional<double> value;
     std::optional<int64_t> full_cycles;
     std::optional<double> day_max;
-    AlarmState state;
+    TaskState state;
   } cases[] = {
-      {"10KBA10EU905_XQ01", 161, 80, std::nullopt, AlarmState::kWarning},
-      {"10LAB20EU903_XQ01", 202, 101, std::nullopt, AlarmState::kAlarm},
-      {"10JEF10EU910_XQ01", 319, 159, std::nullopt, AlarmState::kOk},
-      {"10JEF10EU911_XQ01", 320, 160, std::nullopt, AlarmState::kWarning},
-      {"10JND10EU001_XQ01", 0, 0, std::nullopt, AlarmState::kOk},
-      {"10JEC21FM902_XQ01", -12.5, std::nullopt, -41.25, AlarmState::kAlarm},
-      {"10JEC11FM902_XQ01", 0, std::nullopt, 0, AlarmState::kOk},
-      {"10LAB30FM902_XQ01", std::nullopt, std::nullopt, 32, AlarmState::kWarning},
-      {"10JEF10FM904_XQ01", kNaN, std::nullopt, 48, AlarmState::kWarning},
-      {"10JEF10FM903_XQ01", std::nullopt, std::nullopt, -40, AlarmState::kWarning},
+      {"10KBA10EU905_XQ01", 161, 80, std::nullopt, TaskState::kWarning},
+      {"10LAB20EU903_XQ01", 202, 101, std::nullopt, TaskState::kAlarm},
+      {"10JEF10EU910_XQ01", 319, 159, std::nullopt, TaskState::kOk},
+      {"10JEF10EU911_XQ01", 320, 160, std::nullopt, TaskState::kWarning},
+      {"10JND10EU001_XQ01", 0, 0, std::nullopt, TaskState::kOk},
+      {"10JEC21FM902_XQ01", -12.5, std::nullopt, -41.25, TaskState::kAlarm},
+      {"10JEC11FM902_XQ01", 0, std::nullopt, 0, TaskState::kOk},
+      {"10LAB30FM902_XQ01", std::nullopt, std::nullopt, 32, TaskState::kWarning},
+      {"10JEF10FM904_XQ01", kNaN, std::nullopt, 48, TaskState::kWarning},
+      {"10JEF10FM903_XQ01", std::nullopt, std::nullopt, -40, TaskState::kWarning},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);

@@ -9,8 +9,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/daydata/StratifResidual.h"
+#include "engine/runtime/channel_table.h"
 #include "engine/runtime/time_zone.h"
 #include "engine/service/day_writer.h"
 #include "engine/stratification/stratification_report.h"
@@ -209,6 +211,40 @@ TEST_F(StratificationModuleTest, ChangeOfDayWritesEachDayIntoItsOwnFiles) {
 
 // A cycle on an all-NaN record still runs every task: the NaN value is stored as a sample,
 // while the day maximum and the last value keep what they were.
+// A feedwater line whose top lies 50 °C above its bottom stratifies by 4/π × 50 = 63.662 °C
+// once the integrators of its two sectors are full (300 samples): its exceedance of 40 °C is
+// registered then, and its alarm (the ninth in list order) stands, alone, until the day's
+// content is cleared. Every alarm of the module is one of the day.
+TEST_F(StratificationModuleTest, ExceedanceAlarmStandsFromItsRegistrationUntilTheDayIsCleared) {
+  CTolmoInput input = steadyInput(kMarch7At5);
+  input.values[feedwaterTopChannel(1)] = 300.0;
+  input.values[feedwaterBottomChannel(1)] = 250.0;
+  const auto standing = [this] {
+    std::vector<AlarmState> states;
+    module().alarmStates(states);
+    std::string flags;
+    for (const AlarmState& state : states) {
+      EXPECT_TRUE(state.daily);
+      flags += state.standing ? '1' : '0';
+    }
+    return flags;
+  };
+  for (int i = 0; i < 299; ++i) {
+    input.time.tv_sec = kMarch7At5 + i;
+    run(input);
+    ASSERT_EQ("00000000000000", standing()) << "record " << i;
+  }
+  input.time.tv_sec = kMarch7At5 + 299;
+  run(input);
+  EXPECT_EQ("00000000100000", standing());
+  EXPECT_EQ(
+      "10LAB10EK902_XQ01, stratification 63.662 °C beyond the permitted 40 °C: Трубопровод "
+      "питательной воды перед ПГ-1",
+      module().alarmText(8));
+  module().clearDayData();
+  EXPECT_EQ("00000000000000", standing());
+}
+
 TEST_F(StratificationModuleTest, AllChannelsNaNStillRunsAndKeepsTheDaySummary) {
   runAt(kMarch7At5);
   CStratificationInfo& hot1 = module().get_Values().m_hotLegs[0];
