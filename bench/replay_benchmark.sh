@@ -4,13 +4,16 @@
 # replay (replay_batch, one process), and prints per run: records per second end to end, the
 # engine's and the provider's CPU per record, and the engine's peak memory.
 #
-#   bench/replay_benchmark.sh [--bin DIR] [--compare DIR] [--work DIR] [--recovery]
+#   bench/replay_benchmark.sh [--bin DIR] [--compare DIR] [--work DIR] [--recovery] [--live N]
 #
 # --bin: the programs to measure (default build/bin, with build/bench beside it); --compare:
 # the programs of another build to measure in the same run (a queue replay; its batch replay
 # too when it has replay_batch); --work: where the archive and the runs go (default
 # build/replay_benchmark; the archive is written once and kept); --recovery: the engine keeps
-# its crash recovery on (by default the runs use <Recovery>0</Recovery>, as batch replays do).
+# its crash recovery on (by default the runs use <Recovery>0</Recovery>, as batch replays do);
+# --live: the engine writes its running day and status files every N seconds of wall clock
+# (<LiveInterval>N</LiveInterval>; by default the shipped setting, 60, which a replay of a few
+# seconds never reaches; 0 writes none), to measure what those writes cost.
 # Needs root for a private IPC namespace, so that the queues are its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,20 +22,23 @@ bench="$root/build/bench"
 compare=""
 work="$root/build/replay_benchmark"
 recovery=0
+live=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --bin) bin=$(realpath "$2"); shift 2 ;;
     --compare) compare=$(realpath "$2"); shift 2 ;;
     --work) work=$(realpath -m "$2"); shift 2 ;;
     --recovery) recovery=1; shift ;;
+    --live) live=$2; shift 2 ;;
     -h | --help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "usage: $0 [--bin DIR] [--compare DIR] [--work DIR] [--recovery]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--bin DIR] [--compare DIR] [--work DIR] [--recovery] [--live N]" >&2
+       exit 2 ;;
   esac
 done
 if [ -z "${REPLAY_BENCHMARK_NAMESPACE:-}" ]; then
   export REPLAY_BENCHMARK_NAMESPACE=1
   exec unshare --ipc "$0" --bin "$bin" ${compare:+--compare "$compare"} --work "$work" \
-    $([ "$recovery" = 1 ] && echo --recovery)
+    $([ "$recovery" = 1 ] && echo --recovery) ${live:+--live "$live"}
 fi
 export TZ=UTC
 records=86400
@@ -42,7 +48,7 @@ if [ ! -f "$archive/brk1_2012_03_07" ]; then
   "$bench/make_realistic_day" "$archive" >/dev/null
 fi
 settings="$work/settings.xml"
-sed "s#<BaseFunc20>1</BaseFunc20>#<BaseFunc20>1</BaseFunc20><Recovery>$recovery</Recovery>#" \
+sed "s#<BaseFunc20>1</BaseFunc20>#<BaseFunc20>1</BaseFunc20><Recovery>$recovery</Recovery>${live:+<LiveInterval>$live</LiveInterval>}#" \
   "$root/config/settings.xml" >"$settings"
 
 queue_run() {  # label, programs folder
