@@ -54,7 +54,8 @@ constexpr char kScript[] = R"html(<script>
 var noDataSeconds = Number(document.body.getAttribute("data-no-data-seconds"));
 var refreshSeconds = Number(document.body.getAttribute("data-refresh-seconds"));
 var rank = {alarm: 2, warning: 1, ok: 0};
-var status = null, statusError = "нет файла состояния";
+// The last status read (not "status": that is the window's own status line).
+var latest = null, latestError = "нет файла состояния";
 
 function number(value, digits) {
   return value === null || value === undefined ? "—" : value.toFixed(digits);
@@ -123,11 +124,11 @@ function drawNewest() {
   var newest = document.getElementById("newest");
   var time = document.getElementById("record-time");
   var age = document.getElementById("record-age");
-  var arrival = status ? status.last_record_arrival_time : null;
-  time.textContent = status && status.last_record_time !== null
-                         ? utcText(status.last_record_time) : "—";
+  var arrival = latest ? latest.last_record_arrival_time : null;
+  time.textContent = latest && latest.last_record_time !== null
+                         ? utcText(latest.last_record_time) : "—";
   if (arrival === null) {
-    age.textContent = "нет данных: " + (status ? "записей ещё не было" : statusError);
+    age.textContent = "нет данных: " + (latest ? "записей ещё не было" : latestError);
     newest.className = "stale";
     return;
   }
@@ -142,12 +143,12 @@ function refresh() {
     if (!response.ok) throw new Error("нет файла состояния");
     return response.json();
   }).then(function (json) {
-    status = json;
+    latest = json;
     drawRed(json.tasks);
     drawAll(json.tasks);
   }).catch(function (error) {
-    status = null;
-    statusError = error.message;
+    latest = null;
+    latestError = error.message;
   }).then(drawNewest);
 }
 refresh();
