@@ -50,8 +50,9 @@ std::string liveUsage() {
          "folder's files under /files/PATH.\n"
          "  --listen ADDR:PORT  where to listen (default 127.0.0.1:8470; [::1]:8470 for IPv6;\n"
          "                      port 0 takes a free port, which the first line names)\n"
-         "  --no-data SECONDS   /healthz answers 503 and the page says \"нет данных\" when no\n"
-         "                      record arrived for this long (default 300)\n";
+         "  --no-data SECONDS   /healthz answers 503 and the page shows the age of the newest\n"
+         "                      record in red when no record arrived for this long\n"
+         "                      (default 300)\n";
 }
 
 LiveArguments parseLiveArguments(const std::vector<std::string>& arguments) {
