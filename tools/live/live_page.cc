@@ -18,7 +18,7 @@ h1 { font-size: 1.4em; margin: 0 0 0.4em 0; }
 h2 { font-size: 1.1em; margin: 1em 0 0.3em 0; }
 table { border-collapse: collapse; }
 th, td { border: 1px solid #bbb; padding: 0.15em 0.5em; text-align: left; }
-td.number { text-align: right; }
+td.number { text-align: right; white-space: nowrap; }
 tr.alarm td { background: #f8c4c4; }
 tr.warning td { background: #fbe3b0; }
 #newest.stale, #newest .stale { color: #c00; font-weight: bold; }
