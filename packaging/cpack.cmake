@@ -22,7 +22,12 @@ writes a day report and a binary day-data file per day.
 The package also holds the replay tools (tolmo-replay runs a recorded archive
 through the engine), the day-file reader (tolmo-dayfile-reader: CSV or JSON)
 and the chart commands (tolmo-day-charts, tolmo-fatigue-overview), which need
-python3-matplotlib.]=])
+python3-matplotlib.
+
+The live page, tolmo-live (the systemd service tolmo-live, not enabled on
+installation), serves read-only over HTTP what is red now, the age of the
+newest record, the status and metrics files, a health check and the output
+folder's day pages.]=])
 # The Maintainer field: a placeholder until a site names itself, with
 # -DTOLMO_PACKAGE_MAINTAINER="Name <address>" when configuring.
 set(TOLMO_PACKAGE_MAINTAINER "tolmo engine maintainer (placeholder) <maintainer@example.invalid>"

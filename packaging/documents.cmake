@@ -67,7 +67,7 @@ if(TOLMO_HELP2MAN)
   # The pages: one for each command on PATH (install_layout.cmake makes the links), and
   # tolmo-engine(8) for the service, which its unit names.
   set(tolmo_page_names tolmo-engine.8 tolmo-dayfile-reader.1 tolmo-make-sample-archive.1
-      tolmo-replay.1 tolmo-day-charts.1 tolmo-fatigue-overview.1)
+      tolmo-replay.1 tolmo-day-charts.1 tolmo-fatigue-overview.1 tolmo-live.1)
   set(tolmo_manual_pages)
 
   # The page NAME.SECTION: help2man asks PROGRAM (a target, or a script that the build runs
@@ -143,6 +143,8 @@ Copyright \\(co ${tolmo_copyright_holders}. The MIT (Expat) licence: see
                     /usr/bin/python3 "draw the charts of one day of the engine's output")
   tolmo_manual_page(tolmo-fatigue-overview.1 ${PROJECT_SOURCE_DIR}/scripts/fatigue_overview.py
                     /usr/bin/python3 "chart the fatigue usage across the days of an output folder")
+  tolmo_manual_page(tolmo-live.1 live_server ""
+                    "serve the live page of the engine's output folder, read-only")
   list(APPEND tolmo_document_files ${tolmo_manual_pages})
 else()
   message(STATUS "help2man not found: no manual pages are made or installed "

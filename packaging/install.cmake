@@ -8,17 +8,18 @@
 #                             replay.sh finds the programs, relative to itself)
 #   P/share/tolmo/config/     the shipped settings.xml (replay.sh's default)
 #   P/bin/                    links: tolmo-dayfile-reader, tolmo-make-sample-archive,
-#                             tolmo-replay, tolmo-day-charts, tolmo-fatigue-overview
+#                             tolmo-replay, tolmo-day-charts, tolmo-fatigue-overview, tolmo-live
 #   P/share/doc/tolmo-engine/ copyright, changelog.gz;  P/share/man/man1/ the links' manual
 #                             pages (documents.cmake)
 #   ETC/tolmo/settings.xml    the service's settings; ETC/default/tolmo-engine its environment
-#   P/lib/systemd/system/     tolmo-engine.service;  P/lib/sysusers.d/tolmo.conf its user
+#   P/lib/systemd/system/     tolmo-engine.service, tolmo-live.service;  P/lib/sysusers.d/tolmo.conf
+#                             their user
 # ETC is /etc for the prefix /usr and P/etc otherwise (unless CMAKE_INSTALL_SYSCONFDIR is an
 # absolute path); the files naming paths are written when installing, for the prefix given then.
 include(GNUInstallDirs)
 
 set(tolmo_programs engine input_provider emulation_control output_receiver replay_batch
-    make_sample_archive dayfile_reader)
+    make_sample_archive dayfile_reader live_server)
 install(TARGETS ${tolmo_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tolmo)
 # Stripped (--strip, and in the Debian package), the programs lose the .comment section too (the
 # compiler's version strings), as Debian's own packages do.

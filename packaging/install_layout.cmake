@@ -25,8 +25,11 @@ endif()
 set(TOLMO_SETTINGS_DIR "${etc}/tolmo")
 set(TOLMO_ENVIRONMENT_FILE "${etc}/default/tolmo-engine")
 set(TOLMO_ENGINE "${libexecdir}/tolmo/engine")
+set(TOLMO_LIVE "${libexecdir}/tolmo/live_server")
 configure_file("${TOLMO_PACKAGING_DIR}/tolmo-engine.service.in"
                "${TOLMO_WORK_DIR}/tolmo-engine.service" @ONLY)
+configure_file("${TOLMO_PACKAGING_DIR}/tolmo-live.service.in"
+               "${TOLMO_WORK_DIR}/tolmo-live.service" @ONLY)
 configure_file("${TOLMO_PACKAGING_DIR}/tolmo-engine.default.in"
                "${TOLMO_WORK_DIR}/tolmo-engine" @ONLY)
 
@@ -34,11 +37,11 @@ file(INSTALL DESTINATION "${TOLMO_SETTINGS_DIR}" TYPE FILE
      FILES "${TOLMO_PACKAGING_DIR}/../config/settings.xml")
 file(INSTALL DESTINATION "${etc}/default" TYPE FILE FILES "${TOLMO_WORK_DIR}/tolmo-engine")
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/system" TYPE FILE
-     FILES "${TOLMO_WORK_DIR}/tolmo-engine.service")
+     FILES "${TOLMO_WORK_DIR}/tolmo-engine.service" "${TOLMO_WORK_DIR}/tolmo-live.service")
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/sysusers.d" TYPE FILE
      RENAME tolmo.conf FILES "${TOLMO_PACKAGING_DIR}/tolmo.sysusers")
 
-# The commands on PATH, each named tolmo-something (no generic names in P/bin/): the two
+# The commands on PATH, each named tolmo-something (no generic names in P/bin/): the three
 # user-facing programs and the scripts. Relative links, so that a staged tree works where it
 # is. documents.cmake writes a manual page for each.
 set(links
@@ -46,7 +49,8 @@ set(links
   "tolmo-make-sample-archive=${libexecdir}/tolmo/make_sample_archive"
   "tolmo-replay=${scriptsdir}/replay.sh"
   "tolmo-day-charts=${scriptsdir}/day_charts.py"
-  "tolmo-fatigue-overview=${scriptsdir}/fatigue_overview.py")
+  "tolmo-fatigue-overview=${scriptsdir}/fatigue_overview.py"
+  "tolmo-live=${libexecdir}/tolmo/live_server")
 file(MAKE_DIRECTORY "$ENV{DESTDIR}${bindir}")
 foreach(link IN LISTS links)
   string(REGEX REPLACE "=.*" "" name "${link}")

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The installed tree: `cmake --install` into a staging folder (DESTDIR, prefix /usr), the files
 where the README's "Installing" puts them, the service unit and its environment file naming the
-installed paths, the copyright file, the changelog and the manual pages, and the demo run from
+installed paths (the live page's unit too), the copyright file, the changelog and the manual pages, and the demo run from
 the staged tree alone: the sample archive from tolmo-make-sample-archive, the installed
 replay.sh with the programs it finds by itself, tolmo-dayfile-reader and the chart commands
 found on PATH. Then `cpack -G DEB`: the package's contents, its control fields, and what lintian
@@ -41,10 +41,11 @@ ISOLATED = "INSTALLED_TREE_TEST_ISOLATED"
 VERSION = "1.0.0"
 
 PROGRAMS = ["engine", "input_provider", "emulation_control", "output_receiver", "replay_batch",
-            "make_sample_archive", "dayfile_reader"]
+            "make_sample_archive", "dayfile_reader", "live_server"]
 LIBEXEC = "usr/libexec/tolmo"
 SCRIPTS = "usr/share/tolmo/scripts"
 UNIT = "usr/lib/systemd/system/tolmo-engine.service"
+LIVE_UNIT = "usr/lib/systemd/system/tolmo-live.service"
 ENVIRONMENT_FILE = "etc/default/tolmo-engine"
 SETTINGS = "etc/tolmo/settings.xml"
 SYSUSERS = "usr/lib/sysusers.d/tolmo.conf"
@@ -59,6 +60,7 @@ LINKS = {
     "tolmo-replay": SCRIPTS + "/replay.sh",
     "tolmo-day-charts": SCRIPTS + "/day_charts.py",
     "tolmo-fatigue-overview": SCRIPTS + "/fatigue_overview.py",
+    "tolmo-live": LIBEXEC + "/live_server",
 }
 
 # The manual pages: one in section 1 for each command on PATH, and the service's, which the unit
@@ -162,7 +164,9 @@ class InstalledTreeTest(unittest.TestCase):
         self.assertEqual(self.read(SETTINGS), self.read("usr/share/tolmo/config/settings.xml"))
         variables = dict(re.findall(r"^([A-Z_]+)=(.*)$", self.read(ENVIRONMENT_FILE), re.M))
         self.assertEqual({"TOLMO_SETTINGS_DIR": "/etc/tolmo",
-                          "TOLMO_OUTPUT_FOLDERS": "/var/lib/tolmo", "TZ": "UTC"}, variables)
+                          "TOLMO_OUTPUT_FOLDERS": "/var/lib/tolmo", "TZ": "UTC",
+                          "TOLMO_LIVE_LISTEN": "127.0.0.1:8470",
+                          "TOLMO_LIVE_NO_DATA_SECONDS": "300"}, variables)
         self.assertRegex(self.read(SYSUSERS), r'(?m)^u tolmo - ".*" /var/lib/tolmo$')
 
     def test_unit_runs_the_installed_engine_in_the_settings_folder(self):
@@ -398,22 +402,60 @@ class InstalledTreeTest(unittest.TestCase):
         self.assertEqual("<%s>\n</var/x>\n" % pattern, said.read())
         said.close()
 
-    def test_unit_passes_systemd_analyze_verify(self):
+    def test_units_pass_systemd_analyze_verify(self):
         if not shutil.which("systemd-analyze"):
             self.skipTest("systemd-analyze is not installed")
-        # The unit names /bin/sh and the engine by their installed paths: verified in a copy
-        # whose ExecStart names programs that exist here; the manual page its Documentation
-        # names is looked up in the staged tree.
-        copy = os.path.join(self.folder, "tolmo-engine.service")
-        with open(copy, "w", encoding="utf-8") as unit:
-            unit.write(self.read(UNIT).replace("/usr/libexec/tolmo/engine",
-                                               self.staged(LIBEXEC + "/engine")))
-        done = run(["systemd-analyze", "verify", copy],
-                   env=dict(os.environ, MANPATH=self.staged(MAN)))
-        complaints = [line for line in (done.stdout + done.stderr).splitlines()
-                      if "tolmo-engine.service" in line]
-        self.assertEqual(0, done.returncode, done.stdout + done.stderr)
-        self.assertEqual([], complaints)
+        # The units name /bin/sh and the programs by their installed paths: verified in copies
+        # whose ExecStart names programs that exist here; the manual pages their Documentation
+        # names are looked up in the staged tree.
+        for unit_path, program in ((UNIT, "engine"), (LIVE_UNIT, "live_server")):
+            name = os.path.basename(unit_path)
+            with self.subTest(name):
+                copy = os.path.join(self.folder, name)
+                with open(copy, "w", encoding="utf-8") as unit:
+                    unit.write(self.read(unit_path).replace(
+                        "/usr/libexec/tolmo/" + program, self.staged(LIBEXEC + "/" + program)))
+                done = run(["systemd-analyze", "verify", copy],
+                           env=dict(os.environ, MANPATH=self.staged(MAN)))
+                complaints = [line for line in (done.stdout + done.stderr).splitlines()
+                              if name in line]
+                self.assertEqual(0, done.returncode, done.stdout + done.stderr)
+                self.assertEqual([], complaints)
+
+    def test_live_unit_serves_the_first_output_folder_read_only(self):
+        unit = self.read(LIVE_UNIT)
+        lines = set(unit.splitlines())
+        for line in ("Documentation=man:tolmo-live(1)", "User=tolmo", "Group=tolmo",
+                     "EnvironmentFile=-/etc/default/tolmo-engine", "ProtectSystem=strict",
+                     "ReadOnlyPaths=-/var/lib/tolmo", "NoNewPrivileges=yes",
+                     "CapabilityBoundingSet=", "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX",
+                     "WantedBy=multi-user.target"):
+            with self.subTest(line):
+                self.assertIn(line, lines)
+        self.assertNotIn("PrivateNetwork=yes", lines)
+        self.assertNotRegex(unit, r"@[A-Z_]+@", "a placeholder was left")
+        # The unit's command as systemd runs it ("$$" passed on as "$"), on a free port.
+        start = re.search(r"^ExecStart=(.*)$", unit, re.M).group(1)
+        self.assertIn(" /usr/libexec/tolmo/live_server ", start)
+        command = shlex.split(start.replace("$$", "$").replace(
+            "/usr/libexec/tolmo/live_server", self.staged(LIBEXEC + "/live_server")))
+        first, second = (os.path.join(self.folder, "live_" + name) for name in ("a", "b"))
+        environment = {"PATH": "/usr/bin:/bin", "TOLMO_OUTPUT_FOLDERS": first + " " + second,
+                       "TOLMO_LIVE_LISTEN": "127.0.0.1:0", "TOLMO_LIVE_NO_DATA_SECONDS": "300"}
+        server = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  env=environment, text=True)
+        try:
+            line = server.stdout.readline()
+        finally:
+            server.terminate()
+            server.communicate(timeout=30)
+        self.assertRegex(line, r"^live_server: serving %s on http://127\.0\.0\.1:\d+/$"
+                         % re.escape(first))
+        environment["TOLMO_OUTPUT_FOLDERS"] = " "
+        done = run(command, env=environment)
+        self.assertEqual((2, "tolmo-live: TOLMO_OUTPUT_FOLDERS names no output folder\n"),
+                         (done.returncode, done.stderr))
+
 
     def test_installed_scripts_print_the_version(self):
         commands = [("replay.sh", ["bash", self.staged(SCRIPTS + "/replay.sh")]),
@@ -585,7 +627,7 @@ class InstalledTreeTest(unittest.TestCase):
         listing = run(["dpkg-deb", "-c", deb]).stdout.splitlines()
         paths = {line.split()[5].rstrip("/") for line in listing}
         expected = [LIBEXEC + "/" + program for program in PROGRAMS]
-        expected += [UNIT, SETTINGS, ENVIRONMENT_FILE, SYSUSERS, SCRIPTS + "/replay.sh",
+        expected += [UNIT, LIVE_UNIT, SETTINGS, ENVIRONMENT_FILE, SYSUSERS, SCRIPTS + "/replay.sh",
                      SCRIPTS + "/day_charts.py", SCRIPTS + "/fatigue_overview.py",
                      SCRIPTS + "/dayfile.py", SCRIPTS + "/page_support.py", SCRIPTS + "/version",
                      DOCS + "/copyright", DOCS + "/changelog.gz"]
