@@ -19,7 +19,7 @@ packages=(
   libsystemd-dev pkgconf  # sd_notify: the engine tells systemd how it is (found by pkg-config)
   python3-matplotlib fonts-dejavu-core  # day charts (scripts/day_charts.py), Cyrillic titles
   help2man                # the commands' manual pages, made by the build for the installation
-  pkgconf libcpp-httplib-dev  # the live page's HTTP server (cpp-httplib, found through pkg-config)
+  libcpp-httplib-dev      # the live page's HTTP server (cpp-httplib, found through pkg-config)
 )
 test_packages=(
   libgtest-dev libgmock-dev  # GoogleTest
