@@ -46,7 +46,7 @@ def task(kind, number, tag, state, **figures):
 TASKS = [
     task("pulsation", 5, "10KBA05EU905_XQ01", "warning", value=171, permitted=100,
          full_cycles=85),
-    task("pulsation", 7, "10KBA07EU905_XQ01", "ok", value=20, permitted=200, full_cycles=10),
+    task("pulsation", 7, "10KBA07EU905_XQ01", "ok", value=23, permitted=200, full_cycles=11),
     task("pulsation", 13, "10KBA10EU905_XQ01", "alarm", value=241, permitted=100,
          full_cycles=120),
     task("stratification", 1, "10JEF10FM902_XQ01", "ok", value=None, limit=40, day_max=12.5),
@@ -200,6 +200,11 @@ PROBE = """<script>
   probe.setAttribute("data-screen", String(window.innerHeight));
   probe.setAttribute("data-newest", document.getElementById("newest").className + "|" + age);
   probe.setAttribute("data-newest-color", getComputedStyle(document.getElementById("record-age")).color);
+  ["nozzle-5", "nozzle-7"].forEach(function (id) {
+    probe.setAttribute("data-" + id, Array.prototype.map.call(
+        document.querySelectorAll("#" + id + " td.number"), function (td) {
+          return td.textContent; }).join("|"));
+  });
   document.body.appendChild(probe);
 })();
 </script>
@@ -251,6 +256,9 @@ class LivePageInChromiumTest(unittest.TestCase):
                           "red-section-2:warning"])
         self.assertLessEqual(float(probe["data-red-bottom"]), float(probe["data-screen"]))
         self.assertRegex(probe["data-newest"], r"^\|получена \d+ с назад$")
+        # Counts with the noun in the form Russian gives that count.
+        self.assertEqual(probe["data-nozzle-5"], "171 полуцикл|85 циклов|100 циклов")
+        self.assertEqual(probe["data-nozzle-7"], "23 полуцикла|11 циклов|200 циклов")
 
     def test_no_data_for_twelve_minutes_in_red(self):
         probe = self.probe(time.time() - 12 * 60 - 30)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/process/process_harness.h"
+#include "tests/support/json_member.h"
 
 namespace tolmo {
 namespace {
@@ -18,13 +19,8 @@ namespace {
 constexpr long kMarch7At5 = 1331096400;  // 2012-03-07 05:00:00 UTC
 constexpr double kWait = 10.0;           // upper bound of every wait, seconds
 
-// A member's text in status.json ("" when it is missing).
 std::string member(const std::string& json, const std::string& name) {
-  const std::string key = "\"" + name + "\": ";
-  const std::size_t at = json.find(key);
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size();
-  return json.substr(from, json.find_first_of(",\n", from) - from);
+  return test::jsonMember(json, name);
 }
 
 class StatusProcessTest : public ProgramTest {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/json_member.h"
 #include "tests/support/memory_file_system.h"
 
 namespace tolmo {
@@ -17,13 +18,8 @@ using test::MemoryFileSystem;
 
 constexpr time_t kMarch7At5 = 1331096400;  // 2012-03-07 05:00:00 UTC, the records' times
 
-// A member's text in status.json ("" when the file or the member is missing).
 std::string member(const std::string& json, const std::string& name) {
-  const std::string key = "\"" + name + "\": ";
-  const std::size_t at = json.find(key);
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size();
-  return json.substr(from, json.find_first_of(",\n", from) - from);
+  return test::jsonMember(json, name);
 }
 
 class StatusFilesTest : public ::testing::Test {

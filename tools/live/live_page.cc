@@ -68,13 +68,21 @@ function usage(task) {
   }
   return task.full_cycles === null || !task.permitted ? 0 : task.full_cycles / task.permitted;
 }
+// A count with its noun in the Russian form for that count: 1 цикл, 2 цикла, 5 циклов, 11
+// циклов, 21 цикл.
+function counted(value, one, few, many) {
+  if (value === null || value === undefined) return "—";
+  var tens = value % 100, units = value % 10;
+  var noun = tens >= 11 && tens <= 14 ? many : units === 1 ? one : units >= 2 && units <= 4 ? few
+                                                                                        : many;
+  return value.toFixed(0) + " " + noun;
+}
+function cycles(value) { return counted(value, "цикл", "цикла", "циклов"); }
 function measure(task) {
-  return task.kind === "stratification" ? number(task.day_max, 1) + " °C"
-                                        : number(task.full_cycles, 0) + " циклов";
+  return task.kind === "stratification" ? number(task.day_max, 1) + " °C" : cycles(task.full_cycles);
 }
 function allowed(task) {
-  return task.kind === "stratification" ? number(task.limit, 0) + " °C"
-                                        : number(task.permitted, 0) + " циклов";
+  return task.kind === "stratification" ? number(task.limit, 0) + " °C" : cycles(task.permitted);
 }
 function row(cells, state, id) {
   var tr = document.createElement("tr");
@@ -110,7 +118,8 @@ function drawRed(tasks) {
 function drawAll(tasks) {
   replaceRows("#tasks", tasks.map(function (task) {
     var section = task.kind === "stratification";
-    var current = section ? number(task.value, 1) + " °C" : number(task.value, 0) + " полуциклов";
+    var current = section ? number(task.value, 1) + " °C"
+                          : counted(task.value, "полуцикл", "полуцикла", "полуциклов");
     return row([{text: section ? "сечение" : "патрубок"}, {text: String(task.task)},
                 {text: task.tag}, {text: task.title}, {text: current, number: true},
                 {text: measure(task), number: true}, {text: allowed(task), number: true},
