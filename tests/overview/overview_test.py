@@ -263,6 +263,21 @@ def run_chromium(arguments, profile):
                           + arguments, capture_output=True, timeout=GUARD_SECONDS, check=False)
 
 
+def probe_in_chromium(pages, page_text, probe_script, temp):
+    """The overview page with `probe_script` before its end, opened in headless Chromium from
+    `pages` (the probe file is removed again): the run, the DOM it dumped and the probe found."""
+    probe = os.path.join(pages, "probe.html")
+    write(probe, page_text.replace("</body>", probe_script + "</body>"))
+    try:
+        with tempfile.TemporaryDirectory(dir=temp) as profile:
+            result = run_chromium(["--window-size=1400,900", "--virtual-time-budget=10000",
+                                   "--dump-dom", pathlib.Path(probe).as_uri()], profile)
+    finally:
+        os.remove(probe)
+    dom = result.stdout.decode("utf-8", "replace")
+    return result, dom, parse_page(dom).probe
+
+
 class WrittenDaysTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -364,17 +379,8 @@ class WrittenDaysTest(unittest.TestCase):
                 self.assertEqual(b"\x89PNG\r\n\x1a\n", png.read(8), name)
 
     def test_headless_browser_shows_the_summary_first_and_loads_every_chart(self):
-        probe = os.path.join(self.pages, "probe.html")
-        write(probe, self.page_text.replace("</body>", PAGE_PROBE + "</body>"))
-        try:
-            with tempfile.TemporaryDirectory(dir=self.temp) as profile:
-                result = run_chromium(["--window-size=1400,900", "--virtual-time-budget=10000",
-                                       "--dump-dom", pathlib.Path(probe).as_uri()], profile)
-        finally:
-            os.remove(probe)
-        dom = result.stdout.decode("utf-8", "replace")
+        result, dom, found = probe_in_chromium(self.pages, self.page_text, PAGE_PROBE, self.temp)
         self.assertEqual(0, result.returncode, result.stderr.decode("utf-8", "replace")[-2000:])
-        found = parse_page(dom).probe
         self.assertIsNotNone(found, "the page's load handler did not run:\n" + dom[-2000:])
         self.assertEqual("37", found["data-images"])
         self.assertEqual("37", found["data-loaded"])
@@ -549,16 +555,7 @@ class RunningDayTest(unittest.TestCase):
         self.assertEqual(1, len(read_csv(os.path.join(pages, "nozzles.csv"))))
 
     def test_headless_browser_shows_today_and_the_summary_in_the_first_screen(self):
-        probe = os.path.join(self.pages, "probe.html")
-        write(probe, self.page_text.replace("</body>", TODAY_PROBE + "</body>"))
-        try:
-            with tempfile.TemporaryDirectory(dir=self.temp) as profile:
-                result = run_chromium(["--window-size=1400,900", "--virtual-time-budget=10000",
-                                       "--dump-dom", pathlib.Path(probe).as_uri()], profile)
-        finally:
-            os.remove(probe)
-        dom = result.stdout.decode("utf-8", "replace")
-        found = parse_page(dom).probe
+        _, dom, found = probe_in_chromium(self.pages, self.page_text, TODAY_PROBE, self.temp)
         self.assertIsNotNone(found, "the page's load handler did not run:\n" + dom[-2000:])
         for element in ("today", "nozzles", "sections"):
             self.assertGreaterEqual(int(found["data-%s-top" % element]), 0, element)
