@@ -16,8 +16,9 @@ TEST(PageLinksTest, OverviewFirstThenTheDaysNewestFirst) {
   folder.write("brk1_2012_03/brk1_2012_03_07_charts/index.html", "");
   folder.write("brk1_2012_03/brk1_2012_03_08_charts/index.html", "");
   folder.write("brk1_2012_02/brk1_2012_02_29_charts/index.html", "");
-  folder.write("brk1_2012_03/brk1_2012_03_09_charts/chart.png", "");  // no page yet
-  folder.write("brk1_2012_04_01_charts/index.html", "");              // beside the month folders
+  folder.write("brk1_2012_03/brk1_2012_03_09_charts/chart.png", "");           // no page yet
+  folder.write("brk1_2012_03/brk1_2012_03_09_running_charts/index.html", "");  // the day so far
+  folder.write("brk1_2012_04_01_charts/index.html", "");  // beside the month folders
   folder.write("overview/index.html", "");
   std::filesystem::create_symlink(folder.out() + "/brk1_2012_03", folder.out() + "/brk1_2012_05");
   const std::vector<PageLink> links = pageLinks(folder.out());
@@ -26,6 +27,7 @@ TEST(PageLinksTest, OverviewFirstThenTheDaysNewestFirst) {
   const std::vector<std::string> expected = {
       "overview/index.html overview",
       "brk1_2012_04_01_charts/index.html 01.04.2012",
+      "brk1_2012_03/brk1_2012_03_09_running_charts/index.html 09.03.2012, текущие сутки",
       "brk1_2012_03/brk1_2012_03_08_charts/index.html 08.03.2012",
       "brk1_2012_03/brk1_2012_03_07_charts/index.html 07.03.2012",
       "brk1_2012_02/brk1_2012_02_29_charts/index.html 29.02.2012",
@@ -42,9 +44,11 @@ TEST(LivePageTest, SelfContainedInItsOrder) {
   }
   const std::size_t red = page.find("id=\"red-tasks\"");
   const std::size_t newest = page.find("id=\"newest\"");
+  const std::size_t today = page.find("id=\"charts\"");
   const std::size_t all = page.find("id=\"tasks\"");
   EXPECT_LT(red, newest);
-  EXPECT_LT(newest, all);
+  EXPECT_LT(newest, today);
+  EXPECT_LT(today, all);
   EXPECT_NE(all, std::string::npos);
 }
 

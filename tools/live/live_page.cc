@@ -23,6 +23,17 @@ tr.alarm td { background: #f8c4c4; }
 tr.warning td { background: #fbe3b0; }
 #newest.stale, #newest .stale { color: #c00; font-weight: bold; }
 #quiet { color: #060; }
+#charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(560px, 1fr)); gap: 0.8em; }
+figure { margin: 0; }
+figcaption { font-size: 0.85em; }
+svg.chart { width: 100%; height: auto; background: #fafafa; border: 1px solid #ddd; }
+svg.chart text { font-size: 11px; fill: #444; }
+svg.chart .line { fill: none; stroke: #1f5fa8; stroke-width: 1.2; }
+svg.chart .limit { stroke: #c62828; stroke-dasharray: 5 3; }
+svg.chart .axis { stroke: #999; }
+svg.chart .exceedance { fill: #c62828; }
+svg.chart .opens { fill: #2e7d32; }
+svg.chart .closes { fill: #e65100; }
 </style>
 </head>
 )html";
@@ -37,6 +48,11 @@ constexpr char kBody[] = R"html(<h1>Термоусталость: сейчас</
 <p id="quiet" hidden>Нет задач в тревоге или предупреждении.</p>
 </section>
 <p id="newest">Последняя запись: <span id="record-time">—</span>, <span id="record-age">нет данных</span></p>
+<section id="today">
+<h2 id="today-heading">События сегодня</h2>
+<p id="today-note"></p>
+<div id="charts"></div>
+</section>
 <section id="all">
 <h2>Все задачи</h2>
 <table id="tasks">
@@ -147,6 +163,154 @@ function drawNewest() {
                           : "получена " + Math.floor(seconds) + " с назад";
   newest.className = stale ? "stale" : "";
 }
+// Today's event charts, drawn from /today.json as inline SVG: the day so far gathered into spans
+// (each drawn from its smallest to its largest value, a span of NaN samples breaks the line),
+// the limit at plus and minus its value, and the registered marks.
+// The SVG namespace as the HTML parser gives it: the page names no address of its own.
+var svgSpace = (function () {
+  var holder = document.createElement("div");
+  holder.innerHTML = "<svg></svg>";
+  return holder.firstChild.namespaceURI;
+})();
+var chartsWritten = null, today = null;
+var chart = {width: 560, height: 190, left: 58, right: 10, top: 10, bottom: 24};
+
+function clock(second) {
+  function two(n) { return (n < 10 ? "0" : "") + n; }
+  return two(Math.floor(second / 3600)) + ":" + two(Math.floor(second / 60) % 60) + ":" +
+         two(second % 60);
+}
+function svgElement(name, attributes, text) {
+  var element = document.createElementNS(svgSpace, name);
+  Object.keys(attributes).forEach(function (key) { element.setAttribute(key, attributes[key]); });
+  if (text !== undefined) element.textContent = text;
+  return element;
+}
+function valueRange(task) {
+  var low = Infinity, high = -Infinity;
+  function take(value) {
+    if (value === null) return;
+    low = Math.min(low, value);
+    high = Math.max(high, value);
+  }
+  task.spans.forEach(function (span) { take(span[1]); take(span[2]); });
+  task.marks.forEach(function (mark) { take(mark.value); });
+  if (task.limit !== null) { take(task.limit); take(-task.limit); }
+  if (low === Infinity) { low = 0; high = 1; }
+  if (high - low < 1e-9) { low -= 1; high += 1; }
+  var pad = (high - low) * 0.05;
+  return [low - pad, high + pad];
+}
+function chartSvg(task, from, to) {
+  var range = valueRange(task), span = Math.max(to - from, 60);
+  var plotWidth = chart.width - chart.left - chart.right;
+  var plotHeight = chart.height - chart.top - chart.bottom;
+  function x(second) { return chart.left + (second - from) / span * plotWidth; }
+  function y(value) {
+    return chart.top + (range[1] - value) / (range[1] - range[0]) * plotHeight;
+  }
+  var svg = svgElement("svg", {"class": "chart", viewBox: "0 0 " + chart.width + " " + chart.height,
+                               role: "img"});
+  svg.appendChild(svgElement("line", {"class": "axis", x1: chart.left, x2: chart.left,
+                                      y1: chart.top, y2: chart.top + plotHeight}));
+  svg.appendChild(svgElement("line", {"class": "axis", x1: chart.left, x2: chart.width - chart.right,
+                                      y1: chart.top + plotHeight, y2: chart.top + plotHeight}));
+  [range[1], (range[0] + range[1]) / 2, range[0]].forEach(function (value) {
+    svg.appendChild(svgElement("text", {x: chart.left - 4, y: y(value) + 4, "text-anchor": "end"},
+                               value.toFixed(Math.abs(range[1] - range[0]) < 10 ? 2 : 1)));
+  });
+  var step = span > 6 * 3600 ? 3 * 3600 : span > 3600 ? 3600 : 600;
+  for (var tick = Math.ceil(from / step) * step; tick <= to; tick += step) {
+    svg.appendChild(svgElement("text", {x: x(tick), y: chart.height - 6, "text-anchor": "middle"},
+                               clock(tick).slice(0, 5)));
+  }
+  if (task.limit !== null) {
+    [task.limit, -task.limit].forEach(function (limit) {
+      svg.appendChild(svgElement("line", {"class": "limit", x1: chart.left,
+                                          x2: chart.width - chart.right, y1: y(limit),
+                                          y2: y(limit)}));
+    });
+  }
+  var path = "", open = false;
+  task.spans.forEach(function (s) {
+    if (s[1] === null) { open = false; return; }
+    path += (open ? " L" : " M") + x(s[0]).toFixed(1) + "," + y(s[1]).toFixed(1) +
+            " L" + x(s[0]).toFixed(1) + "," + y(s[2]).toFixed(1);
+    open = true;
+  });
+  if (path) svg.appendChild(svgElement("path", {"class": "line", d: path.trim()}));
+  task.marks.forEach(function (mark) {
+    var kind = mark.kind === null ? "exceedance" : mark.kind === 0 ? "opens" : "closes";
+    var dot = svgElement("circle", {"class": "mark " + kind, cx: x(mark.second).toFixed(1),
+                                    cy: y(mark.value).toFixed(1), r: 3});
+    dot.appendChild(svgElement("title", {}, clock(mark.second) + ", " + mark.value.toFixed(2)));
+    svg.appendChild(dot);
+  });
+  return svg;
+}
+function chartCaption(task) {
+  var text = task.value_name + (task.unit ? ", " + task.unit : "");
+  if (task.kind === "stratification") {
+    if (task.limit !== null) text += "; допустимо ±" + number(task.limit, 0) + " °C";
+    text += task.marks.length ? "; зарегистрированное превышение в " + clock(task.marks[0].second)
+                              : "; превышений не зарегистрировано";
+  } else {
+    text += "; точек за сутки: " + task.marks.length +
+            " (зеленые открывают цикл в точке поворота, оранжевые закрывают его в записи," +
+            " где зарегистрирована вторая точка поворота)";
+  }
+  return text;
+}
+function taskRank(task) {
+  var known = latest ? latest.tasks.filter(function (t) {
+    return t.kind === task.kind && t.task === task.task;
+  })[0] : null;
+  return known ? rank[known.state] * 10 + usage(known) : 0;
+}
+function drawToday() {
+  var charts = document.getElementById("charts");
+  var note = document.getElementById("today-note");
+  while (charts.firstChild) charts.removeChild(charts.firstChild);
+  if (!today || today.date === null) {
+    document.getElementById("today-heading").textContent = "События сегодня";
+    note.textContent = "Текущие сутки еще не записаны.";
+    return;
+  }
+  document.getElementById("today-heading").textContent =
+      "События сегодня, " + today.date +
+      (today.to === null ? "" : ", по состоянию на " + clock(today.to));
+  note.textContent = today.error ? "Файл текущих суток прочитан не до конца: " + today.error + ". "
+                     : today.tasks.length ? "" : "Событий за сутки пока нет. ";
+  if (today.page) {
+    var link = document.createElement("a");
+    link.href = "/files/" + today.page;
+    link.textContent = "Страница текущих суток";
+    note.appendChild(link);
+  }
+  var tasks = today.tasks.slice().sort(function (a, b) { return taskRank(b) - taskRank(a); });
+  tasks.forEach(function (task) {
+    var figure = document.createElement("figure");
+    figure.id = "chart-" + taskId(task);
+    var caption = document.createElement("figcaption");
+    var heading = document.createElement("b");
+    heading.textContent = (task.tag || "") + " " + (task.title || "");
+    caption.appendChild(heading);
+    caption.appendChild(document.createElement("br"));
+    caption.appendChild(document.createTextNode(chartCaption(task)));
+    figure.appendChild(chartSvg(task, today.from, today.to));
+    figure.appendChild(caption);
+    charts.appendChild(figure);
+  });
+}
+function refreshToday(written) {
+  if (written === chartsWritten) return;
+  chartsWritten = written;
+  fetch("/today.json", {cache: "no-store"}).then(function (response) {
+    if (!response.ok) throw new Error("no charts");
+    return response.json();
+  }).then(function (json) { today = json; }).catch(function () { today = null; })
+    .then(drawToday);
+}
 function refresh() {
   fetch("/status.json", {cache: "no-store"}).then(function (response) {
     if (!response.ok) throw new Error("нет файла состояния");
@@ -155,6 +319,7 @@ function refresh() {
     latest = json;
     drawRed(json.tasks);
     drawAll(json.tasks);
+    refreshToday(json.written_time);
   }).catch(function (error) {
     latest = null;
     latestError = error.message;

@@ -53,9 +53,16 @@ Reply fileBelow(const LiveOptions& options, const std::string& relative) {
   return {200, contentTypeOf(found.path), *bytes};
 }
 
+Reply todayCharts(const LiveOptions& options, TodayCharts* today) {
+  if (today != nullptr) return {200, "application/json", today->json()};
+  TodayCharts once(options.folder);
+  return {200, "application/json", once.json()};
+}
+
 }  // namespace
 
-Reply answerGet(const LiveOptions& options, const std::string& target, double now) {
+Reply answerGet(const LiveOptions& options, const std::string& target, double now,
+                TodayCharts* today) {
   const std::optional<std::string> path = decodeTargetPath(target);
   if (!path) return textReply(400, "bad request path");
   if (*path == "/") {
@@ -65,6 +72,7 @@ Reply answerGet(const LiveOptions& options, const std::string& target, double no
   if (*path == "/status.json") return engineFile(options, "status.json", "application/json");
   if (*path == "/metrics") return engineFile(options, "tolmo.prom", kMetricsContentType);
   if (*path == "/healthz") return health(options, now);
+  if (*path == "/today.json") return todayCharts(options, today);
   if (path->compare(0, sizeof(kFilesPrefix) - 1, kFilesPrefix) == 0) {
     return fileBelow(options, path->substr(sizeof(kFilesPrefix) - 1));
   }

@@ -25,11 +25,12 @@ void send(const tolmo::Reply& reply, httplib::Response& response) {
   response.set_content(reply.body, reply.content_type);
 }
 
-void route(httplib::Server& server, const tolmo::LiveOptions& options) {
+void route(httplib::Server& server, const tolmo::LiveOptions& options, tolmo::TodayCharts& today) {
   // GET handlers answer HEAD too, without the body.
-  server.Get(".*", [&options](const httplib::Request& request, httplib::Response& response) {
-    send(tolmo::answerGet(options, request.target, wallClockSeconds()), response);
-  });
+  server.Get(
+      ".*", [&options, &today](const httplib::Request& request, httplib::Response& response) {
+        send(tolmo::answerGet(options, request.target, wallClockSeconds(), &today), response);
+      });
   const auto refuse = [](const httplib::Request&, httplib::Response& response) {
     send(tolmo::methodNotAllowed(), response);
     response.set_header("Allow", "GET, HEAD");
@@ -61,7 +62,8 @@ int main(int argc, char* argv[]) {
     return tolmo::kUsageError;
   }
   httplib::Server server;
-  route(server, arguments.options);
+  tolmo::TodayCharts today(arguments.options.folder);
+  route(server, arguments.options, today);
   int port = arguments.port;
   const bool bound = port == 0 ? (port = server.bind_to_any_port(arguments.host)) > 0
                                : server.bind_to_port(arguments.host, port);
