@@ -2,8 +2,9 @@
 """The live server as a program: started on a free port over a small output folder, it answers
 the live page, the engine's two files as they are, /healthz by the arrival of the last record,
 and the folder's files, and refuses every way out of the folder. Then the page in headless
-Chromium: the tasks in alarm come first, worst first, inside the first screen, and a last record
-that arrived 12 minutes ago shows as "нет данных 12 мин" in red.
+Chromium: the tasks in alarm come first, worst first, inside the first screen, a last record
+that arrived 12 minutes ago shows as "нет данных 12 мин" in red, and the charts of today are
+drawn from the running day's day-data file, the tasks in alarm first.
 
     live_server_test.py --server PROGRAM [--keep] [unittest arguments]
 
@@ -17,6 +18,7 @@ import http.client
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -58,6 +60,28 @@ RED_ORDER = ["red-section-3", "red-nozzle-13", "red-nozzle-5", "red-section-2"]
 
 METRICS = ("# HELP tolmo_records_total Records taken by this run.\n"
            "# TYPE tolmo_records_total counter\ntolmo_records_total 3\n")
+
+
+def running_day_bytes():
+    """A running day's day-data file written field by field in the day-file layout (date head;
+    each block: int32 kind, task, value count; int32 count of results and the results; uint32
+    count of records, each an int32 second and two binary64 values). Section 3 registered an
+    exceedance of 45 °C at 00:10:00; nozzle 5 a point that opens a cycle at 00:05:00 and one that
+    closes it at 00:15:00; section 2 has no event and is not charted. The day so far reaches
+    00:20:00."""
+    def record(second, value1, value2):
+        return struct.pack("<idd", second, value1, value2)
+
+    day = b"07.03.2012"
+    day += struct.pack("<iiii", 1, 5, 2, 2)
+    day += struct.pack("<iidd", 0, 300, -950.0, 0) + struct.pack("<iidd", 1, 900, -1010.0, 0)
+    day += struct.pack("<I", 3) + record(0, 150.0, -960.0) + record(300, 151.0, -950.0)
+    day += record(900, 149.0, -1010.0)
+    day += struct.pack("<iiii", 2, 2, 2, 0) + struct.pack("<I", 1) + record(1200, 5.0, 0)
+    day += struct.pack("<iiii", 2, 3, 2, 1) + struct.pack("<iddd", 600, 45.0, 0, 45.0)
+    day += struct.pack("<I", 3) + record(0, 10.0, 0) + record(600, 45.0, 0)
+    day += record(1200, 12.0, 0)
+    return day
 
 
 def status_json(arrival):
@@ -185,8 +209,10 @@ def status_json_bytes(out):
 
 
 # Appended to a copy of the live page served from the folder: once the page has drawn the red
-# tasks, it writes their ids, where the last one ends against the window's height and the text
-# of the newest record's line into the page, where --dump-dom shows it.
+# tasks and today's charts, it writes the red tasks' ids, where the last one ends against the
+# window's height, the text of the newest record's line and, for each chart in its order, how
+# many lines, marks of each kind and limit lines it holds into the page, where --dump-dom shows
+# it.
 PROBE = """<script>
 (function look() {
   var rows = document.querySelectorAll("#red-tasks tbody tr");
@@ -200,6 +226,13 @@ PROBE = """<script>
   probe.setAttribute("data-screen", String(window.innerHeight));
   probe.setAttribute("data-newest", document.getElementById("newest").className + "|" + age);
   probe.setAttribute("data-newest-color", getComputedStyle(document.getElementById("record-age")).color);
+  var charts = document.querySelectorAll("#charts figure");
+  if (charts.length === 0) { setTimeout(look, 100); return; }
+  probe.setAttribute("data-charts", Array.prototype.map.call(charts, function (figure) {
+    return figure.id + ":" + ["path.line", "circle.exceedance", "circle.opens", "circle.closes",
+                              "line.limit"].map(function (what) {
+      return figure.querySelectorAll(what).length; }).join(","); }).join(" "));
+  probe.setAttribute("data-today", document.getElementById("today-heading").textContent);
   ["nozzle-5", "nozzle-7"].forEach(function (id) {
     probe.setAttribute("data-" + id, Array.prototype.map.call(
         document.querySelectorAll("#" + id + " td.number"), function (td) {
@@ -226,6 +259,8 @@ class LivePageInChromiumTest(unittest.TestCase):
         self.temp = tempfile.mkdtemp(prefix="tolmo_live_page_")
         self.out = os.path.join(self.temp, "out")
         os.makedirs(self.out)
+        with open(os.path.join(self.out, "brk1_2012_03_07_TolmoT.running.dat"), "wb") as day:
+            day.write(running_day_bytes())
         self.server = Server(self.out)
         _, _, page = self.server.request("/")
         write(os.path.join(self.out, "probe.html"), page.decode("utf-8").replace(
@@ -259,6 +294,12 @@ class LivePageInChromiumTest(unittest.TestCase):
         # Counts with the noun in the form Russian gives that count.
         self.assertEqual(probe["data-nozzle-5"], "171 полуцикл|85 циклов|100 циклов")
         self.assertEqual(probe["data-nozzle-7"], "23 полуцикла|11 циклов|200 циклов")
+        # Today's charts: the section in alarm before the nozzle in warning, each with its line;
+        # the section's exceedance and its limit at plus and minus, the nozzle's two points.
+        self.assertEqual(probe["data-charts"].split(),
+                         ["chart-section-3:1,1,0,0,2", "chart-nozzle-5:1,0,1,1,0"])
+        self.assertEqual(probe["data-today"],
+                         "События сегодня, 07.03.2012, по состоянию на 00:20:00")
 
     def test_no_data_for_twelve_minutes_in_red(self):
         probe = self.probe(time.time() - 12 * 60 - 30)
