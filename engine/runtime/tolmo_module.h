@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,5 +57,12 @@ class CTolmoModule {
   virtual void saveState(tolmo::StateWriter& /*out*/) const {}
   virtual void loadState(tolmo::StateReader& /*in*/) {}
 };
+
+namespace tolmo {
+
+// The engine's modules in their running order, owned.
+using ModuleList = std::vector<std::unique_ptr<CTolmoModule>>;
+
+}  // namespace tolmo
 
 #endif  // TOLMO_ENGINE_RUNTIME_TOLMO_MODULE_H_

@@ -8,8 +8,6 @@
 
 #include <ctime>
 #include <functional>
-#include <memory>
-#include <vector>
 
 #include "engine/runtime/tolmo_module.h"
 #include "engine/service/day_sink.h"
@@ -17,8 +15,6 @@
 class CReportManager;
 
 namespace tolmo {
-
-using ModuleList = std::vector<std::unique_ptr<CTolmoModule>>;
 
 class DayWriter {
  public:

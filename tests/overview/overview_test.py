@@ -46,6 +46,7 @@ from day_bytes import alternating_marks, pulsation_block, report_line  # noqa: E
 from day_bytes import stratification_block  # noqa: E402
 
 PATHS = {}
+VERSION = None  # the version the scripts print, from the command line
 GUARD_SECONDS = 300  # only keeps a hung program from hanging the test
 CHROMIUM = "/usr/bin/chromium"
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
@@ -657,7 +658,7 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual("usage: fatigue_overview.py [--out DIR] [--reader PROGRAM] "
                          "OUTPUT_FOLDER", done.stdout.splitlines()[0])
         done = self.run_plain("--version")
-        self.assertEqual((0, "fatigue_overview.py 1.0.0\n"), (done.returncode, done.stdout))
+        self.assertEqual((0, "fatigue_overview.py %s\n" % VERSION), (done.returncode, done.stdout))
         empty = tempfile.mkdtemp(dir=PATHS["temp"])
         cases = [
             ("unknown option", ["--bogus", empty], "usage: fatigue_overview.py"),
@@ -681,7 +682,11 @@ def main():
     for name in ("scripts", "reader", "replay-batch", "maker", "settings"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--keep", action="store_true", help="keep the written days and pages")
+    parser.add_argument("--version", required=True, help="the version the programs must print")
     args, rest = parser.parse_known_args()
+    global VERSION
+    VERSION = args.version
+    del args.version
     PATHS.update({name: os.path.abspath(value) for name, value in vars(args).items()
                   if isinstance(value, str)})
     PATHS["temp"] = tempfile.mkdtemp(prefix="tolmo_overview_")

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,8 +28,8 @@ Answer answer(std::vector<const char*> args, bool checks_own_options = false) {
   std::ostringstream out;
   std::ostringstream err;
   const ProgramHelp help{"tool", kUsage, checks_own_options};
-  const std::optional<int> status = answerCommonOptions(static_cast<int>(args.size()),
-                                                        args.data(), help, out, err);
+  const std::optional<int> status =
+      answerCommonOptions(static_cast<int>(args.size()), args.data(), help, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -41,7 +42,7 @@ TEST(CommonOptionsTest, EachArgumentAnsweredOrLeftToTheProgram) {
   } const cases[] = {
       {{}, std::nullopt, "", ""},
       {{"out"}, std::nullopt, "", ""},
-      {{"-"}, std::nullopt, "", ""},      // not an option: left to the program
+      {{"-"}, std::nullopt, "", ""},        // not an option: left to the program
       {{"-5", "x"}, std::nullopt, "", ""},  // a negative number neither
       {{"--help"}, 0, kHelp, ""},
       {{"out", "--help"}, 0, kHelp, ""},
@@ -65,8 +66,9 @@ TEST(CommonOptionsTest, AProgramWithOptionsOfItsOwnAnswersTheOthersItself) {
   EXPECT_EQ(0, answer({"--json", "--help"}, true).status);
 }
 
-TEST(CommonOptionsTest, TheVersionIsMajorMinorPatch) {
-  EXPECT_STREQ("1.0.0", systemVersion());
+TEST(CommonOptionsTest, TheVersionIsTheProjectsMajorMinorPatch) {
+  EXPECT_STREQ(TOLMO_PROJECT_VERSION, systemVersion());
+  EXPECT_TRUE(std::regex_match(systemVersion(), std::regex(R"(\d+\.\d+\.\d+)")));
 }
 
 }  // namespace

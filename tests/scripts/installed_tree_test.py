@@ -38,7 +38,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 PATHS = {}
 ISOLATED = "INSTALLED_TREE_TEST_ISOLATED"
-VERSION = "1.0.0"
+VERSION = None  # the project's version, from --version
 
 PROGRAMS = ["engine", "input_provider", "emulation_control", "output_receiver", "replay_batch",
             "make_sample_archive", "dayfile_reader", "live_server"]
@@ -732,7 +732,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--version", required=True, help="the version the programs must print")
     known, rest = parser.parse_known_args()
+    global VERSION
+    VERSION = known.version
     PATHS.update(build=os.path.abspath(known.build), source=os.path.abspath(known.source))
     status = run_isolated()
     if status is not None:

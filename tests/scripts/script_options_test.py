@@ -20,6 +20,7 @@ import unittest
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 SCRIPTS = None  # the folder of the scripts, from the command line
+VERSION = None  # the version they print, from the command line
 
 # name, command before the arguments, first line of --help, status of an unknown option
 CASES = [
@@ -57,7 +58,7 @@ class ScriptOptionsTest(unittest.TestCase):
             with self.subTest(name):
                 done, _ = run(command, name, "--version")
                 self.assertEqual(0, done.returncode)
-                self.assertEqual(name + " 1.0.0\n", done.stdout)
+                self.assertEqual("%s %s\n" % (name, VERSION), done.stdout)
 
     def test_an_unknown_option_is_a_usage_error(self):
         for name, command, _, status in CASES:
@@ -72,6 +73,8 @@ class ScriptOptionsTest(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--scripts", required=True)
+    parser.add_argument("--version", required=True, help="the version the scripts must print")
     known, rest = parser.parse_known_args()
+    VERSION = known.version
     SCRIPTS = os.path.abspath(known.scripts)
     unittest.main(argv=[sys.argv[0]] + rest)

@@ -78,16 +78,16 @@ TEST_F(CommandLineTest, VersionPrintsTheNameAndTheVersion) {
   for (const Program& program : kPrograms) {
     const Outcome version = run(program.path, {"--version"});
     EXPECT_EQ(0, version.status) << program.name;
-    EXPECT_EQ(std::string(program.name) + " 1.0.0\n", version.out);
+    EXPECT_EQ(std::string(program.name) + " " TOLMO_PROJECT_VERSION "\n", version.out);
     EXPECT_EQ("", version.err) << program.name;
   }
 }
 
 TEST_F(CommandLineTest, AnUnknownOptionIsAUsageErrorNeverAPath) {
   for (const Program& program : kPrograms) {
-    const std::vector<std::string> args =
-        std::string(program.name) == "replay_batch" ? std::vector<std::string>{"-x", "out"}
-                                                     : std::vector<std::string>{"-x"};
+    const std::vector<std::string> args = std::string(program.name) == "replay_batch"
+                                              ? std::vector<std::string>{"-x", "out"}
+                                              : std::vector<std::string>{"-x"};
     const Outcome refused = run(program.path, args);
     EXPECT_EQ("", refused.out) << program.name;
     if (std::string(program.name) == "dayfile_reader") {
@@ -100,8 +100,8 @@ TEST_F(CommandLineTest, AnUnknownOptionIsAUsageErrorNeverAPath) {
     }
     EXPECT_EQ(2, refused.status) << program.name;
     const std::string first = std::string(program.name) + ": unknown option -x\n";
-    EXPECT_TRUE(startsWith(refused.err, first) && isUsage(refused.err.substr(first.size()),
-                                                          program.name))
+    EXPECT_TRUE(startsWith(refused.err, first) &&
+                isUsage(refused.err.substr(first.size()), program.name))
         << refused.err;
   }
   EXPECT_FALSE(fileExists(work_ + "/-x"));
