@@ -146,6 +146,8 @@ constexpr char kProbe[] = R"html(<script>
   probe.setAttribute("data-age", age);
   probe.setAttribute("data-age-color",
                      getComputedStyle(document.getElementById("record-age")).color);
+  probe.setAttribute("data-charts", Array.prototype.map.call(
+      document.querySelectorAll("#charts figure"), function (f) { return f.id; }).join(" "));
   probe.setAttribute("data-records-taken", String(latest.records_taken));
   probe.setAttribute("data-last-record-time", String(latest.last_record_time));
   document.body.appendChild(probe);
@@ -161,8 +163,9 @@ struct Look {
   double screen = 0;             // the window's inner height
   std::string newest_class;      // "stale" once the age line is red
   std::string record_time;       // "Последняя запись: ..."
-  std::string age;  // "получена 1 с назад", "нет данных 0 мин"
+  std::string age;               // "получена 1 с назад", "нет данных 4 с"
   std::string age_color;
+  std::vector<std::string> charts;  // the ids of today's charts, in their order
   long records_taken = -1;
   double last_record_time = 0;
 
@@ -196,6 +199,8 @@ Look readProbe(const std::string& dom, const std::string& folder) {
   look.record_time = attribute(tag, "data-record-time");
   look.age = attribute(tag, "data-age");
   look.age_color = attribute(tag, "data-age-color");
+  std::istringstream charts(attribute(tag, "data-charts"));
+  for (std::string id; charts >> id;) look.charts.push_back(id);
   look.records_taken = std::atol(attribute(tag, "data-records-taken").c_str());
   look.last_record_time = std::atof(attribute(tag, "data-last-record-time").c_str());
   return look;
@@ -372,11 +377,13 @@ TEST_F(LiveReplayTest, PageFollowsTheRecordsAndTurnsRedWhenTheyStop) {
       << health.first << " " << health.second;
   EXPECT_EQ("ok\n", health.second);
 
-  // A second look, after more records were taken: a later record and a higher count.
+  // A second look, after more records were taken: a later record and a higher count, and the
+  // chart of the section in alarm first among today's charts, drawn from the running day's file.
   const long before = first.records_taken;
   ASSERT_TRUE(waitUntil([&] { return recordsTaken() >= before + 8; })) << status();
-  const Look second =
-      lookUntil([&](const Look& look) { return look.fresh() && look.records_taken > before; });
+  const Look second = lookUntil([&](const Look& look) {
+    return look.fresh() && look.records_taken > before && !look.charts.empty();
+  });
   ASSERT_TRUE(second.fresh()) << second.folder;
   EXPECT_GT(second.records_taken, first.records_taken);
   EXPECT_GT(second.last_record_time, first.last_record_time);
@@ -384,6 +391,8 @@ TEST_F(LiveReplayTest, PageFollowsTheRecordsAndTurnsRedWhenTheyStop) {
   EXPECT_GT(second.record_time, first.record_time);  // same layout: the text orders as the time
   ASSERT_FALSE(second.red.empty()) << second.folder;
   EXPECT_EQ(kSectionInAlarm, second.red.front()) << second.folder;
+  ASSERT_FALSE(second.charts.empty()) << second.folder;
+  EXPECT_EQ("chart-section-3", second.charts.front()) << second.folder;
 
   // The feeder stops: once no record has arrived for longer than --no-data, /healthz says why,
   // and the page's age line turns red.
@@ -397,7 +406,7 @@ TEST_F(LiveReplayTest, PageFollowsTheRecordsAndTurnsRedWhenTheyStop) {
   EXPECT_TRUE(std::regex_match(health.second, reason)) << health.second;
   const Look stale = lookUntil([](const Look& look) { return look.stale(); });
   ASSERT_TRUE(stale.stale()) << stale.folder;
-  EXPECT_TRUE(std::regex_match(stale.age, std::regex("нет данных [0-9]+ мин"))) << stale.age;
+  EXPECT_TRUE(std::regex_match(stale.age, std::regex("нет данных [0-9]+ (с|мин)"))) << stale.age;
   EXPECT_EQ("rgb(204, 0, 0)", stale.age_color);
   EXPECT_GE(stale.last_record_time, second.last_record_time);
   ASSERT_FALSE(stale.red.empty()) << stale.folder;

@@ -159,8 +159,9 @@ function drawNewest() {
   }
   var seconds = Math.max(0, Date.now() / 1000 - arrival);
   var stale = seconds >= noDataSeconds;
-  age.textContent = stale ? "нет данных " + Math.floor(seconds / 60) + " мин"
-                          : "получена " + Math.floor(seconds) + " с назад";
+  age.textContent = !stale ? "получена " + Math.floor(seconds) + " с назад"
+                   : seconds < 60 ? "нет данных " + Math.floor(seconds) + " с"
+                                  : "нет данных " + Math.floor(seconds / 60) + " мин";
   newest.className = stale ? "stale" : "";
 }
 // Today's event charts, drawn from /today.json as inline SVG: the day so far gathered into spans
