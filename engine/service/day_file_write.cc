@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "engine/daydata/output_names.h"
+
 namespace tolmo {
 namespace {
 
@@ -45,7 +47,7 @@ FoundAtName classify(FileSystem& files, const std::string& path, const Entry& en
 bool numberedName(FileSystem& files, const std::string& name, const DayBytes& bytes,
                   std::string* path, bool* written) {
   for (int n = 1;; ++n) {
-    *path = name + "." + std::to_string(n);
+    *path = copyName(name, n);
     Entry entry;
     if (!files.look(*path, &entry)) return false;
     *written = entry.kind == EntryKind::kRegular && holds(files, *path, entry.size, bytes);

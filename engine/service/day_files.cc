@@ -7,15 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/daydata/output_names.h"
+
 namespace tolmo {
 namespace {
-
-const char kUnitPrefix[] = "brk";
-constexpr int kUnitNumber = 1;
-const char kReportSuffix[] = "_TolmoT.tol";
-const char kDataSuffix[] = "_TolmoT.dat";
-const char kRunningReportSuffix[] = "_TolmoT.running.tol";
-const char kRunningDataSuffix[] = "_TolmoT.running.dat";
 
 std::string errorText(int error) { return std::strerror(error); }
 
@@ -70,9 +65,10 @@ void DayFiles::closeDay() {
   std::vector<WrittenDayFile> written;
   for (std::size_t i = 0; i < folders_.size(); ++i) {
     const std::string folder = dayFolder(folders_[i], month, false);
-    for (Unwritten file :
-         {Unwritten{i, month, stem + kReportSuffix, stem, report, "", "", 0, goes_on_},
-          Unwritten{i, month, stem + kDataSuffix, stem, data, head_, "", 0, goes_on_}}) {
+    for (Unwritten file : {Unwritten{i, month, dayFileName(stem, DayFileKind::kReport), stem,
+                                     report, "", "", 0, goes_on_},
+                           Unwritten{i, month, dayFileName(stem, DayFileKind::kData), stem, data,
+                                     head_, "", 0, goes_on_}}) {
       if (folder.empty()) {
         file.error = errno;
         file.path = folders_[i] + "/" + month + "/" + file.name;
@@ -98,10 +94,10 @@ void DayFiles::writeRunningDay(const std::vector<std::string>& data,
   bool failed = false;
   for (const std::string& output : folders_) {
     const std::string folder = dayFolder(output, month, true);
-    for (const auto& file : {std::make_pair(kRunningDataSuffix, &data),
-                             std::make_pair(kRunningReportSuffix, &report)}) {
-      const std::string path =
-          (folder.empty() ? output + "/" + month : folder) + "/" + stem + file.first;
+    for (const auto& file : {std::make_pair(DayFileKind::kData, &data),
+                             std::make_pair(DayFileKind::kReport, &report)}) {
+      const std::string path = (folder.empty() ? output + "/" + month : folder) + "/" +
+                               dayFileName(stem, file.first, true);
       const bool head = file.second == &data;
       const bool written =
           !folder.empty() && replaceFile(files_, path, kFileMode, [&](WritableFile& out) {
@@ -137,21 +133,11 @@ void DayFiles::retryPending() {
   pending_ = std::move(still);
 }
 
-std::string DayFiles::formOutputDirByMonth(const tm& date) const {
-  char name[64];
-  std::snprintf(name, sizeof name, "%s%d_%04d_%02d", kUnitPrefix, kUnitNumber, date.tm_year + 1900,
-                date.tm_mon + 1);
-  return name;
-}
+std::string DayFiles::formOutputDirByMonth(const tm& date) const { return monthFolderName(date); }
 
-std::string DayFiles::formOutputFilePrefix(const tm& date) const {
-  char name[64];
-  std::snprintf(name, sizeof name, "%s%d_%04d_%02d_%02d", kUnitPrefix, kUnitNumber,
-                date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
-  return name;
-}
+std::string DayFiles::formOutputFilePrefix(const tm& date) const { return dayStem(date); }
 
-std::string DayFiles::getPrefix() const { return kUnitPrefix + std::to_string(kUnitNumber); }
+std::string DayFiles::getPrefix() const { return kUnitStem; }
 
 std::string DayFiles::dayFolder(const std::string& folder, const std::string& month, bool quiet) {
   const std::string path = folder + "/" + month;
@@ -168,8 +154,7 @@ std::string DayFiles::dayFolder(const std::string& folder, const std::string& mo
 
 // The running-day file that stood for a day file goes once the day file is written.
 void DayFiles::removeRunningFile(const std::string& folder, const std::string& name) {
-  const std::size_t suffix = name.rfind(".");
-  files_.remove(folder + "/" + name.substr(0, suffix) + ".running" + name.substr(suffix));
+  files_.remove(folder + "/" + runningName(name));
 }
 
 bool DayFiles::write(const std::string& folder, Unwritten& file, bool later) {

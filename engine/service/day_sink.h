@@ -6,7 +6,6 @@
 
 #include <ctime>
 #include <string>
-#include <string>
 #include <string_view>
 #include <vector>
 

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "engine/daydata/output_names.h"
+
 namespace tolmo {
 namespace {
 
@@ -115,8 +117,8 @@ class Disk : public FileSystem {
     bytes->assign(count, '\0');
     std::size_t got = 0;
     ssize_t n = 0;
-    while (got < count && ((n = ::read(fd, &(*bytes)[got], count - got)) > 0 ||
-                           (n < 0 && errno == EINTR))) {
+    while (got < count &&
+           ((n = ::read(fd, &(*bytes)[got], count - got)) > 0 || (n < 0 && errno == EINTR))) {
       if (n > 0) got += static_cast<std::size_t>(n);
     }
     KeepErrno keep;
@@ -193,7 +195,7 @@ bool replaceFile(FileSystem& files, const std::string& path, std::string_view by
 
 bool replaceFile(FileSystem& files, const std::string& path, mode_t mode,
                  const std::function<bool(WritableFile&)>& write) {
-  const std::string temporary = path + ".tmp";
+  const std::string temporary = path + kTemporarySuffix;
   std::unique_ptr<WritableFile> file = files.create(temporary, mode);
   if (!file) return false;
   const bool written = write(*file) && file->sync() && file->close();

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace tolmo {
+#include "engine/daydata/output_names.h"  // kFolderLockName
 
-// No day file ("brk1_...") or recovery file ("recovery_...") can take this name.
-constexpr char kFolderLockName[] = "tolmo_engine.lock";
+namespace tolmo {
 
 class FolderLocks {
  public:

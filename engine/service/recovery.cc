@@ -383,7 +383,8 @@ void Recovery::disable(const std::string& path, const char* what) {
        << ", recovery is off for this run and its saved state is removed" << std::endl;
   enabled_ = false;
   journal_.reset();
-  for (const std::string& file : {checkpoint_path_, journal_path_, checkpoint_path_ + ".tmp"}) {
+  for (const std::string& file :
+       {checkpoint_path_, journal_path_, checkpoint_path_ + kTemporarySuffix}) {
     if (!files_.remove(file)) {
       out_ << "Recovery: cannot remove " << file << ": " << errorText() << std::endl;
     }

@@ -43,6 +43,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/daydata/output_names.h"  // kCheckpointName, kJournalName
 #include "engine/runtime/state_codec.h"
 #include "engine/runtime/tolmo_records.h"
 
@@ -51,8 +52,6 @@ namespace tolmo {
 inline constexpr std::string_view kCheckpointMagic = "TOLMOCHK";
 inline constexpr std::string_view kJournalMagic = "TOLMOJNL";
 inline constexpr uint32_t kRecoveryVersion = 2;
-inline constexpr char kCheckpointName[] = "recovery_brk1.chk";
-inline constexpr char kJournalName[] = "recovery_brk1.jnl";
 
 // Sizes in bytes.
 inline constexpr std::size_t kChecksumBytes = 8;

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/daydata/output_names.h"  // kStatusJsonName, kStatusMetricsName
 #include "engine/service/engine_loop.h"
 #include "engine/service/file_system.h"
 #include "engine/service/record_rate.h"
@@ -27,9 +28,6 @@ class Recovery;
 // The wall clock: the engine's reads the system's real-time clock, tests give their own.
 using StatusClock = std::function<timespec()>;
 timespec systemWallClock();
-
-inline constexpr char kStatusJsonName[] = "status.json";
-inline constexpr char kStatusMetricsName[] = "tolmo.prom";
 
 // What the status tells beside the records; both must outlive the status files.
 struct StatusSources {

@@ -1,19 +1,17 @@
 #include "tools/live/page_links.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <system_error>
+
+#include "engine/daydata/output_names.h"
 
 namespace tolmo {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::regex kMonthFolder(R"(^[A-Za-z0-9]+_\d{4}_\d{2}$)");
-const std::regex kChartsFolder(R"(^[A-Za-z0-9]+_(\d{4})_(\d{2})_(\d{2})_(running_)?charts$)");
-const std::regex kRunningData(R"(^([A-Za-z0-9]+_(\d{4})_(\d{2})_(\d{2}))_TolmoT\.running\.dat$)");
 
 bool isRealFolder(const fs::path& path) {
   std::error_code error;
@@ -40,69 +38,79 @@ std::vector<std::string> folderNames(const fs::path& folder) {
   return entryNames(folder, isRealFolder);
 }
 
-// "YYYY", "MM", "DD" as "DD.MM.YYYY".
-std::string dateText(const std::smatch& year_month_day, size_t first) {
-  return year_month_day[first + 2].str() + "." + year_month_day[first + 1].str() + "." +
-         year_month_day[first].str();
+// "DD.MM.YYYY".
+std::string dateText(const NameDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.day, date.month, date.year);
+  return text;
 }
 
+// "YYYYMMDD", for sorting by date.
+std::string sortKey(const NameDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
+  return text;
+}
+
+// The output folder itself ("") and its month folders ("brk1_2012_03/"), where day files and
+// pages lie.
+std::vector<std::string> dayFolders(const fs::path& root) {
+  std::vector<std::string> prefixes = {""};
+  for (const std::string& name : folderNames(root)) {
+    if (parseMonthFolderName(name)) prefixes.push_back(name + "/");
+  }
+  return prefixes;
+}
+
+struct DatedLink {
+  std::string key;
+  PageLink link;
+};
+
 // The day pages directly inside `folder`; `prefix` is its path relative to the output folder.
-void addDayPages(const fs::path& folder, const std::string& prefix, std::vector<PageLink>& out) {
+void addDayPages(const fs::path& folder, const std::string& prefix, std::vector<DatedLink>& out) {
   for (const std::string& name : folderNames(folder)) {
-    std::smatch date;
-    if (!std::regex_match(name, date, kChartsFolder)) continue;
-    if (!isRegularFile(folder / name / "index.html")) continue;
-    const bool running = date[4].matched;
-    out.push_back(
-        {prefix + name + "/index.html", dateText(date, 1) + (running ? ", текущие сутки" : "")});
+    const auto charts = parseChartsFolderName(name);
+    if (!charts || !isRegularFile(folder / name / kPageName)) continue;
+    out.push_back({sortKey(charts->date),
+                   {prefix + name + "/" + kPageName,
+                    dateText(charts->date) + (charts->running ? ", текущие сутки" : "")}});
   }
 }
 
-// The running days' data files directly inside `folder`, newest date last.
+// The running days' data files directly inside `folder`.
 void addRunningDays(const fs::path& folder, const std::string& prefix,
                     std::vector<std::pair<std::string, RunningDay>>& out) {
   for (const std::string& name : entryNames(folder, isRegularFile)) {
-    std::smatch date;
-    if (!std::regex_match(name, date, kRunningData)) continue;
-    const std::string page = date[1].str() + "_running_charts/index.html";
-    out.push_back({date[2].str() + date[3].str() + date[4].str(),
-                   {dateText(date, 2), prefix + name,
+    const auto file = parseDayFileName(name);
+    if (!file || !file->running || file->kind != DayFileKind::kData) continue;
+    const std::string page = dayStem(file->date) + kRunningChartsSuffix + "/" + kPageName;
+    out.push_back({sortKey(file->date),
+                   {dateText(file->date), prefix + name,
                     isRegularFile(folder / page) ? prefix + page : std::string()}});
   }
-}
-
-// "DD.MM.YYYY" as "YYYYMMDD", for sorting by date.
-std::string sortKey(const std::string& text) {
-  return text.substr(6, 4) + text.substr(3, 2) + text.substr(0, 2);
 }
 
 }  // namespace
 
 std::vector<PageLink> pageLinks(const std::string& folder) {
-  std::vector<PageLink> days;
+  std::vector<DatedLink> days;
   const fs::path root(folder);
-  addDayPages(root, "", days);
-  for (const std::string& name : folderNames(root)) {
-    if (std::regex_match(name, kMonthFolder)) addDayPages(root / name, name + "/", days);
-  }
-  std::sort(days.begin(), days.end(), [](const PageLink& a, const PageLink& b) {
-    return sortKey(a.text) != sortKey(b.text) ? sortKey(a.text) > sortKey(b.text) : a.path < b.path;
+  for (const std::string& prefix : dayFolders(root)) addDayPages(root / prefix, prefix, days);
+  std::sort(days.begin(), days.end(), [](const DatedLink& a, const DatedLink& b) {
+    return a.key != b.key ? a.key > b.key : a.link.path < b.link.path;
   });
   std::vector<PageLink> links;
-  if (isRegularFile(root / "overview" / "index.html")) {
-    links.push_back({"overview/index.html", "overview"});
-  }
-  links.insert(links.end(), days.begin(), days.end());
+  const std::string overview = std::string(kOverviewFolder) + "/" + kPageName;
+  if (isRegularFile(root / overview)) links.push_back({overview, "overview"});
+  for (const DatedLink& day : days) links.push_back(day.link);
   return links;
 }
 
 std::optional<RunningDay> runningDay(const std::string& folder) {
   std::vector<std::pair<std::string, RunningDay>> days;
   const fs::path root(folder);
-  addRunningDays(root, "", days);
-  for (const std::string& name : folderNames(root)) {
-    if (std::regex_match(name, kMonthFolder)) addRunningDays(root / name, name + "/", days);
-  }
+  for (const std::string& prefix : dayFolders(root)) addRunningDays(root / prefix, prefix, days);
   if (days.empty()) return std::nullopt;
   return std::max_element(days.begin(), days.end(),
                           [](const auto& a, const auto& b) { return a.first < b.first; })

@@ -1,0 +1,101 @@
+// The names of the output folder's files: what the engine writes by them, and which names the
+// readers take for a day file, a month folder or a page folder (and which they pass by: a
+// temporary file, a copy of a running file, another unit's or a malformed date).
+#include "engine/daydata/output_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tolmo {
+namespace {
+
+tm dayOf(int year, int month, int day) {
+  tm date{};
+  date.tm_year = year - 1900;
+  date.tm_mon = month - 1;
+  date.tm_mday = day;
+  return date;
+}
+
+TEST(OutputNamesTest, TheEngineWritesByTheseNames) {
+  const tm day = dayOf(2012, 3, 7);
+  EXPECT_EQ("brk1_2012_03", monthFolderName(day));
+  EXPECT_EQ("brk1_2012_03_07", dayStem(day));
+  EXPECT_EQ("brk1_2012_03_07_TolmoT.tol", dayFileName(dayStem(day), DayFileKind::kReport));
+  EXPECT_EQ("brk1_2012_03_07_TolmoT.dat", dayFileName(dayStem(day), DayFileKind::kData));
+  EXPECT_EQ("brk1_2012_03_07_TolmoT.running.dat",
+            dayFileName(dayStem(day), DayFileKind::kData, true));
+  EXPECT_EQ("brk1_2012_03_07_TolmoT.running.tol", runningName("brk1_2012_03_07_TolmoT.tol"));
+  EXPECT_EQ("brk1_2012_03_07_TolmoT.dat.2", copyName("brk1_2012_03_07_TolmoT.dat", 2));
+  EXPECT_EQ("brk1_0999_01_01", dayStem(dayOf(999, 1, 1)));
+}
+
+TEST(OutputNamesTest, DayFileNamesReadBack) {
+  struct Case {
+    const char* name;
+    bool day_file;
+    DayFileKind kind;
+    bool running;
+    int copy;
+  } const cases[] = {
+      {"brk1_2012_03_07_TolmoT.tol", true, DayFileKind::kReport, false, 0},
+      {"brk1_2012_03_07_TolmoT.dat", true, DayFileKind::kData, false, 0},
+      {"brk1_2012_03_07_TolmoT.dat.1", true, DayFileKind::kData, false, 1},
+      {"brk1_2012_03_07_TolmoT.tol.12", true, DayFileKind::kReport, false, 12},
+      {"brk1_2012_03_07_TolmoT.running.dat", true, DayFileKind::kData, true, 0},
+      {"brk1_2012_03_07_TolmoT.running.tol", true, DayFileKind::kReport, true, 0},
+      // Not a day file: a copy of a running file, temporary names, copy numbers that no copy
+      // takes, dates out of shape, another unit, another suffix.
+      {"brk1_2012_03_07_TolmoT.running.dat.1", false, {}, false, 0},
+      {"brk1_2012_03_07_TolmoT.dat.tmp", false, {}, false, 0},
+      {"brk1_2012_03_07_TolmoT.dat.1.tmp", false, {}, false, 0},
+      {"brk1_2012_03_07_TolmoT.running.dat.tmp", false, {}, false, 0},
+      {"brk1_2012_03_07_TolmoT.dat.0", false, {}, false, 0},
+      {"brk1_2012_03_07_TolmoT.dat.01", false, {}, false, 0},
+      {"brk1_2012_03_07_TolmoT.dat.", false, {}, false, 0},
+      {"brk1_2012_13_07_TolmoT.dat", false, {}, false, 0},
+      {"brk1_2012_03_00_TolmoT.dat", false, {}, false, 0},
+      {"brk1_2012_3_07_TolmoT.dat", false, {}, false, 0},
+      {"brk2_2012_03_07_TolmoT.dat", false, {}, false, 0},
+      {"brk1_2012_03_07_TolmoT.csv", false, {}, false, 0},
+      {"brk1_2012_03_07.dat", false, {}, false, 0},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parseDayFileName(c.name);
+    ASSERT_EQ(c.day_file, parsed.has_value()) << c.name;
+    if (!parsed) continue;
+    EXPECT_EQ(2012, parsed->date.year) << c.name;
+    EXPECT_EQ(3, parsed->date.month) << c.name;
+    EXPECT_EQ(7, parsed->date.day) << c.name;
+    EXPECT_EQ(c.kind, parsed->kind) << c.name;
+    EXPECT_EQ(c.running, parsed->running) << c.name;
+    EXPECT_EQ(c.copy, parsed->copy) << c.name;
+  }
+}
+
+TEST(OutputNamesTest, MonthAndPageFoldersReadBack) {
+  const auto month = parseMonthFolderName("brk1_2012_03");
+  ASSERT_TRUE(month);
+  EXPECT_EQ(2012, month->year);
+  EXPECT_EQ(3, month->month);
+  for (const char* other : {"brk1_2012_03_07", "brk1_2012_3", "brk1_2012_00", "overview", ""}) {
+    EXPECT_FALSE(parseMonthFolderName(other)) << other;
+  }
+
+  const auto page = parseChartsFolderName("brk1_2012_03_07_charts");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(7, page->date.day);
+  EXPECT_FALSE(page->running);
+  const auto running = parseChartsFolderName("brk1_2012_03_08_running_charts");
+  ASSERT_TRUE(running);
+  EXPECT_EQ(8, running->date.day);
+  EXPECT_TRUE(running->running);
+  for (const char* other : {"brk1_2012_03_07_chart", "brk1_2012_03_07", "brk1_2012_03_charts",
+                            "brk1_2012_03_07_charts_old"}) {
+    EXPECT_FALSE(parseChartsFolderName(other)) << other;
+  }
+}
+
+}  // namespace
+}  // namespace tolmo
