@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,7 +27,8 @@ using tolmo::test::readFile;
 // The usage lines of a wrong command line: every option named.
 constexpr char kUsage[] =
     "incorrect input parameters\nusage:\n"
-    "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n";
+    "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n"
+    "dayfile_reader --list [--json] output_folder\n";
 
 class ReaderProgram : public testing::Test {
  protected:
@@ -48,6 +50,43 @@ class ReaderProgram : public testing::Test {
 
   const std::string folder_ = testing::TempDir();
 };
+
+TEST_F(ReaderProgram, ListsAFolderOrSaysWhyNot) {
+  const std::string folder = folder_ + "listed/";
+  std::filesystem::create_directories(folder + "brk1_2012_03");
+  std::ofstream(folder + "brk1_2012_03/brk1_2012_03_07_TolmoT.dat") << "07.03.2012";
+  const Outcome text = run("--list " + folder);
+  EXPECT_EQ(0, text.status);
+  EXPECT_EQ("2012-03-07 data brk1_2012_03/brk1_2012_03_07_TolmoT.dat\n", text.out);
+  EXPECT_EQ("", text.err);
+  const Outcome json = run("--list --json " + folder);
+  EXPECT_EQ(0, json.status);
+  EXPECT_NE(std::string::npos,
+            json.out.find("\"data\": \"brk1_2012_03/brk1_2012_03_07_TolmoT.dat\""));
+
+  struct Case {
+    const char* arguments;
+    const char* err;
+  } const cases[] = {
+      {"--list", kUsage},
+      {"--list --json", kUsage},
+      {"--list --csv FOLDER", kUsage},
+      {"--list FOLDER FOLDER", kUsage},
+      {"--list FOLDER/none", "dayfile_reader: FOLDER/none: not a folder that can be read\n"},
+  };
+  for (const Case& c : cases) {
+    std::string arguments = c.arguments, err = c.err;
+    for (std::string* line : {&arguments, &err}) {
+      for (size_t at = line->find("FOLDER"); at != std::string::npos; at = line->find("FOLDER")) {
+        line->replace(at, 6, folder_ + "listed");
+      }
+    }
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(1, outcome.status) << c.arguments;
+    EXPECT_EQ("", outcome.out) << c.arguments;
+    EXPECT_EQ(err, outcome.err) << c.arguments;
+  }
+}
 
 TEST_F(ReaderProgram, PrintsAWholeFileAndExitsWithZero) {
   const std::string path = writeFile("brk1_2024_03_15_TolmoT.dat", dayfile_test::fullDay());

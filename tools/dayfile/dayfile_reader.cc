@@ -20,11 +20,17 @@
 #include "tools/dayfile/block_filter.h"
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
+#include "tools/dayfile/folder_listing.h"
 #include "tools/dayfile/json_writer.h"
 
 namespace {
 
 constexpr char kProgram[] = "dayfile_reader";
+// What a wrong command line prints: every form with every option.
+constexpr char kUsageLines[] =
+    "incorrect input parameters\nusage:\n"
+    "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n"
+    "dayfile_reader --list [--json] output_folder\n";
 
 enum class Form { kCsv, kJson, kSummary };
 
@@ -142,12 +148,51 @@ int finish(const Options& options, const dayfile::Decoded& decoded) {
   return 0;
 }
 
+// "--list [--json] OUTPUT_FOLDER": the folder's days and their files, one line a file or JSON.
+// Nothing when the command line does not start with --list.
+std::optional<int> listIfAsked(int argc, char** argv) {
+  if (argc < 2 || std::string_view(argv[1]) != "--list") return std::nullopt;
+  bool json = false;
+  std::optional<std::string> folder;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--json" && !json) {
+      json = true;
+    } else if (!argument.empty() && argument[0] != '-' && !folder) {
+      folder = std::string(argument);
+    } else {
+      folder.reset();
+      break;
+    }
+  }
+  if (!folder) {
+    std::cerr << kUsageLines << std::flush;
+    return 1;
+  }
+  const std::optional<dayfile::FolderListing> listing = dayfile::listFolder(*folder);
+  if (!listing) {
+    std::cerr << kProgram << ": " << *folder << ": not a folder that can be read" << std::endl;
+    return 1;
+  }
+  if (json) {
+    dayfile::writeListingJson(*listing, std::cout);
+  } else {
+    dayfile::writeListingText(*listing, std::cout);
+  }
+  if (!std::cout.flush()) {
+    std::cerr << kProgram << ": the output could not be written" << std::endl;
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const tolmo::ProgramHelp help{
       kProgram,
       "usage: dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] DAY_FILE\n"
+      "       dayfile_reader --list [--json] OUTPUT_FOLDER\n"
       "Prints a day-data file (brk1_YYYY_MM_DD_TolmoT.dat) as CSV, one row per record (the\n"
       "default), as JSON, its blocks with their result sets and records, or as a JSON summary.\n"
       "  --csv      CSV\n"
@@ -156,18 +201,20 @@ int main(int argc, char** argv) {
       "             and maximum of each value with its second\n"
       "  --kind KIND\n"
       "             only the blocks of that kind: pulsation (or 1), stratification (or 2)\n"
-      "  --task N   only the blocks of task number N\n",
+      "  --task N   only the blocks of task number N\n"
+      "  --list     the days of an output folder with their files: reports, day-data files,\n"
+      "             numbered copies, the running day's files and the pages; a line each, or\n"
+      "             JSON with --json\n",
       true};
   if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
     return *answered;
   }
+  if (const auto listed = listIfAsked(argc, argv)) return *listed;
   Options options;
   std::string bad_value;
   if (!parseArguments(argc, argv, &options, &bad_value)) {
     if (!bad_value.empty()) std::cerr << kProgram << ": " << bad_value << '\n';
-    std::cerr << "incorrect input parameters\nusage:\n"
-              << kProgram << " [--csv|--json|--summary] [--kind KIND] [--task N] day_file"
-              << std::endl;
+    std::cerr << kUsageLines << std::flush;
     return 1;
   }
   FileBytes file;
