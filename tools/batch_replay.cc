@@ -51,6 +51,7 @@ int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& crea
   CReportManager clock;
   ModuleList modules = create_modules(&clock, g_Settings);
   DayFiles day_files(folders, out);
+  day_files.setZone({localZoneName(), &clock.get_TimeZone()});
   DayWriter days(day_files, clock);
   // One thread reads the archive while this one runs each record through the engine's cycle,
   // as if it had come through the input queue.

@@ -5,6 +5,7 @@
 #define TOLMO_ENGINE_RUNTIME_TIME_ZONE_H_
 
 #include <ctime>
+#include <string>
 
 namespace tolmo {
 
@@ -33,6 +34,16 @@ constexpr time_t kOffsetCheckStep = 3600;
 // every kOffsetCheckStep from the first to the last are compared. The offset at a time is
 // its calendar time in the zone read as UTC, less the time itself.
 bool hasOffsetChanges(const TimeZone& zone, time_t around);
+
+// The zone's offset from UTC at `seconds`, in seconds east of Greenwich.
+time_t utcOffset(const TimeZone& zone, time_t seconds);
+
+// An offset as ISO 8601 writes it: "+00:00", "+03:00", "-05:30".
+std::string utcOffsetText(time_t offset);
+
+// The name of the process's local zone: TZ without a leading ':' when it is set and not empty,
+// else the zone /etc/localtime links to ("Europe/Moscow"), else "localtime".
+std::string localZoneName();
 
 // What the engine prints once at start when the local zone has offset changes around the
 // current time: its days follow the local calendar, so a day with an hour repeated or left

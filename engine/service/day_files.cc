@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/daydata/output_names.h"
+#include "engine/service/zone_file.h"
 
 namespace tolmo {
 namespace {
@@ -81,6 +82,7 @@ void DayFiles::closeDay() {
         written.push_back({file.path, byteCount(*file.bytes)});
       }
     }
+    if (!folder.empty()) noteZone(folder);
   }
   givePendingUp();
   if (day_closed_ && !written.empty()) day_closed_(date_, written);
@@ -150,6 +152,18 @@ std::string DayFiles::dayFolder(const std::string& folder, const std::string& mo
          << ", the day files go to " << folder << std::endl;
   }
   return folder;
+}
+
+void DayFiles::noteZone(const std::string& folder) {
+  if (zone_.zone == nullptr) return;
+  const std::string path = folder + "/" + kZoneFileName;
+  if (recordZone(files_, folder, date_, zone_)) {
+    if (zone_failed_) out_ << "Zone file " << path << " written on a later try" << std::endl;
+    zone_failed_ = false;
+  } else if (!zone_failed_) {
+    zone_failed_ = true;
+    out_ << "Zone file " << path << " cannot be written: " << errorText(errno) << std::endl;
+  }
 }
 
 // The running-day file that stood for a day file goes once the day file is written.

@@ -24,6 +24,7 @@
 #include "engine/service/day_file_write.h"
 #include "engine/service/day_sink.h"
 #include "engine/service/file_system.h"
+#include "engine/service/zone_file.h"
 
 namespace tolmo {
 
@@ -70,6 +71,11 @@ class DayFiles : public DaySink {
   using DayClosed = std::function<void(const tm& date, const std::vector<WrittenDayFile>& files)>;
   void setDayClosed(DayClosed closed) { day_closed_ = std::move(closed); }
 
+  // Each day closed writes its line into the zone file of the folder its files went to (see
+  // zone_file.h); without a zone, none is written. A failure is named once, and again when a
+  // write succeeds.
+  void setZone(EngineZone zone) { zone_ = std::move(zone); }
+
   std::string formOutputDirByMonth(const tm& date) const;  // "brk1_2012_03"
   std::string formOutputFilePrefix(const tm& date) const;  // "brk1_2012_03_07"
   std::string getPrefix() const;                           // "brk1"
@@ -95,6 +101,7 @@ class DayFiles : public DaySink {
   // Writes the file into `folder`; false when it failed, with the line printed unless `later`.
   bool write(const std::string& folder, Unwritten& file, bool later);
   void givePendingUp();
+  void noteZone(const std::string& folder);
 
   std::vector<std::string> folders_;
   std::ostream& out_;
@@ -110,6 +117,8 @@ class DayFiles : public DaySink {
   DayBytes data_;
   std::vector<Unwritten> pending_;  // in the order they failed
   DayClosed day_closed_;
+  EngineZone zone_;
+  bool zone_failed_ = false;
 };
 
 }  // namespace tolmo

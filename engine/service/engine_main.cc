@@ -91,6 +91,7 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   }
   ModuleList modules = create_modules(&clock, g_Settings);
   DayFiles files(folders, warnings);
+  files.setZone({localZoneName(), &clock.get_TimeZone()});
   DayWriter days(files, clock);
   ServiceWatch watch({clock, modules, out}, std::chrono::seconds(g_Settings.NoDataWarning));
   watch.watch(files, receiver, provider);
