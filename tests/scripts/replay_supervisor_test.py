@@ -83,11 +83,19 @@ def end(status):
 if name == "engine":
     signal.signal(signal.SIGTERM, stopped)
     signal.signal(signal.SIGINT, stopped)
+    if scenario.get("signals_parent"):
+        os.kill(os.getppid(), scenario["signals_parent"])
     if scenario.get("ready", True):
         address = os.environ["NOTIFY_SOCKET"]
-        with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as notify:
-            notify.sendto(b"READY=1\nSTATUS=waiting for the first record",
-                          "\0" + address[1:] if address.startswith("@") else address)
+        address = "\0" + address[1:] if address.startswith("@") else address
+        # From a child of the engine, whose readiness is no engine's.
+        if scenario.get("ready_from_child") and os.fork() == 0:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as notify:
+                notify.sendto(b"READY=1", address)
+            os._exit(0)
+        if not scenario.get("ready_from_child"):
+            with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as notify:
+                notify.sendto(b"READY=1\nSTATUS=waiting for the first record", address)
     deadline = time.monotonic() + scenario.get("after", 3600)
     while not stop and time.monotonic() < deadline:
         time.sleep(0.02)
@@ -101,6 +109,9 @@ elif name == "emulation_control":
         print(scenario["queues"][1])
         sys.exit(0)
     signal.signal(signal.SIGINT, stopped)
+    if "status" in scenario:  # refuses its arguments before it watches
+        print("incorrect input parameters", flush=True)
+        sys.exit(scenario["status"])
     path, pids = sys.argv[2], sys.argv[3::2]
     state = {"watching": 1, "ended": "-", "interrupted": 0, "records_left": 0, "finished": 0}
     print("watching %s\n" % " ".join(pids), flush=True)
@@ -285,6 +296,12 @@ class EndsTest(SupervisorFixture):
              ["replay: the engine ended on its own (status 4), see " + log % "engine"]),
             ("Ctrl-C", {"input_provider": {"progress": PART, "interrupts": True}}, 1,
              [STOPPED, "replay: interrupted before the end of the archive"]),
+            ("SIGTERM while starting",
+             {"engine": {"ready": False, "signals_parent": signal.SIGTERM}}, 1,
+             ["replay: stopped while starting"]),
+            ("the controller does not start", {"emulation_control": {"status": 1}}, 1,
+             ["replay: the emulation controller did not start, see "
+              + log % "emulation_control"]),
         ]
         for name, scenario, status, last_lines in cases:
             with self.subTest(name):
@@ -295,6 +312,18 @@ class EndsTest(SupervisorFixture):
                                       if name.startswith(".replay.")], text)
                 self.assertFalse(queue_exists(INPUT_QUEUE) or queue_exists(OUTPUT_QUEUE), text)
                 self.assertEqual([], self.children(), text)
+
+    def test_readiness_is_the_engines_own(self):
+        """READY=1 from another process (here a child of the engine) is not the engine's: the
+        replay waits for the engine's own until its patience ends (made short here)."""
+        patience = supervisor.START_STEPS
+        supervisor.START_STEPS = 10
+        self.addCleanup(setattr, supervisor, "START_STEPS", patience)
+        status, text, out = self.replay({"engine": {"ready_from_child": True}})
+        self.assertEqual(1, status, text)
+        self.assertEqual("replay: the engine did not open its queues, see %s/replay/engine.log"
+                         % out, text.splitlines()[-1])
+        self.assertEqual([], self.children(), text)
 
     def children(self):
         """The stand-ins still running as children of this process."""
