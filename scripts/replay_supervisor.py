@@ -23,8 +23,14 @@ The logs are only written: the controller's lines are shown as they come (but fo
 line, which this progress line replaces) and kept whole in its log.
 
 Exit status 0 at the normal end, 2 for wrong arguments, 1 otherwise with the reason on the last
-line; a batch replay ended by Ctrl-C ends as Ctrl-C ends a program. Only the standard library is
-used, so the replay runs wherever python3 does.
+line; a batch replay ended by Ctrl-C ends as Ctrl-C ends a program.
+
+Why Python (standard library only) and not a C++ program: the work is starting processes,
+waiting for them, reading small text files and writing lines, which the standard library does
+whole; its tests drive it in-process with stand-in scripts for the programs; and python3 is
+already what the replay needed (for mq_unlink) and what the package depends on. The command
+line is read by hand rather than by argparse, so that it is read exactly as replay.sh always
+read it: options first, "--" ending them, then ARCHIVE and OUTPUT_FOLDER and nothing else.
 """
 
 import ctypes
