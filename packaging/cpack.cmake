@@ -42,8 +42,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Depends: what the engine and the tools need, headless. Besides the C and C++ libraries
-# (dpkg-shlibdeps): python3, because the chart commands on PATH are Python scripts that must at
-# least run to say what they lack, and adduser, which makes the service's user where
+# (dpkg-shlibdeps): python3, because tolmo-replay runs a Python script and the chart commands
+# on PATH are Python scripts that must at least run to say what they lack, and adduser, which makes the service's user where
 # systemd-sysusers is missing (postinst). Recommends: what drawing the charts needs, and
 # systemd, which runs the service; an installation without recommended packages is a
 # headless engine.

@@ -1,9 +1,9 @@
 # What `cmake --install` puts where (included by the top CMakeLists.txt), for a prefix P (the
 # Debian package uses /usr):
 #   P/libexec/tolmo/          the programs, under the names they have in build/bin/
-#   P/share/tolmo/scripts/    replay.sh, day_charts.py, fatigue_overview.py, the modules these
-#                             two import (dayfile.py, page_support.py), command_line.sh, and
-#                             two files written
+#   P/share/tolmo/scripts/    replay.sh and the supervision it becomes (replay_supervisor.py),
+#                             day_charts.py, fatigue_overview.py, the modules these two import
+#                             (dayfile.py, page_support.py), command_line.sh, and two files written
 #                             here: version (what --version prints) and programs_folder (where
 #                             replay.sh finds the programs, relative to itself)
 #   P/share/tolmo/config/     the shipped settings.xml (replay.sh's default)
@@ -45,7 +45,9 @@ add_dependencies(programs ${tolmo_programs})
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(tolmo_scripts_dir ${CMAKE_INSTALL_DATADIR}/tolmo/scripts)
-install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/replay.sh ${PROJECT_SOURCE_DIR}/scripts/day_charts.py
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/replay.sh
+                 ${PROJECT_SOURCE_DIR}/scripts/replay_supervisor.py
+                 ${PROJECT_SOURCE_DIR}/scripts/day_charts.py
                  ${PROJECT_SOURCE_DIR}/scripts/fatigue_overview.py
         DESTINATION ${tolmo_scripts_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/scripts/command_line.sh ${PROJECT_SOURCE_DIR}/scripts/dayfile.py

@@ -1,7 +1,9 @@
 // emulation_control: watches the processes of a replay (up to three "pid name" pairs), shows
 // a status line every second and, when one of them ends or on Ctrl-C, ends the others and
 // drains and removes the input queue. Pids it must not signal (0, 1, its own, its parent's and,
-// unless it runs as root, other users' processes) are usage errors: exit status 1.
+// unless it runs as root, other users' processes) are usage errors: exit status 1. With
+// "--progress FILE" it also keeps what it has seen and done in FILE; "--queues" prints the names
+// of the engine's two queues, one a line, and nothing else is done.
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/tolmo_records.h"
 #include "tools/emulation_controller.h"
 #include "tools/input_queue_watch.h"
 #include "tools/process_control.h"
@@ -41,13 +44,24 @@ int main(int argc, char* argv[]) {
       "usage: emulation_control PID NAME [PID NAME [PID NAME]]\n"
       "Watches up to three processes of a replay and shows their state every second. When one\n"
       "of them ends, or on Ctrl-C, it ends the others (SIGTERM, SIGKILL ten seconds later) and\n"
-      "empties and removes the input queue.\n"};
-  if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
-    return *answered;
+      "empties and removes the input queue.\n"
+      "  --progress FILE  keep in FILE what it has seen and done: watching, the process found\n"
+      "                   ended, an interrupt, the records left queued, finished\n"
+      "  --queues         print the names of the engine's input and output queues, one a\n"
+      "                   line, and exit\n"};
+  if (argc == 2 && std::strcmp(argv[1], "--queues") == 0) {
+    std::cout << tolmo::kInputQueueName << '\n' << tolmo::kOutputQueueName << std::endl;
+    return 0;
   }
+  const tolmo::ReplayCommandLine line =
+      tolmo::readReplayCommandLine(argc, argv, help, std::cout, std::cerr);
+  if (line.status) return *line.status;
+  const int count = static_cast<int>(line.args.size());
   std::vector<tolmo::WatchedProcess> watched;
   const tolmo::ControllerIdentity me{getpid(), getppid(), getuid()};
-  if (!tolmo::readWatchList(argc, argv, me, tolmo::processOwner, watched, std::cout)) return 1;
+  if (!tolmo::readWatchList(count, line.args.data(), me, tolmo::processOwner, watched, std::cout)) {
+    return 1;
+  }
   std::vector<pid_t> pids;
   for (const auto& process : watched) {
     std::cout << "watching for proccess " << process.name << " with pid " << process.pid
@@ -60,7 +74,8 @@ int main(int argc, char* argv[]) {
   }
   tolmo::PosixInputQueueWatch queue(std::cout);
   tolmo::PosixProcessControl control;
-  tolmo::EmulationController controller(pids, control, queue, std::cout,
-                                        [] { return tolmo::interrupt_received != 0; });
+  tolmo::EmulationController controller(
+      pids, control, queue, std::cout, [] { return tolmo::interrupt_received != 0; },
+      line.progress.get());
   return controller.run();
 }

@@ -33,6 +33,12 @@ bool parsePid(const char* text, pid_t& pid) {
 
 }  // namespace
 
+std::string formatControllerProgress(const ControllerState& state) {
+  return "watching 1\nended " + (state.ended > 0 ? std::to_string(state.ended) : "-") +
+         "\ninterrupted " + (state.interrupted ? "1" : "0") + "\nrecords_left " +
+         std::to_string(state.records_left) + "\nfinished " + (state.finished ? "1" : "0") + "\n";
+}
+
 bool parseWatchList(int argc, const char* const argv[], std::vector<WatchedProcess>& watched) {
   if (argc < 1 || (argc - 1) % 2 != 0 || (argc - 1) / 2 > kMaxWatched) return false;
   watched.clear();
@@ -80,17 +86,24 @@ bool readWatchList(int argc, const char* const argv[], const ControllerIdentity&
 EmulationController::EmulationController(const std::vector<pid_t>& watched_pids,
                                          ProcessControl& control, InputQueueWatch& queue,
                                          std::ostream& out,
-                                         std::function<bool()> interrupt_received)
+                                         std::function<bool()> interrupt_received,
+                                         ProgressSink* progress)
     : number_of_controlled_ps(static_cast<int>(watched_pids.size())),
       pids(watched_pids),
       pids_state(watched_pids.size(), 0),
       control_(control),
       queue_(queue),
       out_(out),
-      interrupt_received_(std::move(interrupt_received)) {}
+      interrupt_received_(std::move(interrupt_received)),
+      progress_(progress) {}
+
+void EmulationController::writeProgress() {
+  if (progress_ != nullptr) progress_->write(formatControllerProgress(state_));
+}
 
 int EmulationController::run() {
   out_ << std::endl;
+  writeProgress();
   for (long tick = 0;; ++tick) {
     if (interrupted()) return shutDownAfterInterrupt();
     const int ended = findEndedProcess();
@@ -146,6 +159,8 @@ int EmulationController::shutDownAfterExit(int index, long tick) {
   status_line_open_ = false;
   out_ << "proccess " << pids[index] << " has exited" << std::endl;
   out_ << "shutting down the rest of processes and finishing emulation, please wait" << std::endl;
+  state_.ended = pids[index];
+  writeProgress();
   waitUntilInputTaken();
   cleanup();
   return 0;
@@ -156,6 +171,8 @@ int EmulationController::shutDownAfterInterrupt() {
   status_line_open_ = false;
   out_ << "interrupt received" << std::endl;
   out_ << "shutting down the all processes and finishing emulation, please wait" << std::endl;
+  state_.interrupted = true;
+  writeProgress();
   cleanup();
   return 0;
 }
@@ -168,6 +185,8 @@ void EmulationController::waitUntilInputTaken() {
     if (idle == kIdleQueuePolls) {
       out_ << "the input queue still holds " << left
            << " records after ten seconds without progress" << std::endl;
+      state_.records_left = left;
+      writeProgress();
       return;
     }
     control_.sleep(kQueuePoll);
@@ -191,6 +210,8 @@ void EmulationController::cleanup() {
     control_.sendSignal(pids[i], SIGKILL);
   }
   queue_.drainAndRemove();
+  state_.finished = true;
+  writeProgress();
 }
 
 bool EmulationController::markEndedProcesses() {

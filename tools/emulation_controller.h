@@ -2,6 +2,8 @@
 // watched process ends it waits (bounded) until the engine has taken the queued input, then
 // ends the others (SIGTERM, ten seconds of grace, SIGKILL) and drains and removes the input
 // queue; an interrupt does the same without waiting. Processes and the queue are interfaces.
+// What it has seen and done it also keeps in a progress file, for whoever supervises the replay
+// (scripts/replay_supervisor.py), which so never reads its lines.
 #ifndef TOLMO_TOOLS_EMULATION_CONTROLLER_H_
 #define TOLMO_TOOLS_EMULATION_CONTROLLER_H_
 
@@ -14,6 +16,7 @@
 
 #include "tools/input_queue_watch.h"
 #include "tools/process_control.h"
+#include "tools/replay_progress.h"
 
 namespace tolmo {
 
@@ -58,12 +61,32 @@ bool readWatchList(int argc, const char* const argv[], const ControllerIdentity&
                    const OwnerLookup& owner_of, std::vector<WatchedProcess>& watched,
                    std::ostream& out);
 
+// What the controller has seen and done, as its progress file holds it.
+struct ControllerState {
+  pid_t ended = 0;  // the watched process it found ended first; 0 while none has
+  bool interrupted = false;
+  long records_left = 0;  // records the engine did not take before the controller gave up
+  bool finished = false;  // the others are ended and the input queue drained and removed
+};
+
+// The progress file's text, one "key value" line each:
+//   watching 1        it holds the input queue and watches (so from the first write on)
+//   ended 4242        the watched process it found ended first, "-" while none has
+//   interrupted 0     1 once an interrupt makes it end the others
+//   records_left 0    the records the engine left in the input queue, ten seconds without
+//                     progress after a process ended
+//   finished 0        1 once the others are ended and the input queue removed
+// Each fact is written before the controller acts on it: a process is named as ended, and an
+// interrupt told, before any other process is signalled.
+std::string formatControllerProgress(const ControllerState& state);
+
 class EmulationController {
  public:
-  // The references must outlive the controller; `interrupt_received` reports SIGINT.
+  // The references must outlive the controller; `interrupt_received` reports SIGINT. With
+  // `progress`, its state goes there too (see formatControllerProgress).
   EmulationController(const std::vector<pid_t>& pids, ProcessControl& control,
                       InputQueueWatch& queue, std::ostream& out,
-                      std::function<bool()> interrupt_received);
+                      std::function<bool()> interrupt_received, ProgressSink* progress = nullptr);
 
   // Watches until a process ends or an interrupt arrives, shuts the replay down; returns 0.
   int run();
@@ -84,6 +107,7 @@ class EmulationController {
   // as running, with one line when it becomes so:
   //   cannot check process <pid>: <error>; it is taken as running
   bool hasEnded(int index);
+  void writeProgress();
 
   int number_of_controlled_ps;
   std::vector<pid_t> pids;
@@ -93,6 +117,8 @@ class EmulationController {
   InputQueueWatch& queue_;
   std::ostream& out_;
   std::function<bool()> interrupt_received_;
+  ProgressSink* progress_;
+  ControllerState state_;
 };
 
 }  // namespace tolmo

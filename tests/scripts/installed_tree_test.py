@@ -144,7 +144,7 @@ class InstalledTreeTest(unittest.TestCase):
         for program in PROGRAMS:
             with self.subTest(program):
                 self.assert_executable_file(self.staged(LIBEXEC + "/" + program))
-        for script in ("replay.sh", "day_charts.py", "fatigue_overview.py"):
+        for script in ("replay.sh", "replay_supervisor.py", "day_charts.py", "fatigue_overview.py"):
             with self.subTest(script):
                 self.assert_executable_file(self.staged(SCRIPTS + "/" + script))
         for module in ("command_line.sh", "dayfile.py", "page_support.py"):
@@ -628,7 +628,8 @@ class InstalledTreeTest(unittest.TestCase):
         paths = {line.split()[5].rstrip("/") for line in listing}
         expected = [LIBEXEC + "/" + program for program in PROGRAMS]
         expected += [UNIT, LIVE_UNIT, SETTINGS, ENVIRONMENT_FILE, SYSUSERS, SCRIPTS + "/replay.sh",
-                     SCRIPTS + "/day_charts.py", SCRIPTS + "/fatigue_overview.py",
+                     SCRIPTS + "/replay_supervisor.py", SCRIPTS + "/day_charts.py",
+                     SCRIPTS + "/fatigue_overview.py",
                      SCRIPTS + "/dayfile.py", SCRIPTS + "/page_support.py", SCRIPTS + "/version",
                      DOCS + "/copyright", DOCS + "/changelog.gz"]
         expected += list(MAN_PAGES.values())

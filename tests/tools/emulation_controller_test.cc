@@ -105,17 +105,35 @@ class FakeQueue : public InputQueueWatch {
   FakeProcesses& processes_;
 };
 
+// Keeps every text written to the progress file with the signals sent before it.
+class RecordedProgress : public ProgressSink {
+ public:
+  struct Write {
+    std::string text;
+    std::size_t signals_before;
+  };
+  explicit RecordedProgress(const FakeProcesses& processes) : processes_(processes) {}
+  void write(const std::string& text) override {
+    writes.push_back({text, processes_.signals.size()});
+  }
+  std::vector<Write> writes;
+
+ private:
+  const FakeProcesses& processes_;
+};
+
 class EmulationControllerTest : public ::testing::Test {
  protected:
   std::string run(const std::vector<pid_t>& pids) {
     std::ostringstream out;
-    EmulationController controller(pids, processes_, queue_, out,
-                                   [this] { return processes_.interrupted(); });
+    EmulationController controller(
+        pids, processes_, queue_, out, [this] { return processes_.interrupted(); }, &progress_);
     EXPECT_EQ(0, controller.run());
     return out.str();
   }
   FakeProcesses processes_;
   FakeQueue queue_{processes_};
+  RecordedProgress progress_{processes_};
 };
 
 TEST(WatchList, PairsOfPositivePidAndName) {
@@ -350,6 +368,71 @@ TEST_F(EmulationControllerTest, ProcessThatCannotBeCheckedIsNotTakenAsEnded) {
       run({1234, 1240}));
   EXPECT_EQ((std::vector<Signal>{{1240, SIGTERM, 1}, {1240, SIGKILL, 11}}), processes_.signals);
   EXPECT_EQ(std::vector<double>{11}, queue_.drained_at);
+}
+
+// The progress file says what the controller saw before it acts on it: the process it found
+// ended (or the interrupt) is written before any process is signalled, the records the engine
+// left behind before the others are ended, and the end once everything is done.
+TEST_F(EmulationControllerTest, ProgressTellsEachFactBeforeTheControllerActsOnIt) {
+  const auto text = [](const char* ended, int interrupted, int left, int finished) {
+    return std::string("watching 1\nended ") + ended + "\ninterrupted " +
+           std::to_string(interrupted) + "\nrecords_left " + std::to_string(left) + "\nfinished " +
+           std::to_string(finished) + "\n";
+  };
+  const struct {
+    const char* name;
+    double provider_ends;
+    double interrupt_at;
+    double engine_stops_at;  // the engine takes no record after this time
+    std::vector<RecordedProgress::Write> writes;
+  } cases[] = {
+      {"the provider ends",
+       2.5,
+       kNever,
+       kNever,
+       {{text("-", 0, 0, 0), 0}, {text("1240", 0, 0, 0), 0}, {text("1240", 0, 0, 1), 1}}},
+      {"an interrupt",
+       kNever,
+       1.5,
+       kNever,
+       {{text("-", 0, 0, 0), 0}, {text("-", 1, 0, 0), 0}, {text("-", 1, 0, 1), 2}}},
+      {"the engine leaves records queued",
+       0.5,
+       kNever,
+       2,
+       {{text("-", 0, 0, 0), 0},
+        {text("1240", 0, 0, 0), 0},
+        {text("1240", 0, 8, 0), 0},
+        {text("1240", 0, 8, 1), 1}}},
+  };
+  for (const auto& c : cases) {
+    processes_ = FakeProcesses{};
+    queue_.last = 0;
+    progress_.writes.clear();
+    processes_.processes[1234] = {};
+    processes_.processes[1240] = {c.provider_ends, false};
+    processes_.interrupt_at = c.interrupt_at;
+    queue_.engine = 1234;
+    queue_.records = 10;
+    queue_.rate = 1;
+    queue_.stops_at = c.engine_stops_at;
+    run({1234, 1240});
+    ASSERT_EQ(c.writes.size(), progress_.writes.size()) << c.name;
+    for (std::size_t i = 0; i < c.writes.size(); ++i) {
+      EXPECT_EQ(c.writes[i].text, progress_.writes[i].text) << c.name << ", write " << i;
+      EXPECT_EQ(c.writes[i].signals_before, progress_.writes[i].signals_before)
+          << c.name << ", write " << i;
+    }
+  }
+}
+
+TEST(ControllerProgress, NamesTheEndedProcessOrADash) {
+  ControllerState state;
+  EXPECT_EQ("watching 1\nended -\ninterrupted 0\nrecords_left 0\nfinished 0\n",
+            formatControllerProgress(state));
+  state = {4242, true, 17, true};
+  EXPECT_EQ("watching 1\nended 4242\ninterrupted 1\nrecords_left 17\nfinished 1\n",
+            formatControllerProgress(state));
 }
 
 TEST_F(EmulationControllerTest, WithoutProcessesOnlyTheTimeIsShownUntilAnInterrupt) {

@@ -382,9 +382,8 @@ TEST_F(ToolsProcessTest, ProviderEndsWithLostInputWhenAFileGivesNoRecord) {
   const pid_t provider = start(INPUT_PROVIDER_PATH, {file}, "provider.log");
   EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 2)) << log("provider.log");
   const std::string out = log("provider.log");
-  EXPECT_NE(std::string::npos,
-            out.find("Archive file " + file +
-                     ": 4 lines but no record, nothing of it is replayed\n"))
+  EXPECT_NE(std::string::npos, out.find("Archive file " + file +
+                                        ": 4 lines but no record, nothing of it is replayed\n"))
       << out;
   EXPECT_FALSE(queueExists(kInput));
 }
@@ -395,7 +394,8 @@ TEST_F(ToolsProcessTest, ProviderNamesAPathThatCannotBeExamined) {
   EXPECT_TRUE(exitedWith(waitForExit(provider, kWait), 1));
   EXPECT_EQ("input_folder = " + missing + "\nparameters count = 2\nProcess dir (file) " + missing +
                 "\nsize struct CTolmoOutput = 304\nsizeof(struct CTolmoInput) = 640\n"
-                "Cannot examine " + missing + ": No such file or directory\n",
+                "Cannot examine " +
+                missing + ": No such file or directory\n",
             log("provider.log"));
 }
 
@@ -429,6 +429,32 @@ TEST_F(ToolsProcessTest, InterruptEndsEveryProcessEvenOneIgnoringSigterm) {
       a + " is not responding, force quitting it\n";
   ASSERT_GE(out.size(), end_lines.size());
   EXPECT_EQ(end_lines, out.substr(out.size() - end_lines.size())) << out;
+}
+
+// With --progress the controller keeps what it saw in a file, its lines staying as they are: the
+// process that ended by itself, then the end of the shutdown. --queues names the engine's two
+// queues (the names of the README) and does nothing else.
+TEST_F(ToolsProcessTest, ControllerKeepsItsProgressInAFileAndNamesTheQueues) {
+  const pid_t brief = start("/bin/sleep", {"1"}, "brief.log");
+  const pid_t sleeper = start("/bin/sleep", {"60"}, "sleeper.log");
+  const std::string a = std::to_string(brief);
+  const std::string b = std::to_string(sleeper);
+  const pid_t controller =
+      start(EMULATION_CONTROL_PATH, {"--progress", path("progress"), a, "brief", b, "sleeper"},
+            "controller.log");
+  EXPECT_TRUE(exitedWith(waitForExit(controller, kWait), 0));
+  EXPECT_TRUE(killedBy(waitForExit(sleeper, kWait), SIGTERM));
+  EXPECT_EQ("watching 1\nended " + a + "\ninterrupted 0\nrecords_left 0\nfinished 1\n",
+            log("progress"));
+  const std::string out = log("controller.log");
+  const std::string start_lines = "watching for proccess brief with pid " + a +
+                                  "\nwatching for proccess sleeper with pid " + b + "\n\n";
+  EXPECT_EQ(start_lines, out.substr(0, start_lines.size())) << out;
+  EXPECT_NE(std::string::npos, out.find("\n\nproccess " + a + " has exited\n")) << out;
+
+  const pid_t queues = start(EMULATION_CONTROL_PATH, {"--queues"}, "queues.log");
+  EXPECT_TRUE(exitedWith(waitForExit(queues, kWait), 0));
+  EXPECT_EQ("/vornakel_input_mq_t\n/vornakel_output_mq_t\n", log("queues.log"));
 }
 
 // The receiver takes more records than the queue holds, and a message that is no record ends
