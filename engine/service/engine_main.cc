@@ -122,7 +122,10 @@ int engineMain(int argc, char* argv[], const ModuleFactory& create_modules, std:
   RecordGate gate(clock.get_TimeZone(), warnings);
   RunningDay running(days, modules, static_cast<time_t>(g_Settings.LiveInterval), recovery.get());
   StatusFiles status(diskFileSystem(), folders.front(), g_Settings.LiveInterval,
-                     {recovery.get(), [&warnings] { return warnings.lines(); }}, warnings);
+                     {recovery.get(),
+                      [&warnings] { return warnings.lines(); },
+                      {localZoneName(), &clock.get_TimeZone()}},
+                     warnings);
 
   CycleOutcome outcome{1, false};
   if (receiver.prepare() == 0 && provider.prepare() == 0) {

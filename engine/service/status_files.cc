@@ -73,6 +73,11 @@ StatusSnapshot StatusFiles::snapshot(const timespec& now) const {
   status.records_per_second = std::round(rate_.perSecond(now.tv_sec, start_.tv_sec) * 1000) / 1000;
   status.recovery = recoveryState(sources_.recovery);
   status.warnings = sources_.warnings ? sources_.warnings() : 0;
+  if (sources_.zone.zone != nullptr) {
+    status.zone = sources_.zone.name;
+    const time_t at = last_record_ ? last_record_->tv_sec : now.tv_sec;
+    status.utc_offset = utcOffsetText(utcOffset(*sources_.zone.zone, at));
+  }
   status.tasks = taskStatuses(records_ > 0 ? &output_ : nullptr);
   return status;
 }

@@ -20,6 +20,7 @@
 #include "engine/service/file_system.h"
 #include "engine/service/record_rate.h"
 #include "engine/service/status_snapshot.h"
+#include "engine/service/zone_file.h"
 
 namespace tolmo {
 
@@ -33,6 +34,7 @@ timespec systemWallClock();
 struct StatusSources {
   const Recovery* recovery = nullptr;  // null: recovery is off
   std::function<uint64_t()> warnings;  // the count of warning lines so far; empty: none
+  EngineZone zone;                     // the zone the days are in; none: "UTC", +00:00
 };
 
 class StatusFiles : public OutputObserver {

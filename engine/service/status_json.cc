@@ -58,6 +58,8 @@ std::string statusJson(const StatusSnapshot& status) {
       member("records_per_second", jsonNumber(status.records_per_second)),
       member("recovery", jsonString(recoveryStateText(status.recovery))),
       member("warnings", std::to_string(status.warnings)),
+      member("zone", jsonString(status.zone)),
+      member("utc_offset", jsonString(status.utc_offset)),
       member("tasks", taskList(status.tasks)),
   };
   std::string json = "{";

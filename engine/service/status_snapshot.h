@@ -56,6 +56,8 @@ struct StatusSnapshot {
   double records_per_second = 0;
   RecoveryState recovery = RecoveryState::kOff;
   uint64_t warnings = 0;
+  std::string zone = "UTC";           // the name of the zone the engine's days are in
+  std::string utc_offset = "+00:00";  // its offset from UTC at the last record (or now)
   std::vector<TaskStatus> tasks;
 };
 

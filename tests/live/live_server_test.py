@@ -89,7 +89,7 @@ def status_json(arrival):
                 "start_time": arrival - 100, "written_time": arrival,
                 "last_record_time": 1331164803, "last_record_arrival_time": arrival,
                 "records_taken": 3, "records_per_second": 0.05, "recovery": "on",
-                "warnings": 0, "tasks": TASKS}
+                "warnings": 0, "zone": "Europe/Moscow", "utc_offset": "+03:00", "tasks": TASKS}
     return json.dumps(document, ensure_ascii=False, indent=2) + "\n"
 
 
@@ -299,7 +299,7 @@ class LivePageInChromiumTest(unittest.TestCase):
         self.assertEqual(probe["data-charts"].split(),
                          ["chart-section-3:1,1,0,0,2", "chart-nozzle-5:1,0,1,1,0"])
         self.assertEqual(probe["data-today"],
-                         "События сегодня, 07.03.2012, по состоянию на 00:20:00")
+                         "События сегодня, 07.03.2012, по состоянию на 00:20:00 (UTC+03:00)")
 
     def test_no_data_for_twelve_minutes_in_red(self):
         probe = self.probe(time.time() - 12 * 60 - 30)

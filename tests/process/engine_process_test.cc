@@ -357,7 +357,7 @@ TEST_F(EngineProcessTest, StrayRecordOfAnotherDayIsSkipped) {
   EXPECT_EQ("report: cycles 5, last at 2012.03.07_05:00:04\n", readFile(month + "7_TolmoT.tol"));
   EXPECT_EQ("07.03.2012data: cycles 5\n", readFile(month + "7_TolmoT.dat"));
   EXPECT_EQ(std::vector<std::string>({"brk1_2012_03_06_TolmoT.tol", "brk1_2012_03_07_TolmoT.dat",
-                                      "brk1_2012_03_07_TolmoT.tol"}),
+                                      "brk1_2012_03_07_TolmoT.tol", "zone"}),
             listFiles(work_ + "/out/brk1_2012_03"));
   EXPECT_NE(std::string::npos,
             readFile(log_).find("Records not later than the last record taken, "

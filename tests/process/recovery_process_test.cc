@@ -191,10 +191,11 @@ TEST_F(RecoveryProcessTest, SwitchedOffLeavesNoSavedState) {
   kill(pid_, SIGTERM);
   waitForExit(pid_, kWait);
   pid_ = 0;
-  EXPECT_EQ((std::vector<std::string>{"brk1_2012_03/brk1_2012_03_07_TolmoT.dat",
-                                      "brk1_2012_03/brk1_2012_03_07_TolmoT.tol", "status.json",
-                                      "tolmo.prom", "tolmo_engine.lock"}),
-            listFiles(folder));
+  EXPECT_EQ(
+      (std::vector<std::string>{"brk1_2012_03/brk1_2012_03_07_TolmoT.dat",
+                                "brk1_2012_03/brk1_2012_03_07_TolmoT.tol", "brk1_2012_03/zone",
+                                "status.json", "tolmo.prom", "tolmo_engine.lock"}),
+      listFiles(folder));
 }
 
 // The engine's days come from the local zone; one with daylight saving is named at start.

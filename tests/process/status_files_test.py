@@ -34,7 +34,8 @@ TOP_MEMBERS = {
     "schema_version": int, "engine_version": str, "live_interval_seconds": int,
     "start_time": (int, float), "written_time": (int, float), "last_record_time": (int, float),
     "last_record_arrival_time": (int, float), "records_taken": int,
-    "records_per_second": (int, float), "recovery": str, "warnings": int, "tasks": list}
+    "records_per_second": (int, float), "recovery": str, "warnings": int, "zone": str, "utc_offset": str,
+    "tasks": list}
 TASK_MEMBERS = ["kind", "task", "tag", "title", "value", "unit", "limit", "permitted", "day_max",
                 "full_cycles", "state"]
 SAMPLE = re.compile(r'([a-z_]+)(?:\{([a-z]+)="([^"]*)"[^}]*\})? (\S+)')
@@ -98,6 +99,7 @@ class StatusFilesTest(unittest.TestCase):
         self.assertEqual(LAST_RECORD, status["last_record_time"])
         self.assertEqual("on", status["recovery"])
         self.assertEqual(0, status["warnings"], "the sample archive holds plausible values only")
+        self.assertEqual(("UTC", "+00:00"), (status["zone"], status["utc_offset"]))
         # The wall-clock times lie within the replay, in their order.
         self.assertLessEqual(math.floor(self.before), status["start_time"])
         self.assertLessEqual(status["start_time"], status["last_record_arrival_time"])

@@ -67,6 +67,7 @@ FIRST_CHANNEL = "11JEC11CT701"
 # (engine/service/folder_lock.h).
 ENGINE_LOCK = "tolmo_engine.lock"
 STATUS_FILES = ("status.json", "tolmo.prom")
+ZONE_FILE = "zone"
 
 MARCH_7 = 1331078400  # 2012-03-07 00:00:00 UTC
 DAY = "brk1_2012_03/brk1_2012_03_0"
@@ -457,6 +458,7 @@ class ReplayScriptTest(ReplayFixture):
         # What the replay did first, then what the script said about it.
         if case.day_files is not None:
             self.assertEqual(case.day_files, day_files(out), text)
+            self.assertEqual(zone_lines(case.day_files), zone_files(out), text)
         self.assertEqual(case.starts, os.path.exists(os.path.join(out, "replay")), text)
         self.check_links(case, links)
         if case.kill:
@@ -627,15 +629,38 @@ class ProgressTest(ReplayFixture):
                              for name in os.listdir(os.path.join(out, "replay"))), text)
 
 
+def zone_lines(files):
+    """{month folder's zone file: content} that the days of `files` (names as day_files gives
+    them) write at TZ=UTC, as the replay runs: one line a day, in date order."""
+    zones = {}
+    for path in sorted(files):
+        folder, name = os.path.split(path)
+        day = re.match(r"brk1_(\d{4})_(\d{2})_(\d{2})_TolmoT\.tol$", name)
+        if day:
+            zone = os.path.join(folder, ZONE_FILE)
+            zones[zone] = zones.get(zone, "") + "%s-%s-%s UTC +00:00\n" % day.groups()
+    return zones
+
+
+def zone_files(out):
+    """{path under `out`: content} of the zone files."""
+    found = {}
+    for folder, _, files in os.walk(out):
+        if ZONE_FILE in files:
+            path = os.path.join(folder, ZONE_FILE)
+            found[os.path.relpath(path, out)] = read(path)
+    return found
+
+
 def day_files(out):
     """{path under `out`: content} of every file outside the replay folder, but for the engine's
-    saved state for a restart (recovery_*), the lock it holds on the folder and its status
-    files."""
+    saved state for a restart (recovery_*), the lock it holds on the folder, its status files
+    and the month folders' zone files (see zone_lines)."""
     written = {}
     for folder, _, files in os.walk(out):
         if os.path.basename(folder) != "replay":
             for name in files:
-                if name.startswith("recovery_") or name in (ENGINE_LOCK,) + STATUS_FILES:
+                if name.startswith("recovery_") or name in (ENGINE_LOCK, ZONE_FILE) + STATUS_FILES:
                     continue
                 path = os.path.join(folder, name)
                 written[os.path.relpath(path, out)] = read(path)

@@ -27,7 +27,7 @@ class StatusFilesTest : public ::testing::Test {
   StatusFilesTest() { files_.plantFolder("out"); }
 
   StatusFiles make(unsigned interval) {
-    return StatusFiles(files_, "out", interval, {nullptr, [this] { return warnings_; }}, lines_,
+    return StatusFiles(files_, "out", interval, {nullptr, [this] { return warnings_; }, {}}, lines_,
                        [this] { return now_; });
   }
   // Record i (time 05:00:00 + i, its make-up counter i) arrives at `wall` seconds.

@@ -65,6 +65,8 @@ StatusSnapshot fixture() {
   status.records_per_second = 0.05;
   status.recovery = RecoveryState::kResumed;
   status.warnings = 2;
+  status.zone = "Europe/Moscow";
+  status.utc_offset = "+03:00";
   status.tasks = {
       pulsation(13, "10KBA10EU905_XQ01", "Подпитка 1", 161, 100, 80, TaskState::kWarning),
       stratification(7, "10JEC11FM902_XQ01", "Горячая нитка 1", -12.5, -41.25, TaskState::kAlarm),
@@ -89,6 +91,8 @@ TEST(StatusJson, FixtureGivesTheDocumentWorkedByHand) {
       "  \"records_per_second\": 0.05,\n"
       "  \"recovery\": \"resumed\",\n"
       "  \"warnings\": 2,\n"
+      "  \"zone\": \"Europe/Moscow\",\n"
+      "  \"utc_offset\": \"+03:00\",\n"
       "  \"tasks\": [\n"
       "    {\"kind\": \"pulsation\", \"task\": 13, \"tag\": \"10KBA10EU905_XQ01\", \"title\": "
       "\"Подпитка 1\", \"value\": 161, \"unit\": \"half-cycles\", \"limit\": null, \"permitted\": "

@@ -27,10 +27,12 @@ class BatchReplayTest : public ProgramTest {
   int run(const std::string& program, const std::vector<std::string>& args, const char* log) {
     return waitForExit(startProgram(program, args, work_, work_ + "/" + log), kWait);
   }
+  // The day files below `folder`, the month folders' zone files left out.
   std::vector<std::string> dayFiles(const std::string& folder) {
     std::vector<std::string> files;
     for (const std::string& file : listFiles(work_ + "/" + folder)) {
-      if (file.rfind("brk1_", 0) == 0) files.push_back(file);
+      const bool zone = file.size() >= 5 && file.compare(file.size() - 5, 5, "/zone") == 0;
+      if (file.rfind("brk1_", 0) == 0 && !zone) files.push_back(file);
     }
     return files;
   }
@@ -63,6 +65,12 @@ TEST_F(BatchReplayTest, GivesTheDayFilesOfAReplayThroughTheQueues) {
           "brk1_2012_03/brk1_2012_03_08_TolmoT.dat", "brk1_2012_03/brk1_2012_03_08_TolmoT.tol"}),
       files);
   EXPECT_EQ(files, dayFiles("batch"));
+  // Both name the zone the two days were written in (the replay runs at TZ=UTC).
+  for (const char* folder : {"queues", "batch"}) {
+    EXPECT_EQ("2012-03-07 UTC +00:00\n2012-03-08 UTC +00:00\n",
+              readFile(work_ + "/" + folder + "/brk1_2012_03/zone"))
+        << folder;
+  }
   for (const std::string& file : files) {
     const std::string queued = readFile(work_ + "/queues/" + file);
     EXPECT_GT(queued.size(), 10u) << file;

@@ -277,9 +277,10 @@ function drawToday() {
     note.textContent = "Текущие сутки еще не записаны.";
     return;
   }
+  var zone = latest && latest.utc_offset ? " (UTC" + latest.utc_offset + ")" : "";
   document.getElementById("today-heading").textContent =
       "События сегодня, " + today.date +
-      (today.to === null ? "" : ", по состоянию на " + clock(today.to));
+      (today.to === null ? "" : ", по состоянию на " + clock(today.to) + zone);
   note.textContent = today.error ? "Файл текущих суток прочитан не до конца: " + today.error + ". "
                      : today.tasks.length ? "" : "Событий за сутки пока нет. ";
   if (today.page) {
