@@ -8,17 +8,7 @@ const char* taskKindText(TaskKind kind) {
   return kind == TaskKind::kPulsation ? "pulsation" : "stratification";
 }
 
-const char* alarmStateText(TaskState state) {
-  switch (state) {
-    case TaskState::kOk:
-      break;
-    case TaskState::kWarning:
-      return "warning";
-    case TaskState::kAlarm:
-      return "alarm";
-  }
-  return "ok";
-}
+const char* alarmStateText(TaskState state) { return severityName(state); }
 
 const char* recoveryStateText(RecoveryState state) {
   switch (state) {

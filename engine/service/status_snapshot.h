@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/severity.h"
+
 namespace tolmo {
 
 enum class TaskKind { kPulsation, kStratification };
-// kWarning from 80 % of the limit or permitted number, kAlarm above it.
-enum class TaskState { kOk, kWarning, kAlarm };
+// kWarning from 80 % of the limit or permitted number, kAlarm above it (severity.h).
+using TaskState = Severity;
 // kDisabled: a recovery file could not be written, so recovery is off for the rest of the run.
 enum class RecoveryState { kOff, kOn, kResumed, kDisabled };
 

@@ -51,12 +51,7 @@ TaskStatus stratificationStatus(const StratificationTaskFacts& facts, const CTol
 
 }  // namespace
 
-TaskState alarmState(double used, double whole) {
-  // In hundredths, so that exactly 80 % of a whole number is no rounding matter.
-  if (std::fabs(used) > std::fabs(whole)) return TaskState::kAlarm;
-  if (std::fabs(used) * 100 >= std::fabs(whole) * 80) return TaskState::kWarning;
-  return TaskState::kOk;
-}
+TaskState alarmState(double used, double whole) { return severityOf(used, whole); }
 
 std::vector<TaskStatus> taskStatuses(const CTolmoOutput* output) {
   std::vector<TaskStatus> tasks;

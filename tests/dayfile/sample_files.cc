@@ -228,7 +228,8 @@ std::string summaryDay() {
 // Pulsation value 1: 5, -3.5, 12, -3.5 -> min -3.5 first at 60 (the tie at 180 loses), max 12 at
 // 120. Value 2: 1, NaN (skipped), 1, 7 -> min 1 first at 0, max 7 at 180. Stratification task 7:
 // value 1 only NaN -> null; value 2: 0 and 0 -> both at the first record, 3600. Task 2: no records,
-// so both values null.
+// so both values null. No report beside: nozzle 5 has used half its 0 points, 0 of 100; the
+// sections have no sample of their value, so nothing used; none registered an exceedance.
 const char kSummaryDayJson[] = R"({
   "date": "07.03.2012",
 )" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
@@ -250,7 +251,11 @@ const char kSummaryDayJson[] = R"({
       "extremes": [
         {"min": -3.5, "min_second": 60, "max": 12, "max_second": 120},
         {"min": 1, "min_second": 0, "max": 7, "max_second": 180}
-      ]
+      ],
+      "report": null,
+      "used": 0,
+      "percent": 0,
+      "level": "ok"
     },
     {
       "offset": 110,
@@ -270,7 +275,11 @@ const char kSummaryDayJson[] = R"({
       "extremes": [
         null,
         {"min": 0, "min_second": 3600, "max": 0, "max_second": 3600}
-      ]
+      ],
+      "report": null,
+      "used": null,
+      "percent": null,
+      "level": "ok"
     },
     {
       "offset": 170,
@@ -290,7 +299,11 @@ const char kSummaryDayJson[] = R"({
       "extremes": [
         null,
         null
-      ]
+      ],
+      "report": null,
+      "used": null,
+      "percent": null,
+      "level": "ok"
     }
   ],
   "error": null

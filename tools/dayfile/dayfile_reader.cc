@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -148,6 +150,21 @@ int finish(const Options& options, const dayfile::Decoded& decoded) {
   return 0;
 }
 
+// The rows of the day report beside a day-data file ("..._TolmoT.tol" beside
+// "..._TolmoT.dat", the running day's beside the running day's); none when there is no such
+// report or it cannot be read.
+dayfile::ReportRows reportRowsBeside(const std::string& path) {
+  constexpr std::string_view kData = ".dat";
+  if (path.size() < kData.size() || path.compare(path.size() - kData.size(), kData.size(), kData)) {
+    return {};
+  }
+  std::ifstream report(path.substr(0, path.size() - kData.size()) + ".tol", std::ios::binary);
+  if (!report) return {};
+  std::ostringstream text;
+  text << report.rdbuf();
+  return dayfile::reportRows(text.str());
+}
+
 // "--list [--json] OUTPUT_FOLDER": the folder's days and their files, one line a file or JSON.
 // Nothing when the command line does not start with --list.
 std::optional<int> listIfAsked(int argc, char** argv) {
@@ -236,7 +253,8 @@ int main(int argc, char** argv) {
       dayfile::writeJson(decoded.file, decoded.error, std::cout);
       break;
     case Form::kSummary:
-      dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kSummary);
+      dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kSummary,
+                         reportRowsBeside(options.path));
       break;
   }
   return finish(options, decoded);

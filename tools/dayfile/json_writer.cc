@@ -101,7 +101,24 @@ void writeRecordSummary(const Block& block, std::ostream& out) {
   for (size_t v = 0; v < extremes.size(); ++v) {
     out << (v == 0 ? "\n" : ",\n") << "        " << extremesEntry(extremes[v]);
   }
-  out << (extremes.empty() ? "]\n" : "\n      ]\n");
+  out << (extremes.empty() ? "]" : "\n      ]");
+}
+
+// The task's row of the day report, what it used of its limit and its level (task_review.h).
+void writeReview(const TaskReview& review, std::ostream& out) {
+  const auto number = [](const std::optional<double>& value) {
+    return value ? jsonNumber(*value) : std::string("null");
+  };
+  out << ",\n      \"report\": ";
+  if (review.row) {
+    out << "{\"time\": " << (review.row->time ? jsonString(*review.row->time) : "null")
+        << ", \"number\": " << jsonNumber(review.row->number) << "}";
+  } else {
+    out << "null";
+  }
+  out << ",\n      \"used\": " << number(review.used)
+      << ",\n      \"percent\": " << number(review.percent) << ",\n      \"level\": \""
+      << tolmo::severityName(review.level) << "\"\n";
 }
 
 // A text member of the task's facts as a JSON string, or null for an unknown task.
@@ -144,7 +161,7 @@ void writePointKinds(std::ostream& out) {
   out << "\n  },\n";
 }
 
-void writeBlock(const Block& block, JsonForm form, std::ostream& out) {
+void writeBlock(const Block& block, JsonForm form, const ReportRows& rows, std::ostream& out) {
   const std::optional<TaskFacts> facts = taskFacts(block.kind, block.number);
   const bool has_limit = facts && facts->limit;
   const bool has_permitted = facts && facts->permitted;
@@ -169,6 +186,7 @@ void writeBlock(const Block& block, JsonForm form, std::ostream& out) {
   out << ",\n";
   if (form == JsonForm::kSummary) {
     writeRecordSummary(block, out);
+    writeReview(reviewTask(block, rows), out);
   } else {
     writeRecords(block, out);
   }
@@ -185,13 +203,13 @@ std::string errorValue(const std::optional<DecodeError>& error) {
 }  // namespace
 
 void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out,
-               JsonForm form) {
+               JsonForm form, const ReportRows& rows) {
   out << "{\n  \"date\": " << (file.date ? jsonString(*file.date) : "null") << ",\n";
   writePointKinds(out);
   out << "  \"blocks\": [";
   for (size_t i = 0; i < file.blocks.size(); ++i) {
     out << (i == 0 ? "\n" : ",\n");
-    writeBlock(file.blocks[i], form, out);
+    writeBlock(file.blocks[i], form, rows, out);
   }
   out << (file.blocks.empty() ? "],\n" : "\n  ],\n");
   out << "  \"error\": " << errorValue(error) << "\n}\n";

@@ -32,11 +32,17 @@
 // The summary form has, instead of "records", "record_count" and "extremes": one entry per value,
 // {"min", "min_second", "max", "max_second"} over the value's non-NaN samples (the first record
 // on a tie), or null when there is none; taken from the block's record_summary when the file
-// was decoded with Records::kSummarized.
+// was decoded with Records::kSummarized; then what the day report and the figures say of the
+// task (task_review.h): "report": {"time": "2012.03.07_23:39:06" or null for the report's "нет
+// данных", "number": the full cycles since the engine started, or the day maximum} or null
+// when the report has no row of the task; "used": the full cycles (the report's, else half
+// the day's points) or the day maximum (the report's, else the largest sample by magnitude);
+// "percent": of the permitted number or limit, by magnitude; "level": "ok", "warning" (from
+// 80 %) or "alarm" (past it, or a section with an exceedance registered today).
 //
-// "title", "tag", "alarm_tag", "limit", "permitted", "swing_threshold" and "units" come from the engine's task
-// tables; they are null for a kind or task number the engine has no task of, and "units" is also
-// null when the block's value count is not the task's.
+// "title", "tag", "alarm_tag", "limit", "permitted", "swing_threshold" and "units" come from the
+// engine's task tables; they are null for a kind or task number the engine has no task of, and
+// "units" is also null when the block's value count is not the task's.
 #ifndef TOLMO_TOOLS_DAYFILE_JSON_WRITER_H_
 #define TOLMO_TOOLS_DAYFILE_JSON_WRITER_H_
 
@@ -44,6 +50,7 @@
 #include <ostream>
 
 #include "tools/dayfile/day_file.h"
+#include "tools/dayfile/task_review.h"
 
 namespace dayfile {
 
@@ -51,8 +58,9 @@ enum class JsonForm { kRecords, kSummary };
 
 // The document is complete and valid also after a fault: it holds the blocks decoded before it
 // and "error": {"offset": ..., "expected": ..., "found": ...}. NaN and infinities are null.
+// `rows`: the day report's rows, for the summary form's review of each task (none: no report).
 void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out,
-               JsonForm form = JsonForm::kRecords);
+               JsonForm form = JsonForm::kRecords, const ReportRows& rows = {});
 
 }  // namespace dayfile
 

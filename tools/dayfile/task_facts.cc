@@ -20,15 +20,23 @@ std::optional<TaskFacts> taskFacts(int32_t kind, int32_t number) {
   if (kind == tolmo::kPulsationBlock) {
     const tolmo::PulseTaskFacts* task = tolmo::findPulseTask(number);
     if (task == nullptr) return std::nullopt;
-    return TaskFacts{task->title,    task->count_tag,        task->alarm_tag,
-                     std::nullopt,   task->setpoint,         tolmo::kPulseThreshold,
+    return TaskFacts{task->title,
+                     task->count_tag,
+                     task->alarm_tag,
+                     std::nullopt,
+                     task->setpoint,
+                     tolmo::kPulseThreshold,
                      units(tolmo::kPulseValueUnits)};
   }
   if (kind == tolmo::kStratificationBlock) {
     const tolmo::StratificationTaskFacts* task = tolmo::findStratificationTask(number);
     if (task == nullptr) return std::nullopt;
-    return TaskFacts{task->title,  task->value_tag, task->alarm_tag,
-                     task->limit,  std::nullopt,    std::nullopt,
+    return TaskFacts{task->title,
+                     task->value_tag,
+                     task->alarm_tag,
+                     task->limit,
+                     std::nullopt,
+                     std::nullopt,
                      units(tolmo::kStratificationValueUnits)};
   }
   return std::nullopt;
