@@ -34,9 +34,9 @@
 // on a tie), or null when there is none; taken from the block's record_summary when the file
 // was decoded with Records::kSummarized.
 //
-// "title", "tag", "alarm_tag", "limit", "permitted", "swing_threshold" and "units" come from the engine's task
-// tables; they are null for a kind or task number the engine has no task of, and "units" is also
-// null when the block's value count is not the task's.
+// "title", "tag", "alarm_tag", "limit", "permitted", "swing_threshold" and "units" come from the
+// engine's task tables; they are null for a kind or task number the engine has no task of, and
+// "units" is also null when the block's value count is not the task's.
 #ifndef TOLMO_TOOLS_DAYFILE_JSON_WRITER_H_
 #define TOLMO_TOOLS_DAYFILE_JSON_WRITER_H_
 

@@ -1,5 +1,6 @@
 #include "tools/dayfile/task_facts.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "engine/daydata/day_file_format.h"
@@ -20,18 +21,40 @@ std::optional<TaskFacts> taskFacts(int32_t kind, int32_t number) {
   if (kind == tolmo::kPulsationBlock) {
     const tolmo::PulseTaskFacts* task = tolmo::findPulseTask(number);
     if (task == nullptr) return std::nullopt;
-    return TaskFacts{task->title,    task->count_tag,        task->alarm_tag,
-                     std::nullopt,   task->setpoint,         tolmo::kPulseThreshold,
+    return TaskFacts{task->title,
+                     task->count_tag,
+                     task->alarm_tag,
+                     std::nullopt,
+                     task->setpoint,
+                     tolmo::kPulseThreshold,
                      units(tolmo::kPulseValueUnits)};
   }
   if (kind == tolmo::kStratificationBlock) {
     const tolmo::StratificationTaskFacts* task = tolmo::findStratificationTask(number);
     if (task == nullptr) return std::nullopt;
-    return TaskFacts{task->title,  task->value_tag, task->alarm_tag,
-                     task->limit,  std::nullopt,    std::nullopt,
+    return TaskFacts{task->title,
+                     task->value_tag,
+                     task->alarm_tag,
+                     task->limit,
+                     std::nullopt,
+                     std::nullopt,
                      units(tolmo::kStratificationValueUnits)};
   }
   return std::nullopt;
+}
+
+std::vector<TaskKey> engineTasks() {
+  std::vector<TaskKey> tasks;
+  for (const tolmo::PulseTaskFacts& task : tolmo::pulseTaskFacts()) {
+    tasks.push_back({tolmo::kPulsationBlock, task.number});
+  }
+  for (const tolmo::StratificationTaskFacts& task : tolmo::stratificationTaskFacts()) {
+    tasks.push_back({tolmo::kStratificationBlock, task.number});
+  }
+  std::sort(tasks.begin(), tasks.end(), [](const TaskKey& a, const TaskKey& b) {
+    return a.kind != b.kind ? a.kind < b.kind : a.number < b.number;
+  });
+  return tasks;
 }
 
 }  // namespace dayfile

@@ -19,14 +19,23 @@ struct TaskFacts {
   std::string_view tag;         // pulsation: the cycle count tag; stratification: the value tag
   std::string_view alarm_tag;   // the tag of the task's alarm
   std::optional<double> limit;  // stratification: permissible value, °C
-  std::optional<unsigned> permitted;    // pulsation: permitted number of full cycles
+  std::optional<unsigned> permitted;      // pulsation: permitted number of full cycles
   std::optional<double> swing_threshold;  // pulsation: the smallest swing that counts, °C
-  std::vector<std::string_view> units;  // one per value of a sample ("" for a value without one)
+  std::vector<std::string_view> units;    // one per value of a sample ("" for a value without one)
 };
 
 // The facts of the task, or nothing when the engine has no task of that kind and number. The
 // texts point into the engine's tables, which live as long as the program.
 std::optional<TaskFacts> taskFacts(int32_t kind, int32_t number);
+
+struct TaskKey {
+  int32_t kind;
+  int32_t number;
+};
+
+// Every task the engine has: the pulsation tasks, then the stratification tasks, each kind by
+// task number.
+std::vector<TaskKey> engineTasks();
 
 }  // namespace dayfile
 
