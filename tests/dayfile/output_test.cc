@@ -126,7 +126,7 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
       "value_names": ["nozzle_temperature_C", "derived_value_C"],
       "value_count": 2,
       "points": [
-        {"kind": 0, "second": 100, "time": "00:01:40", "value1": 1, "value2": 0}
+        {"kind": 0, "second": 100, "time": "00:01:40", "value1": 1, "value2": 0, "swing_range": null}
       ],
       "records": [
         {"second": 100, "time": "00:01:40", "values": [1, 0]}
@@ -137,6 +137,31 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
 }
 )";
   EXPECT_EQ(json, expected);
+}
+
+// Each point carries the swing range to the next registered point: |-80.5 - 100| = 180.5 across
+// the day's start; the point of kind -1 is none and is passed by (|150 - -80.5| = 230.5); a NaN
+// value gives no range on either side; the two marks of one turning point are 0 apart; the
+// block's last point has none, its next is registered on a later day.
+TEST(DayFileOutput, JsonPointsCarryTheSwingRangeToTheNextPoint) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  DayFileBytes b;
+  b.text("07.03.2012").header(1, 5, 2).i32(7);
+  b.point(0, -30, 100.0, 0.0).point(1, 600, -80.5, 0.0).point(-1, 700, 5.0, 0.0);
+  b.point(0, 900, 150.0, 0.0).point(1, 1000, nan, 0.0);
+  b.point(0, 1200, 10.25, 0.0).point(1, 1260, 10.25, 0.0).u32(0);
+  const std::string points = R"(      "points": [
+        {"kind": 0, "second": -30, "time": "-00:00:30", "value1": 100, "value2": 0, "swing_range": 180.5},
+        {"kind": 1, "second": 600, "time": "00:10:00", "value1": -80.5, "value2": 0, "swing_range": 230.5},
+        {"kind": -1, "second": 700, "time": "00:11:40", "value1": 5, "value2": 0, "swing_range": null},
+        {"kind": 0, "second": 900, "time": "00:15:00", "value1": 150, "value2": 0, "swing_range": null},
+        {"kind": 1, "second": 1000, "time": "00:16:40", "value1": null, "value2": 0, "swing_range": null},
+        {"kind": 0, "second": 1200, "time": "00:20:00", "value1": 10.25, "value2": 0, "swing_range": 0},
+        {"kind": 1, "second": 1260, "time": "00:21:00", "value1": 10.25, "value2": 0, "swing_range": null}
+      ],
+)";
+  const std::string json = jsonOf(b.str());
+  EXPECT_NE(json.find(points), std::string::npos) << json;
 }
 
 // The document explains every point kind the decoder lets through, and only those: a point of

@@ -51,8 +51,8 @@ const char kFullDayJson[] = R"({
       "value_names": ["nozzle_temperature_C", "derived_value_C"],
       "value_count": 2,
       "points": [
-        {"kind": 0, "second": -30, "time": "-00:00:30", "value1": 12.5, "value2": 0},
-        {"kind": 1, "second": 3600, "time": "01:00:00", "value1": -3.25, "value2": 0}
+        {"kind": 0, "second": -30, "time": "-00:00:30", "value1": 12.5, "value2": 0, "swing_range": 15.75},
+        {"kind": 1, "second": 3600, "time": "01:00:00", "value1": -3.25, "value2": 0, "swing_range": null}
       ],
       "records": [
         {"second": 0, "time": "00:00:00", "values": [1.5, 0]},

@@ -51,6 +51,7 @@ void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, P
                 std::ostream& out) {
   const std::string fields = blockFields(block);
   const std::vector<size_t> named = namedValueColumns(block.kind, block.value_count);
+  TaskPoints& task_points = points.task(block.kind, block.number);
   const auto n = static_cast<size_t>(block.value_count);
   // One row's value cells: the named ones, then the extra ones.
   std::vector<std::string> cells(kNamedValueColumnCount + extra_columns);
@@ -61,7 +62,7 @@ void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, P
       if (column != kNotExported) cells[column] = numberText(block.record_values[i * n + v]);
     }
     if (file.date) out << timestampText(*file.date, second);
-    out << fields << points.next(block.kind, block.number, second);
+    out << fields << task_points.next(second);
     for (const std::string& cell : cells) out << ',' << cell;
     out << '\n';
   }

@@ -4,11 +4,16 @@
 
 namespace dayfile {
 
-uint32_t PointNumbers::next(int32_t kind, int32_t task, int32_t second) {
-  TaskCounts& counts = tasks_[{kind, task}];
-  if (second < 0 || second > tolmo::kLastSecondOfDay) return counts.other[second]++;
-  if (counts.in_day.empty()) counts.in_day.assign(tolmo::kLastSecondOfDay + 1, 0);
-  return counts.in_day[static_cast<size_t>(second)]++;
+uint32_t TaskPoints::next(int32_t second) {
+  if (second < 0 || second > tolmo::kLastSecondOfDay) return repeated_[second]++;
+  if (seen_.empty()) seen_.assign(tolmo::kLastSecondOfDay + 1, false);
+  const auto index = static_cast<size_t>(second);
+  if (!seen_[index]) {
+    seen_[index] = true;
+    return 0;
+  }
+  uint32_t& after_first = repeated_[second];  // the samples of that second after the first
+  return ++after_first;
 }
 
 }  // namespace dayfile

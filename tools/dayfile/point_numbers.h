@@ -13,18 +13,26 @@
 
 namespace dayfile {
 
-class PointNumbers {
+// The points of one task: a bit per second of the day for the seconds seen (11 kB), and the
+// count of the few seen more than once, or outside the day.
+class TaskPoints {
  public:
-  // 0 for the first sample of that task (kind and number) at that second, 1 for the next, and
-  // so on, counted over every call, whichever block the samples come from.
-  uint32_t next(int32_t kind, int32_t task, int32_t second);
+  // 0 for the first sample at that second, 1 for the next, and so on.
+  uint32_t next(int32_t second);
 
  private:
-  struct TaskCounts {
-    std::vector<uint32_t> in_day;       // by second, 0 to 86399: every record's second
-    std::map<int32_t, uint32_t> other;  // any other second
-  };
-  std::map<std::pair<int32_t, int32_t>, TaskCounts> tasks_;
+  std::vector<bool> seen_;
+  std::map<int32_t, uint32_t> repeated_;
+};
+
+class PointNumbers {
+ public:
+  // The points of that task (kind and number), counted on over all its blocks. The reference
+  // stays valid as long as this object.
+  TaskPoints& task(int32_t kind, int32_t number) { return tasks_[{kind, number}]; }
+
+ private:
+  std::map<std::pair<int32_t, int32_t>, TaskPoints> tasks_;
 };
 
 }  // namespace dayfile
