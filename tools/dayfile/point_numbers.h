@@ -1,8 +1,8 @@
 // Tells apart the samples of one task that share a second. The engine may store a sample twice:
-// before a sample it must keep (a full hour, the day's last second, a registered turning point)
-// it stores the sample that held until then, and when that one had been stored already it
-// stands a second time, the same second and values. The CSV numbers such rows so that the task,
-// the timestamp and the number are a unique key.
+// before a sample it must keep (a full hour, the day's last second, a registered turning point,
+// the first exceedance of the day) it stores the sample that held until then, and when that one had
+// been stored already it stands a second time, the same second and values. The CSV numbers such
+// rows so that the task, the timestamp and the number are a unique key.
 #ifndef TOLMO_TOOLS_DAYFILE_POINT_NUMBERS_H_
 #define TOLMO_TOOLS_DAYFILE_POINT_NUMBERS_H_
 
