@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "tools/dayfile/day_file.h"
 #include "tools/dayfile/task_facts.h"
 #include "tools/dayfile/text_format.h"
 #include "tools/dayfile/value_columns.h"
