@@ -140,8 +140,10 @@ def read_day(reader, dat):
 
 # The day report --------------------------------------------------------------------------------
 
-# The time and the number after a task's tag on its line of the day report.
-report_row = dayfile.report_row
+def report_row(lines, tag):
+    """The time and the number after a task's tag on its line of the day report; None when the
+    report (or the running day's report so far) has no such line, and the chart goes without."""
+    return dayfile.report_row(lines, tag, default=None)
 
 
 # Charts ----------------------------------------------------------------------------------------

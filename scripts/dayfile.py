@@ -4,8 +4,9 @@ samples as rows or columns, and the task lines of the day report. Standard libra
     import dayfile
     day, damage = dayfile.read_day("out/brk1_2012_03/brk1_2012_03_07_TolmoT.dat")
     rows = dayfile.records(day, kind="stratification")   # pandas.DataFrame(rows) works
-    table = dayfile.columns(day, task=3)                 # {"timestamp": [...], ...}
+    table = dayfile.columns(day, kind="stratification", task=3)  # {"timestamp": [...], ...}
     feedwater = [r["delta_t_C"] for r in rows if r["task"] == 3]
+    row = dayfile.report_row("out/brk1_2012_03/brk1_2012_03_07_TolmoT.tol", "10LAB10FM902_XQ01")
 
 read_day runs the reader (the project's build/bin/dayfile_reader when it is built, else the
 installed one, else tolmo-dayfile-reader or dayfile_reader on PATH) with --json, or with
@@ -14,12 +15,16 @@ of each value. `damage` is None for a whole file; for a damaged one it is the re
 naming the fault, and `day` holds the blocks before it.
 
 A row has the columns of the reader's CSV: timestamp (ISO 8601 local time,
-"2012-03-07T23:00:00", from the file's date head and the second),
-kind ("pulsation", "stratification", another kind its number), task, tag, title, second, then
-the values as the reader names them: delta_t_C (stratification: the stratification value; the
-second stored value is always 0 and is left out), nozzle_temperature_C and derived_value_C
-(pulsation). A block of another kind or value count puts its values into value1..valueN,
-columns that exist only when such a block is there. A cell that does not apply is None; a stored NaN is float("nan").
+"2012-03-07T23:00:00", from the file's date head and the second), task, tag, kind
+("pulsation", "stratification", another kind its number), point (0, or 1 for a second sample of
+the task at the same second, and so on: tag, timestamp and point are unique), then the values as
+the reader names them: delta_t_C (stratification: the stratification value; the second stored
+value is always 0 and is left out), nozzle_temperature_C and derived_value_C (pulsation). A
+block of another kind or value count puts its values into value1..valueN, columns that exist
+only when such a block is there. A cell that does not apply is None; a stored NaN is
+float("nan"). The task titles and units are in the task table (task_catalogue, or the reader's
+--tasks). A task number alone names two tasks (a pulsation and a stratification task share it):
+records and columns take it only with the kind.
 
 The running day's files ("..._TolmoT.running.dat" and ".running.tol", the day so far, which the
 engine keeps beside the day's files while the day runs) have the same layouts and are read the
@@ -28,7 +33,6 @@ last_second (of a decoded day) and read_last_second (of a file) say how far a da
 reach.
 """
 
-import csv
 import datetime
 import io
 import json
@@ -51,7 +55,7 @@ KIND_NAMES = {PULSATION: "pulsation", STRATIFICATION: "stratification"}
 # The reader's CSV columns that every row has; a block names the column of each of its values
 # ("value_names", null for a value the exports leave out), value1..valueN when they are none of
 # these.
-FIXED_COLUMNS = ("timestamp", "kind", "task", "tag", "title", "second", "delta_t_C",
+FIXED_COLUMNS = ("timestamp", "task", "tag", "kind", "point", "delta_t_C",
                  "nozzle_temperature_C", "derived_value_C")
 
 NO_DATA = "нет данных"
@@ -65,6 +69,10 @@ READER_COMMANDS = ("tolmo-dayfile-reader", "dayfile_reader")
 
 class ReaderError(Exception):
     """The reader is missing, failed, or printed something that is not its JSON."""
+
+
+class ReportError(LookupError):
+    """A day report that cannot be read, or a task's line that it does not hold."""
 
 
 def _installed_file(name):
@@ -193,6 +201,10 @@ def _value_columns(block):
 
 
 def _chosen(day, kind, task):
+    if task is not None and kind is None:
+        raise ValueError("task %r alone is ambiguous: a pulsation and a stratification task can "
+                         "share the number; name the kind too (kind=\"pulsation\" or "
+                         "kind=\"stratification\")" % (task,))
     if isinstance(kind, str):
         names = {name: number for number, name in KIND_NAMES.items()}
         if kind not in names:
@@ -218,20 +230,23 @@ def _number(value):
 
 def records(day, kind=None, task=None):
     """The samples of the day as one dict per record, every dict with the same columns, in the
-    order of the file. `kind` is 1, 2, "pulsation" or "stratification"; `task` a number."""
+    order of the file. `kind` is 1, 2, "pulsation" or "stratification"; `task` a number, which
+    needs the kind (ValueError without it): the two kinds number their tasks each from 1."""
     blocks = list(_chosen(day, kind, task))
     names = _column_names(blocks)
     date = day_date(day)
+    points = {}  # (kind, task, second): the rows so far, as the reader counts its point column
     rows = []
     for block in blocks:
         targets = _value_columns(block)
-        head = {"kind": kind_name(block["kind"]), "task": block["task"], "tag": block.get("tag"),
-                "title": block.get("title")}
+        head = {"task": block["task"], "tag": block.get("tag"), "kind": kind_name(block["kind"])}
         for record in block["records"]:
             row = dict.fromkeys(names)
             row.update(head)
             row["timestamp"] = iso_time(date, record["second"])
-            row["second"] = record["second"]
+            key = (block["kind"], block["task"], record["second"])
+            row["point"] = points.get(key, 0)
+            points[key] = row["point"] + 1
             for target, value in zip(targets, record["values"]):
                 if target is not None:
                     row[target] = _number(value)
@@ -240,7 +255,8 @@ def records(day, kind=None, task=None):
 
 
 def columns(day, kind=None, task=None):
-    """The samples of the day as plain lists, one per column: {"timestamp": [...], ...}."""
+    """The samples of the day as plain lists, one per column: {"timestamp": [...], ...}; `kind`
+    and `task` as for records."""
     blocks = list(_chosen(day, kind, task))
     rows = records(day, kind, task)
     return {name: [row[name] for row in rows] for name in _column_names(blocks)}
@@ -253,6 +269,13 @@ def last_second(day):
     seconds = [record["second"] for block in _chosen(day, None, None)
                for record in block["records"]]
     return max(seconds) if seconds else None
+
+
+def _clock_second(row):
+    """The second of the day of a CSV row, from the time in its timestamp, which opens the row:
+    "2012-03-07T23:00:00,..." gives 82800."""
+    hours, minutes, seconds = row[11:13], row[14:16], row[17:19]
+    return int(hours) * 3600 + int(minutes) * 60 + int(seconds)
 
 
 def read_last_second(path, reader=None):
@@ -269,12 +292,9 @@ def read_last_second(path, reader=None):
         with subprocess.Popen([reader, "--csv", path], stdout=subprocess.PIPE,
                               stderr=errors) as done:
             lines = io.TextIOWrapper(done.stdout, encoding="utf-8", newline="")
-            names = next(csv.reader([next(lines, "second")]))
-            # Only the title may hold a comma (quoted); the second's place is counted from the
-            # end of the row, where the values stand, numbers all.
-            after = len(names) - 1 - names.index("second")
+            next(lines, None)  # the header
             for line in lines:
-                second = int(line.rstrip("\r\n").rsplit(",", after + 1)[1])
+                second = _clock_second(line)
                 last = second if last is None or second > last else last
         if done.returncode not in (0, 2):
             errors.seek(0)
@@ -349,15 +369,49 @@ def report_path(dat):
     return dat[:-len(".dat")] + ".tol" if dat.endswith(".dat") else None
 
 
-def report_row(lines, tag):
+def _report_lines(report):
+    """The lines of a day report given as its path (a str or os.PathLike) or as its lines."""
+    if not isinstance(report, (str, bytes, os.PathLike)):
+        return report
+    try:
+        with open(report, encoding="utf-8", errors="replace") as text:
+            return text.read().splitlines()
+    except OSError as error:
+        raise ReportError("the day report %s cannot be read: %s"
+                          % (os.fsdecode(report), error.strerror or error)) from error
+
+
+_MISSING = object()
+
+
+def report_row(report, tag, default=_MISSING):
     """The time and the number that follow the task's tag on its line of the day report:
     pulsation, the time of the last registration and the full cycles since the engine started;
-    stratification, the time of the day maximum and the maximum. The line starts with the tag
-    and its fields are split on blanks; the time is one word ("2012.03.07_12:00:00") or "нет
-    данных". The last such line counts: a report written again after a restart follows the
-    earlier one. None when no line has the tag or its number is missing."""
+    stratification, the time of the day maximum and the maximum. `report` is the report's path
+    or its lines (any iterable of str). The line starts with the tag and its fields are split on
+    blanks; the time is one word ("2012.03.07_12:00:00") or "нет данных". The last such line
+    counts: a report written again after a restart follows the earlier one.
+
+    A report that cannot be read raises ReportError naming it. When no line has the tag with a
+    time and a number (a task the report does not list, an alarm tag's line, no tag at all), the
+    default is returned when one is given (None, for a task that may be missing), else
+    ReportError names the tag and the report."""
+    lines = _report_lines(report)
+    found = _report_words(lines, tag) if tag else None
+    if found is not None:
+        return found
+    if default is not _MISSING:
+        return default
+    where = ("the day report %s" % os.fsdecode(report)
+             if isinstance(report, (str, bytes, os.PathLike)) else "the report lines given")
     if not tag:
-        return None
+        raise ReportError("no tag to look for in %s" % where)
+    raise ReportError("no line of tag %s with a time and a number in %s" % (tag, where))
+
+
+def _report_words(lines, tag):
+    """{"time", "number"} of the last line that starts with the tag, None when there is none or
+    it lacks the number."""
     words = None
     for line in lines:
         split = line.split()

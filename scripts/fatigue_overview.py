@@ -184,8 +184,10 @@ def report_lines(path):
 
 
 def report_row(day, tag):
+    """The task's line of the day's report, None without a report or without the task's line
+    (the day is shown from its day file alone)."""
     lines = day["report"] or {}
-    return dayfile.report_row([lines[tag]] if tag in lines else [], tag)
+    return dayfile.report_row([lines[tag]] if tag in lines else [], tag, default=None)
 
 
 def read_days(files, reader):

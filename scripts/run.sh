@@ -35,13 +35,14 @@ out=$(realpath -m "${1:-out}")
 
 echo
 echo "run: what the replay produced, day by day:"
+build/bin/dayfile_reader --tasks > "$out/tasks.csv"
 for data in "$out"/brk1_*/brk1_*_TolmoT.dat; do
   stem=${data%_TolmoT.dat}
   build/bin/dayfile_reader --csv "$data" > "${stem}_TolmoT.csv"
   index=$(/usr/bin/python3 scripts/day_charts.py "$data" | sed -n 's/^day_charts: index page: //p')
   echo "  day report:  ${stem}_TolmoT.tol"
   echo "  day data:    $data"
-  echo "  as CSV:      ${stem}_TolmoT.csv"
+  echo "  as CSV:      ${stem}_TolmoT.csv (the tasks: $out/tasks.csv)"
   echo "  charts:      $index"
 done
 overview=$(/usr/bin/python3 scripts/fatigue_overview.py "$out" \

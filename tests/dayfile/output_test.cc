@@ -33,15 +33,14 @@ std::string jsonOf(const std::string& bytes) {
   return out.str();
 }
 
-// Every block kind, points of an earlier day (negative second), empty result sets, a NaN value
-// and a title with a comma.
-TEST(DayFileOutput, CsvHasOneRowPerRecordWithTimestampTaskTagTitleAndNamedValues) {
+// Every block kind, points of an earlier day (negative second), empty result sets, a NaN value.
+TEST(DayFileOutput, CsvHasOneRowPerRecordWithTimestampTaskTagKindPointAndNamedValues) {
   EXPECT_EQ(csvOf(dayfile_test::fullDay()), dayfile_test::kFullDayCsv);
   EXPECT_EQ(csvOf(dayfile_test::otherKinds()), dayfile_test::kOtherKindsCsv);
 }
 
 // Named columns go with the kind, not with a known task: pulsation task 16 (the engine has none)
-// fills them with an empty tag and title. A pulsation block of three values is not the kind's
+// fills them with an empty tag. A pulsation block of three values is not the kind's
 // layout, so its values, like those of the temperature kind, go to value1..value3; the named
 // cells stay empty. 82800 s is 23:00:00; a stored NaN stays "nan".
 TEST(DayFileOutput, CsvPutsValuesOfOtherLayoutsIntoExtraColumns) {
@@ -53,14 +52,36 @@ TEST(DayFileOutput, CsvPutsValuesOfOtherLayoutsIntoExtraColumns) {
   b.header(2, 7, 2).i32(0).u32(1).record(86399, nan, 0.0);
   b.header(5, 9, 1).i32(0).u32(1).i32(0).f64(-0.5);
   EXPECT_EQ(csvOf(b.str()),
-            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
-            "derived_value_C,value1,value2,value3\n"
-            "2012-03-07T23:00:00,pulsation,16,,,82800,,290.5,-12.25,,,\n"
-            "2012-03-07T00:01:00,pulsation,5,10LAB10EU903_XQ01,"
-            "Трубопровод питательной воды перед ПГ 1 низ,60,,,,1,2,3\n"
-            "2012-03-07T23:59:59,stratification,7,10JEC11FM902_XQ01,"
-            "Cтратификация горячей нитки ГЦT петли № 1,86399,nan,,,,,\n"
-            "2012-03-07T00:00:00,5,9,,,0,,,,-0.5,,\n");
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C,"
+            "value1,value2,value3\n"
+            "2012-03-07T23:00:00,16,,pulsation,0,,290.5,-12.25,,,\n"
+            "2012-03-07T00:01:00,5,10LAB10EU903_XQ01,pulsation,0,,,,1,2,3\n"
+            "2012-03-07T23:59:59,7,10JEC11FM902_XQ01,stratification,0,nan,,,,,\n"
+            "2012-03-07T00:00:00,9,,5,0,,,,-0.5,,\n");
+}
+
+// Before a sample it must keep, the engine stores the sample that held until then; when that one
+// was stored already it stands twice, the same second and values (3599 in pulsation task 5). The
+// point tells such rows apart per task: it counts on in a second block of the same task (3600
+// again), and starts at 0 for another task at the same second (stratification task 5) or
+// another second, whatever the order of the records (3598 after 3600 in the second block).
+// Pulsation task 5 is 10LAB10EU903_XQ01, stratification task 5 (the feedwater line of steam
+// generator 3) 10LAB30FM902_XQ01.
+TEST(DayFileOutput, CsvPointTellsApartTheRowsOfOneTaskAtOneSecond) {
+  DayFileBytes b;
+  b.text("07.03.2012");
+  b.header(1, 5, 2).i32(0).u32(3);
+  b.record(3599, 300.0, 5.0).record(3599, 300.0, 5.0).record(3600, 301.5, 5.0);
+  b.header(2, 5, 2).i32(0).u32(1).record(3599, 12.0, 0.0);
+  b.header(1, 5, 2).i32(0).u32(2).record(3600, 302.0, 6.0).record(3598, 299.0, 4.0);
+  EXPECT_EQ(csvOf(b.str()),
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n"
+            "2012-03-07T00:59:59,5,10LAB10EU903_XQ01,pulsation,0,,300,5\n"
+            "2012-03-07T00:59:59,5,10LAB10EU903_XQ01,pulsation,1,,300,5\n"
+            "2012-03-07T01:00:00,5,10LAB10EU903_XQ01,pulsation,0,,301.5,5\n"
+            "2012-03-07T00:59:59,5,10LAB30FM902_XQ01,stratification,0,12,,\n"
+            "2012-03-07T01:00:00,5,10LAB10EU903_XQ01,pulsation,1,,302,6\n"
+            "2012-03-07T00:59:58,5,10LAB10EU903_XQ01,pulsation,0,,299,4\n");
 }
 
 TEST(DayFileOutput, JsonHasEveryBlockWithItsResultSetAndRecords) {
@@ -72,8 +93,7 @@ TEST(DayFileOutput, JsonHasEveryBlockWithItsResultSetAndRecords) {
 TEST(DayFileOutput, DateHeadAloneGivesNoRows) {
   const std::string bytes = DayFileBytes().text("31.12.2023").str();
   EXPECT_EQ(csvOf(bytes),
-            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
-            "derived_value_C\n");
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n");
   EXPECT_EQ(jsonOf(bytes), "{\n  \"date\": \"31.12.2023\",\n" DAYFILE_TEST_POINT_KINDS
                            "  \"blocks\": [],\n  \"error\": null\n}\n");
 }
@@ -106,7 +126,7 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
       "value_names": ["nozzle_temperature_C", "derived_value_C"],
       "value_count": 2,
       "points": [
-        {"kind": 0, "second": 100, "time": "00:01:40", "value1": 1, "value2": 0}
+        {"kind": 0, "second": 100, "time": "00:01:40", "value1": 1, "value2": 0, "swing_range": null}
       ],
       "records": [
         {"second": 100, "time": "00:01:40", "values": [1, 0]}
@@ -117,6 +137,31 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
 }
 )";
   EXPECT_EQ(json, expected);
+}
+
+// Each point carries the swing range to the next registered point: |-80.5 - 100| = 180.5 across
+// the day's start; the point of kind -1 is none and is passed by (|150 - -80.5| = 230.5); a NaN
+// value gives no range on either side; the two marks of one turning point are 0 apart; the
+// block's last point has none, its next is registered on a later day.
+TEST(DayFileOutput, JsonPointsCarryTheSwingRangeToTheNextPoint) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  DayFileBytes b;
+  b.text("07.03.2012").header(1, 5, 2).i32(7);
+  b.point(0, -30, 100.0, 0.0).point(1, 600, -80.5, 0.0).point(-1, 700, 5.0, 0.0);
+  b.point(0, 900, 150.0, 0.0).point(1, 1000, nan, 0.0);
+  b.point(0, 1200, 10.25, 0.0).point(1, 1260, 10.25, 0.0).u32(0);
+  const std::string points = R"(      "points": [
+        {"kind": 0, "second": -30, "time": "-00:00:30", "value1": 100, "value2": 0, "swing_range": 180.5},
+        {"kind": 1, "second": 600, "time": "00:10:00", "value1": -80.5, "value2": 0, "swing_range": 230.5},
+        {"kind": -1, "second": 700, "time": "00:11:40", "value1": 5, "value2": 0, "swing_range": null},
+        {"kind": 0, "second": 900, "time": "00:15:00", "value1": 150, "value2": 0, "swing_range": null},
+        {"kind": 1, "second": 1000, "time": "00:16:40", "value1": null, "value2": 0, "swing_range": null},
+        {"kind": 0, "second": 1200, "time": "00:20:00", "value1": 10.25, "value2": 0, "swing_range": 0},
+        {"kind": 1, "second": 1260, "time": "00:21:00", "value1": 10.25, "value2": 0, "swing_range": null}
+      ],
+)";
+  const std::string json = jsonOf(b.str());
+  EXPECT_NE(json.find(points), std::string::npos) << json;
 }
 
 // The document explains every point kind the decoder lets through, and only those: a point of

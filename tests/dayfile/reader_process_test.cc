@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@ using tolmo::test::readFile;
 constexpr char kUsage[] =
     "incorrect input parameters\nusage:\n"
     "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n"
+    "dayfile_reader --tasks [--kind KIND] [--task N]\n"
     "dayfile_reader --list [--json] output_folder\n";
 
 class ReaderProgram : public testing::Test {
@@ -113,10 +115,8 @@ TEST_F(ReaderProgram, PrintsTheBlocksBeforeAFaultThenOneErrorLineAndExitsWithTwo
   const Outcome csv = run("--csv " + path);
   EXPECT_EQ(csv.status, 2);
   EXPECT_EQ(csv.out,
-            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
-            "derived_value_C\n"
-            "2024-02-01T00:01:40,pulsation,5,10LAB10EU903_XQ01,"
-            "Трубопровод питательной воды перед ПГ 1 низ,100,,1,0\n");
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n"
+            "2024-02-01T00:01:40,5,10LAB10EU903_XQ01,pulsation,0,,1,0\n");
   EXPECT_EQ(csv.err, error_line);
   const Outcome json = run("--json " + path);
   EXPECT_EQ(json.status, 2);
@@ -172,13 +172,10 @@ TEST_F(ReaderProgram, SummaryTakesTheTasksRowFromTheReportBeside) {
 TEST_F(ReaderProgram, KindAndTaskFiltersApplyToEveryForm) {
   const std::string path = writeFile("filter_TolmoT.dat", dayfile_test::fullDay());
   const std::string header =
-      "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,derived_value_C\n";
+      "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n";
   const std::string stratification_row =
-      "2024-03-15T01:30:00,stratification,7,10JEC11FM902_XQ01,"
-      "Cтратификация горячей нитки ГЦT петли № 1,5400,45.5,,\n";
-  const std::string task17_row =
-      "2024-03-15T23:59:59,pulsation,17,10JEF10EU911_XQ01,"
-      "\"Соединительный трубопровод СКД на горизонтальном участке, низ\",86399,,nan,0.1\n";
+      "2024-03-15T01:30:00,7,10JEC11FM902_XQ01,stratification,0,45.5,,\n";
+  const std::string task17_row = "2024-03-15T23:59:59,17,10JEF10EU911_XQ01,pulsation,0,,nan,0.1\n";
   const std::string none = "dayfile_reader: " + path + ": ";
   const struct {
     std::string arguments;
@@ -239,8 +236,7 @@ TEST_F(ReaderProgram, FilteredDamagedFileStillExitsWithTwo) {
   const Outcome csv = run("--kind stratification " + path);
   EXPECT_EQ(csv.status, 2);
   EXPECT_EQ(csv.out,
-            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
-            "derived_value_C\n");
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n");
   // The fault is the one line: the block the filter looks for may lie behind it.
   const std::string fault = "dayfile_reader: " + path + ": byte 118: expected the record count";
   EXPECT_EQ(csv.err.rfind(fault, 0), 0u) << csv.err;
@@ -291,8 +287,7 @@ TEST_F(ReaderProgram, DamagedDateHeadPrintsNoRows) {
     const Outcome csv = run(path);
     EXPECT_EQ(csv.status, 2) << c.name;
     EXPECT_EQ(csv.out,
-              "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
-              "derived_value_C\n")
+              "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n")
         << c.name;
     EXPECT_EQ(csv.err, "dayfile_reader: " + path + ": " + c.fault + "\n") << c.name;
   }
@@ -310,8 +305,7 @@ TEST_F(ReaderProgram, ADayReportIsNotADayFile) {
   const Outcome csv = run(path);
   EXPECT_EQ(csv.status, 2);
   EXPECT_EQ(csv.out,
-            "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,"
-            "derived_value_C\n");
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n");
   EXPECT_EQ(csv.err, line);
   const Outcome json = run("--json --task 99 " + path);  // the fault, not an empty selection
   EXPECT_EQ(json.status, 2);
@@ -332,13 +326,56 @@ TEST_F(ReaderProgram, WrongArgumentsPrintTheUsageAndExitWithOne) {
                                "--kind",
                                "--task 5",
                                "--kind pulsation --kind 2 " + path,
-                               "--task 1 --task 1 " + path};
+                               "--task 1 --task 1 " + path,
+                               "--tasks " + path,
+                               "--tasks --csv",
+                               "--tasks --kind 2 --kind 1"};
   for (const std::string& arguments : wrong) {
     const Outcome usage = run(arguments);
     EXPECT_EQ(usage.status, 1) << arguments;
     EXPECT_EQ(usage.out, "") << arguments;
     EXPECT_EQ(usage.err, kUsage) << arguments;
   }
+}
+
+// The task table needs no day file; the filters choose its rows as they choose blocks. Rows
+// worked from the engine's tables: pulsation task 3 (permitted 100), pulsation task 17 (a title
+// with a comma, permitted 200), stratification task 3 (the feedwater line of steam generator 1,
+// limit 40); every pulsation task has the swing threshold 160 °C.
+TEST_F(ReaderProgram, TasksPrintsTheEngineTasksAsATable) {
+  const std::string header =
+      "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_C,delta_t_C,"
+      "nozzle_temperature_C,derived_value_C\n";
+  const std::string pulsation3 =
+      "3,10JEF10EU926_XQ01,pulsation,Соединительный трубопровод под KД,10JEF10EK926_XQ01,,100,"
+      "160,,°C,°C\n";
+  const std::string pulsation17 =
+      "17,10JEF10EU911_XQ01,pulsation,\"Соединительный трубопровод СКД на горизонтальном "
+      "участке, низ\",10JEF10EK911_XQ01,,200,160,,°C,°C\n";
+  const std::string stratification3 =
+      "3,10LAB10FM902_XQ01,stratification,Трубопровод питательной воды перед ПГ-1,"
+      "10LAB10EK902_XQ01,40,,,°C,,\n";
+  const struct {
+    std::string arguments;
+    std::string out;
+    std::string err;  // a selection that keeps no task is said, the status stays 0
+  } cases[] = {
+      {"--tasks --task 3", header + pulsation3 + stratification3, ""},
+      {"--kind pulsation --task 17 --tasks", header + pulsation17, ""},
+      {"--tasks --kind 2 --task 3", header + stratification3, ""},
+      {"--tasks --task 16", header, "dayfile_reader: the engine has no task 16\n"},
+      {"--tasks --kind 2 --task 17", header,
+       "dayfile_reader: the engine has no stratification task 17\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome tasks = run(c.arguments);
+    EXPECT_EQ(tasks.status, 0) << c.arguments;
+    EXPECT_EQ(tasks.out, c.out) << c.arguments;
+    EXPECT_EQ(tasks.err, c.err) << c.arguments;
+  }
+  const Outcome all = run("--tasks");
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 38);  // 23 + 14 tasks and header
 }
 
 TEST_F(ReaderProgram, MissingFileExitsWithOne) {

@@ -21,21 +21,18 @@ std::string fullDay() {
   return b.str();
 }
 
-// Title of pulsation task 17 holds a comma, so CSV quotes it; 86399 s is 23:59:59; 5400 s is
-// 01:30:00; 15.03.2024 gives the timestamps 2024-03-15T...; pulsation values go to
-// nozzle_temperature_C and derived_value_C, the stratification value to delta_t_C and its
-// second value (0) nowhere; the NaN value is "nan" in CSV and null in JSON. Tags: task 1
-// 10JEF10EU916_XQ01, task 17 10JEF10EU911_XQ01, stratification task 7 10JEC11FM902_XQ01.
+// 86399 s is 23:59:59; 5400 s is 01:30:00; 15.03.2024 gives the timestamps 2024-03-15T...;
+// pulsation values go to nozzle_temperature_C and derived_value_C, the stratification value to
+// delta_t_C and its second value (0) nowhere; the NaN value is "nan" in CSV and null in JSON.
+// Each record is the only one of its task at its second: point 0. Tags: task 1
+// 10JEF10EU916_XQ01, task 17 10JEF10EU911_XQ01, stratification task 7 10JEC11FM902_XQ01; the
+// titles are in the JSON only (title of pulsation task 17 holds a comma).
 const char kFullDayCsv[] =
-    "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,derived_value_C\n"
-    "2024-03-15T00:00:00,pulsation,1,10JEF10EU916_XQ01,"
-    "Патрубок впрыска в КД в нижней точке сечения,0,,1.5,0\n"
-    "2024-03-15T01:00:00,pulsation,1,10JEF10EU916_XQ01,"
-    "Патрубок впрыска в КД в нижней точке сечения,3600,,2,0\n"
-    "2024-03-15T23:59:59,pulsation,17,10JEF10EU911_XQ01,"
-    "\"Соединительный трубопровод СКД на горизонтальном участке, низ\",86399,,nan,0.1\n"
-    "2024-03-15T01:30:00,stratification,7,10JEC11FM902_XQ01,"
-    "Cтратификация горячей нитки ГЦT петли № 1,5400,45.5,,\n";
+    "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n"
+    "2024-03-15T00:00:00,1,10JEF10EU916_XQ01,pulsation,0,,1.5,0\n"
+    "2024-03-15T01:00:00,1,10JEF10EU916_XQ01,pulsation,0,,2,0\n"
+    "2024-03-15T23:59:59,17,10JEF10EU911_XQ01,pulsation,0,,nan,0.1\n"
+    "2024-03-15T01:30:00,7,10JEC11FM902_XQ01,stratification,0,45.5,,\n";
 
 const char kFullDayJson[] = R"({
   "date": "15.03.2024",
@@ -54,8 +51,8 @@ const char kFullDayJson[] = R"({
       "value_names": ["nozzle_temperature_C", "derived_value_C"],
       "value_count": 2,
       "points": [
-        {"kind": 0, "second": -30, "time": "-00:00:30", "value1": 12.5, "value2": 0},
-        {"kind": 1, "second": 3600, "time": "01:00:00", "value1": -3.25, "value2": 0}
+        {"kind": 0, "second": -30, "time": "-00:00:30", "value1": 12.5, "value2": 0, "swing_range": 15.75},
+        {"kind": 1, "second": 3600, "time": "01:00:00", "value1": -3.25, "value2": 0, "swing_range": null}
       ],
       "records": [
         {"second": 0, "time": "00:00:00", "values": [1.5, 0]},
@@ -138,14 +135,14 @@ std::string otherKinds() {
 
 // Neither kind has named values, so three extra columns (the widest block) follow the named
 // ones, which stay empty; the one-value block leaves two extra cells empty. 29.02.2024 gives the
-// timestamps 2024-02-29T...: 100 s is 00:01:40. Neither kind has engine tasks, so no tag and no
-// title; the kinds are numbers.
+// timestamps 2024-02-29T...: 100 s is 00:01:40. Neither kind has engine tasks, so no tag; the
+// kinds are numbers.
 const char kOtherKindsCsv[] =
-    "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,derived_value_C,"
+    "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C,"
     "value1,value2,value3\n"
-    "2024-02-29T00:01:40,3,4,,,100,,,,1,2.5,-7\n"
-    "2024-02-29T00:00:07,5,9,,,7,,,,36.6,,\n"
-    "2024-02-29T00:00:08,5,9,,,8,,,,1e-06,,\n";
+    "2024-02-29T00:01:40,4,,3,0,,,,1,2.5,-7\n"
+    "2024-02-29T00:00:07,9,,5,0,,,,36.6,,\n"
+    "2024-02-29T00:00:08,9,,5,0,,,,1e-06,,\n";
 
 const char kOtherKindsJson[] = R"({
   "date": "29.02.2024",

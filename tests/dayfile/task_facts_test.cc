@@ -1,8 +1,10 @@
 // The reader against the engine's task tables: a day file holding a block of every pulsation and
 // stratification task prints, per block, the title, tags, limit or permitted number and units
-// the engine's tables give that task, in the JSON and (the tag and title) in the CSV.
+// the engine's tables give that task, in the JSON and (the tag) in the CSV; the task table
+// names every task with the same facts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
 #include "tools/dayfile/json_writer.h"
+#include "tools/dayfile/task_table.h"
 
 namespace {
 
@@ -23,9 +26,10 @@ struct TableTask {
   std::string title;
   std::string tag;
   std::string alarm_tag;
-  std::string limit;      // JSON value
-  std::string permitted;  // JSON value
-  std::string units;      // JSON value
+  std::string limit;       // JSON value
+  std::string permitted;   // JSON value
+  std::string units;       // JSON value
+  std::string table_tail;  // the task table's cells from limit_C on
 };
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -47,11 +51,12 @@ std::vector<TableTask> everyTask() {
   std::vector<TableTask> tasks;
   for (const tolmo::PulseTaskFacts& t : tolmo::pulseTaskFacts()) {
     tasks.push_back({1, t.number, t.title, t.count_tag, t.alarm_tag, "null",
-                     std::to_string(t.setpoint), unitList(tolmo::kPulseValueUnits)});
+                     std::to_string(t.setpoint), unitList(tolmo::kPulseValueUnits),
+                     "," + std::to_string(t.setpoint) + ",160,,°C,°C"});
   }
   for (const tolmo::StratificationTaskFacts& t : tolmo::stratificationTaskFacts()) {
     tasks.push_back({2, t.number, t.title, t.value_tag, t.alarm_tag, numberText(t.limit), "null",
-                     unitList(tolmo::kStratificationValueUnits)});
+                     unitList(tolmo::kStratificationValueUnits), numberText(t.limit) + ",,,°C,,"});
   }
   return tasks;
 }
@@ -113,14 +118,35 @@ TEST(TaskFacts, EveryTaskOfTheEngineTablesIsPrintedWithItsFacts) {
     EXPECT_NE(blocks[i].find(members), std::string::npos) << name << "\nexpected members:\n"
                                                           << members << "in block:\n"
                                                           << blocks[i];
-    const std::string title_field =
-        t.title.find(',') == std::string::npos ? t.title : quoted(t.title);
     const std::string second = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);  // 37 at most
     const std::string kind = t.kind == 1 ? "pulsation" : "stratification";
-    const std::string row_head = "2024-03-15T00:00:" + second + "," + kind + "," +
-                                 std::to_string(t.number) + "," + t.tag + "," + title_field + "," +
-                                 std::to_string(i + 1) + ",";
+    const std::string row_head = "2024-03-15T00:00:" + second + "," + std::to_string(t.number) +
+                                 "," + t.tag + "," + kind + ",0,";
     EXPECT_EQ(rows[i + 1].rfind(row_head, 0), 0u) << name << "\n" << rows[i + 1];
+  }
+}
+
+// The task table: a header, then every task of the engine's tables in the order of everyTask()
+// (pulsation, then stratification), each kind by task number, a title with a comma quoted.
+TEST(TaskFacts, TheTaskTableHasEveryTaskWithItsFactsAndUnits) {
+  std::vector<TableTask> tasks = everyTask();
+  std::stable_sort(tasks.begin(), tasks.end(), [](const TableTask& a, const TableTask& b) {
+    return a.kind != b.kind ? a.kind < b.kind : a.number < b.number;
+  });
+  std::ostringstream table;
+  dayfile::writeTaskTable(dayfile::BlockFilter{}, table);
+  const std::vector<std::string> rows = lines(table.str());
+  ASSERT_EQ(rows.size(), tasks.size() + 1);
+  EXPECT_EQ(rows[0],
+            "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_C,delta_t_C,"
+            "nozzle_temperature_C,derived_value_C");
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    const TableTask& t = tasks[i];
+    const std::string title_field =
+        t.title.find(',') == std::string::npos ? t.title : quoted(t.title);
+    const std::string kind = t.kind == 1 ? "pulsation" : "stratification";
+    EXPECT_EQ(rows[i + 1], std::to_string(t.number) + "," + t.tag + "," + kind + "," + title_field +
+                               "," + t.alarm_tag + "," + t.table_tail);
   }
 }
 

@@ -1,5 +1,5 @@
 // The task titles the reader prints, and the small texts of its output: times of the day,
-// numbers, CSV fields and JSON strings.
+// timestamps, numbers, CSV fields and JSON strings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "tools/dayfile/task_facts.h"
 #include "tools/dayfile/text_format.h"
+#include "tools/dayfile/timestamp.h"
 
 namespace {
 
@@ -77,6 +78,22 @@ TEST(TextFormat, TimeOfDayCountsBackFromMidnightForEarlierDays) {
                {-30, "-00:00:30"},    {-3600, "-01:00:00"},
                {-90000, "-25:00:00"}, {-2147483648LL, "-596523:14:08"}};
   for (const auto& c : cases) EXPECT_EQ(dayfile::timeText(c.second), c.text) << c.second;
+}
+
+// The date head DD.MM.YYYY turned round, then the time of the day: the engine's local time,
+// without a zone.
+TEST(TextFormat, TimestampIsTheLocalDateAndTimeOfTheSecond) {
+  const struct {
+    const char* date_head;
+    int32_t second;
+    const char* text;
+  } cases[] = {{"07.03.2012", 0, "2012-03-07T00:00:00"},
+               {"07.03.2012", 36644, "2012-03-07T10:10:44"},
+               {"29.02.2024", 86399, "2024-02-29T23:59:59"},
+               {"31.12.1999", 5400, "1999-12-31T01:30:00"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(dayfile::timestampText(c.date_head, c.second), c.text) << c.second;
+  }
 }
 
 TEST(TextFormat, NumbersReadBackAsTheSameDouble) {

@@ -41,25 +41,23 @@ OTHER_BLOCK = day_bytes.block(5, 1, [(10, [1.0, 2.0, 3.0])], 3)
 DAY = day_bytes.head(7, 3, 2012) + PULSATION_BLOCK + STRATIFICATION_BLOCK + OTHER_BLOCK
 
 
-def row(timestamp, kind, task, tag, title, second, **values):
+def row(timestamp, task, tag, kind, point, **values):
     """A row as the reader gives it: every column present, None where nothing applies."""
-    full = {"timestamp": timestamp, "kind": kind, "task": task, "tag": tag, "title": title,
-            "second": second, "delta_t_C": None, "nozzle_temperature_C": None,
-            "derived_value_C": None, "value1": None, "value2": None, "value3": None}
+    full = {"timestamp": timestamp, "task": task, "tag": tag, "kind": kind, "point": point,
+            "delta_t_C": None, "nozzle_temperature_C": None, "derived_value_C": None,
+            "value1": None, "value2": None, "value3": None}
     full.update(values)
     return full
 
 
 ALL_ROWS = [
-    row("2012-03-07T00:00:00", "pulsation", 3, "10JEF10EU926_XQ01", NOZZLE_TITLE, 0,
+    row("2012-03-07T00:00:00", 3, "10JEF10EU926_XQ01", "pulsation", 0,
         nozzle_temperature_C=280.0, derived_value_C=10.5),
-    row("2012-03-07T01:00:00", "pulsation", 3, "10JEF10EU926_XQ01", NOZZLE_TITLE, 3600,
+    row("2012-03-07T01:00:00", 3, "10JEF10EU926_XQ01", "pulsation", 0,
         nozzle_temperature_C=100.0, derived_value_C=NAN),
-    row("2012-03-07T00:00:00", "stratification", 3, "10LAB10FM902_XQ01", FEEDWATER_TITLE, 0,
-        delta_t_C=1.5),
-    row("2012-03-07T08:00:00", "stratification", 3, "10LAB10FM902_XQ01", FEEDWATER_TITLE, 28800,
-        delta_t_C=-45.5),
-    row("2012-03-07T00:00:10", 5, 1, None, None, 10, value1=1.0, value2=2.0, value3=3.0),
+    row("2012-03-07T00:00:00", 3, "10LAB10FM902_XQ01", "stratification", 0, delta_t_C=1.5),
+    row("2012-03-07T08:00:00", 3, "10LAB10FM902_XQ01", "stratification", 0, delta_t_C=-45.5),
+    row("2012-03-07T00:00:10", 1, None, 5, 0, value1=1.0, value2=2.0, value3=3.0),
 ]
 
 
@@ -101,7 +99,7 @@ class RecordsTest(DayFileCase):
     def test_columns_hold_the_same_cells_as_plain_lists(self):
         day, _ = dayfile.read_day(self.write("d.dat", DAY), PATHS["reader"])
         table = dayfile.columns(day)
-        self.assertEqual(["timestamp", "kind", "task", "tag", "title", "second", "delta_t_C",
+        self.assertEqual(["timestamp", "task", "tag", "kind", "point", "delta_t_C",
                           "nozzle_temperature_C", "derived_value_C", "value1", "value2",
                           "value3"], list(table))
         for name, cells in table.items():
@@ -116,17 +114,37 @@ class RecordsTest(DayFileCase):
             ("kind by number", {"kind": 2}, strat),
             ("kind and task", {"kind": "pulsation", "task": 3},
              [{k: v for k, v in r.items() if not k.startswith("value")} for r in ALL_ROWS[:2]]),
-            ("task of both kinds", {"task": 3},
-             [{k: v for k, v in r.items() if not k.startswith("value")} for r in ALL_ROWS[:4]]),
+            ("the other kind, the same task number", {"kind": "stratification", "task": 3},
+             strat),
             ("another kind", {"kind": 5}, ALL_ROWS[4:]),
             ("nothing chosen", {"kind": "pulsation", "task": 9}, []),
         ]
         for name, choice, expected in cases:
             with self.subTest(name):
                 self.assertRows(expected, dayfile.records(day, **choice))
-                self.assertEqual(len(expected), len(dayfile.columns(day, **choice)["second"]))
+                self.assertEqual(len(expected), len(dayfile.columns(day, **choice)["timestamp"]))
         with self.assertRaisesRegex(ValueError, "no kind 'pulse'"):
             dayfile.records(day, kind="pulse")
+        # Pulsation task 3 and stratification task 3 are two tasks: a number alone is refused.
+        for choose in (dayfile.records, dayfile.columns):
+            with self.subTest(choose.__name__):
+                with self.assertRaisesRegex(ValueError, "task 3 alone is ambiguous: a pulsation "
+                                            "and a stratification task can share the number"):
+                    choose(day, task=3)
+
+    def test_point_tells_apart_the_samples_of_a_task_at_one_second(self):
+        # The engine stores a sample twice when the sample before a full hour had been stored
+        # already: second 3599 twice. The point counts per task (kind and number) and second.
+        block = day_bytes.pulsation_block(
+            3, [], [(3599, 300.0, 5.0), (3599, 300.0, 5.0), (3600, 301.5, 5.0)])
+        strat = day_bytes.stratification_block(3, [], [(3599, 2.0)])
+        day, _ = dayfile.read_day(
+            self.write("d.dat", day_bytes.head(7, 3, 2012) + block + strat), PATHS["reader"])
+        self.assertEqual(
+            [("2012-03-07T00:59:59", "pulsation", 0), ("2012-03-07T00:59:59", "pulsation", 1),
+             ("2012-03-07T01:00:00", "pulsation", 0),
+             ("2012-03-07T00:59:59", "stratification", 0)],
+            [(r["timestamp"], r["kind"], r["point"]) for r in dayfile.records(day)])
 
     def test_a_file_without_date_head_is_not_a_day_file(self):
         # Every day file opens with its date: blocks alone are refused as a whole, none read.
@@ -223,7 +241,16 @@ REPORT_LINES = [
 
 class ReportTest(unittest.TestCase):
     """A task's line of the day report is found by its tag; the time and the number after the
-    tag are split on blanks."""
+    tag are split on blanks. The report is given as its lines or its path."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="dayfile_test_")
+        self.path = os.path.join(self.work, "brk1_2012_03_07_TolmoT.tol")
+        with open(self.path, "w", encoding="utf-8") as report:
+            report.write("\n".join(REPORT_LINES) + "\n")
+
+    def tearDown(self):
+        shutil.rmtree(self.work)
 
     def test_time_and_number_after_the_tag(self):
         cases = [
@@ -243,8 +270,33 @@ class ReportTest(unittest.TestCase):
             ("a block without a tag", None, None),
         ]
         for name, tag, expected in cases:
+            for given, report in (("lines", REPORT_LINES), ("path", self.path)):
+                with self.subTest(name, report=given):
+                    self.assertEqual(expected, dayfile.report_row(report, tag, default=None))
+                    if expected is not None:
+                        self.assertEqual(expected, dayfile.report_row(report, tag))
+
+    def test_what_is_not_found_is_named(self):
+        absent = os.path.join(self.work, "brk1_2012_03_08_TolmoT.tol")
+        cases = [
+            ("a tag the report does not hold", self.path, "10JEF10EU910_XQ01",
+             "no line of tag 10JEF10EU910_XQ01 with a time and a number in the day report %s"
+             % self.path),
+            ("an alarm tag's line", REPORT_LINES, "10JEF10EK926_XQ01",
+             "no line of tag 10JEF10EK926_XQ01 with a time and a number in the report lines "
+             "given"),
+            ("no tag", self.path, None, "no tag to look for in the day report %s" % self.path),
+            ("a report that is not there", absent, "10JEF10EU926_XQ01",
+             "the day report %s cannot be read: No such file or directory" % absent),
+        ]
+        for name, report, tag, message in cases:
             with self.subTest(name):
-                self.assertEqual(expected, dayfile.report_row(REPORT_LINES, tag))
+                with self.assertRaises(dayfile.ReportError) as raised:
+                    dayfile.report_row(report, tag)
+                self.assertEqual(message, str(raised.exception))
+        # A default stands for a missing line, never for a report that cannot be read.
+        with self.assertRaisesRegex(dayfile.ReportError, "cannot be read"):
+            dayfile.report_row(absent, "10JEF10EU926_XQ01", default=None)
 
     def test_report_time_as_iso(self):
         cases = [("2012.03.07_08:00:00", "2012-03-07T08:00:00"), ("нет данных", None),

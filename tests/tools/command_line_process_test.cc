@@ -95,6 +95,7 @@ TEST_F(CommandLineTest, AnUnknownOptionIsAUsageErrorNeverAPath) {
       EXPECT_EQ(
           "incorrect input parameters\nusage:\n"
           "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n"
+          "dayfile_reader --tasks [--kind KIND] [--task N]\n"
           "dayfile_reader --list [--json] output_folder\n",
           refused.err);
       continue;

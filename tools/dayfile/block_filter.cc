@@ -9,8 +9,8 @@
 
 namespace dayfile {
 
-bool BlockFilter::matches(const Block& block) const {
-  return (!kind || block.kind == *kind) && (!task || block.number == *task);
+bool BlockFilter::matches(int32_t block_kind, int32_t task_number) const {
+  return (!kind || block_kind == *kind) && (!task || task_number == *task);
 }
 
 namespace {

@@ -17,7 +17,8 @@ struct BlockFilter {
   std::optional<int32_t> kind;  // every kind when empty
   std::optional<int32_t> task;  // every task number when empty
 
-  bool matches(const Block& block) const;
+  bool matches(const Block& block) const { return matches(block.kind, block.number); }
+  bool matches(int32_t block_kind, int32_t task_number) const;
   bool selects() const { return kind || task; }  // false when it keeps every block
 
   // Says that a file held no block the filter selects: "no pulsation block", "no block of task

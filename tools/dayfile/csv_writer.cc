@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/daydata/day_file_format.h"
+#include "tools/dayfile/point_numbers.h"
 #include "tools/dayfile/task_facts.h"
 #include "tools/dayfile/text_format.h"
+#include "tools/dayfile/timestamp.h"
 #include "tools/dayfile/value_columns.h"
 
 namespace dayfile {
@@ -25,7 +27,7 @@ size_t extraColumns(const DayFile& file) {
 }
 
 void writeHeader(size_t extra_columns, std::ostream& out) {
-  out << "timestamp,kind,task,tag,title,second";
+  out << "timestamp,task,tag,kind,point";
   for (std::string_view name : kNamedValueColumns) out << ',' << name;
   for (size_t v = 0; v < extra_columns; ++v) out << ',' << extraValueColumn(v);
   out << '\n';
@@ -38,24 +40,18 @@ std::string kindField(int32_t kind) {
   return std::to_string(kind);
 }
 
-// The fields between the timestamp and the second: ",pulsation,5,<tag>,<title>,".
+// The fields between the timestamp and the point: ",5,<tag>,pulsation,".
 std::string blockFields(const Block& block) {
   const std::optional<TaskFacts> facts = taskFacts(block.kind, block.number);
-  return "," + kindField(block.kind) + "," + std::to_string(block.number) + "," +
-         csvField(facts ? facts->tag : "") + "," + csvField(facts ? facts->title : "") + ",";
+  return "," + std::to_string(block.number) + "," + csvField(facts ? facts->tag : "") + "," +
+         kindField(block.kind) + ",";
 }
 
-// "2012-03-07T" from "07.03.2012", to which the time of the sample is appended.
-std::string datePrefix(const std::optional<std::string>& date) {
-  if (!date) return "";
-  const std::string& d = *date;
-  return d.substr(6, 4) + "-" + d.substr(3, 2) + "-" + d.substr(0, 2) + "T";
-}
-
-void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, std::ostream& out) {
-  const std::string date = datePrefix(file.date);
+void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, PointNumbers& points,
+                std::ostream& out) {
   const std::string fields = blockFields(block);
   const std::vector<size_t> named = namedValueColumns(block.kind, block.value_count);
+  TaskPoints& task_points = points.task(block.kind, block.number);
   const auto n = static_cast<size_t>(block.value_count);
   // One row's value cells: the named ones, then the extra ones.
   std::vector<std::string> cells(kNamedValueColumnCount + extra_columns);
@@ -65,8 +61,8 @@ void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, s
       const size_t column = named.empty() ? kNamedValueColumnCount + v : named[v];
       if (column != kNotExported) cells[column] = numberText(block.record_values[i * n + v]);
     }
-    if (file.date) out << date << timeText(second);
-    out << fields << second;
+    if (file.date) out << timestampText(*file.date, second);
+    out << fields << task_points.next(second);
     for (const std::string& cell : cells) out << ',' << cell;
     out << '\n';
   }
@@ -76,8 +72,9 @@ void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, s
 
 void writeCsv(const DayFile& file, std::ostream& out) {
   const size_t extra_columns = extraColumns(file);
+  PointNumbers points;
   writeHeader(extra_columns, out);
-  for (const Block& block : file.blocks) writeBlock(file, block, extra_columns, out);
+  for (const Block& block : file.blocks) writeBlock(file, block, extra_columns, points, out);
 }
 
 }  // namespace dayfile

@@ -1,6 +1,7 @@
-// Writes the records of a decoded day-data file as CSV that joins the day report and other
-// tools: one line per record with its local date-time, the task's kind, number, tag and title,
-// the second of the day and the values in columns named for what they hold. Result sets are not
+// Writes the records of a decoded day-data file as CSV for a historian or a data-frame tool: one
+// line per record with its local date-time, the task's number, tag and kind, the number that
+// tells apart records of one task at one second, and the values in columns named for what they
+// hold. The task titles and units are in the task table (task_table.h); result sets are not
 // part of it (the JSON form carries them). Writes only to the given stream.
 #ifndef TOLMO_TOOLS_DAYFILE_CSV_WRITER_H_
 #define TOLMO_TOOLS_DAYFILE_CSV_WRITER_H_
@@ -11,14 +12,17 @@
 
 namespace dayfile {
 
-// Header "timestamp,kind,task,tag,title,second,delta_t_C,nozzle_temperature_C,derived_value_C",
+// Header "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C",
 // followed by "value1,...,valueM" only when a block has no named values (another kind, or a
 // value count that is not its kind's), M the largest value count of such blocks.
-//   timestamp  "2012-03-07T23:00:00", local time of the engine's day; empty without date head
+//   timestamp  "2012-03-07T23:00:00", local time of the engine's day (timestamp.h)
+//   tag        the task's tag (as on its line of the day report); empty when unknown
 //   kind       "pulsation", "stratification", or the number of another kind
-//   tag, title the task's tag (as on its line of the day report) and title; empty when unknown
+//   point      0 for the first record of the task at that second, 1 for a second one, ...
+//              (point_numbers.h): tag (or kind and task), timestamp and point are unique
 //   values     a stratification row fills delta_t_C, a pulsation row nozzle_temperature_C and
-//              derived_value_C; a cell that does not apply is empty; a NaN is "nan"
+//              derived_value_C, in their shortest round-trip form; a cell that does not apply
+//              is empty; a NaN is "nan"
 void writeCsv(const DayFile& file, std::ostream& out);
 
 }  // namespace dayfile

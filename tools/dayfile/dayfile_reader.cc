@@ -1,6 +1,7 @@
 // dayfile_reader: prints a day-data file "brk1_YYYY_MM_DD_TolmoT.dat" as CSV (one row per
 // record), JSON (blocks with their result sets and records) or a JSON summary (records replaced
-// by their count and the extremes of each value). Exit status: 0 for a whole file,
+// by their count and the extremes of each value); or, with --tasks and no file, the engine's
+// tasks as the CSV table that goes with the samples' CSV. Exit status: 0 for a whole file,
 // 2 for a damaged one or one that is not a day-data file (the blocks before the fault are
 // printed, the error goes to standard error as one line), 1 for wrong arguments, a file that
 // cannot be read or output that fails. A filter that keeps no block of a whole file is said in
@@ -24,6 +25,7 @@
 #include "tools/dayfile/day_file.h"
 #include "tools/dayfile/folder_listing.h"
 #include "tools/dayfile/json_writer.h"
+#include "tools/dayfile/task_table.h"
 
 namespace {
 
@@ -32,9 +34,10 @@ constexpr char kProgram[] = "dayfile_reader";
 constexpr char kUsageLines[] =
     "incorrect input parameters\nusage:\n"
     "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n"
+    "dayfile_reader --tasks [--kind KIND] [--task N]\n"
     "dayfile_reader --list [--json] output_folder\n";
 
-enum class Form { kCsv, kJson, kSummary };
+enum class Form { kCsv, kJson, kSummary, kTasks };
 
 struct Options {
   Form form = Form::kCsv;
@@ -42,9 +45,10 @@ struct Options {
   std::string path;
 };
 
-// Reads "[--csv|--json|--summary] [--kind KIND] [--task N] day_file", options in any order, each
-// at most once; CSV when no form is named. False for a wrong command line; `bad_value` then names
-// a refused option value ("bad value for --kind: ...") or stays empty.
+// Reads "[--csv|--json|--summary] [--kind KIND] [--task N] day_file" or "--tasks [--kind KIND]
+// [--task N]", options in any order, each at most once; CSV when no form is named. False for a
+// wrong command line; `bad_value` then names a refused option value ("bad value for --kind: ...")
+// or stays empty.
 bool parseArguments(int argc, char** argv, Options* options, std::string* bad_value) {
   bool has_form = false;
   bool has_path = false;
@@ -74,13 +78,15 @@ bool parseArguments(int argc, char** argv, Options* options, std::string* bad_va
         options->form = Form::kJson;
       } else if (argument == "--summary") {
         options->form = Form::kSummary;
+      } else if (argument == "--tasks") {
+        options->form = Form::kTasks;
       } else {
         return false;
       }
       has_form = true;
     }
   }
-  return has_path;
+  return has_path != (options->form == Form::kTasks);
 }
 
 // The bytes of a whole file: a regular file is mapped (an 11 MB day is then read without a copy),
@@ -203,19 +209,39 @@ std::optional<int> listIfAsked(int argc, char** argv) {
   return 0;
 }
 
+// The engine's tasks the filter keeps, with status 0, or 1 when the output failed. A filter
+// that keeps no task is said in one line, as for a day file.
+int printTasks(const Options& options) {
+  const size_t rows = dayfile::writeTaskTable(options.filter, std::cout);
+  if (!std::cout.flush()) {
+    std::cerr << kProgram << ": the output could not be written" << std::endl;
+    return 1;
+  }
+  if (rows == 0) {
+    const char* kind = options.filter.kind ? dayfile::kindName(*options.filter.kind) : nullptr;
+    std::cerr << kProgram << ": the engine has no " << (kind ? std::string(kind) + " " : "")
+              << "task " << options.filter.task.value_or(0) << std::endl;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const tolmo::ProgramHelp help{
       kProgram,
       "usage: dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] DAY_FILE\n"
+      "       dayfile_reader --tasks [--kind KIND] [--task N]\n"
       "       dayfile_reader --list [--json] OUTPUT_FOLDER\n"
       "Prints a day-data file (brk1_YYYY_MM_DD_TolmoT.dat) as CSV, one row per record (the\n"
-      "default), as JSON, its blocks with their result sets and records, or as a JSON summary.\n"
-      "  --csv      CSV\n"
+      "default), as JSON, its blocks with their result sets and records, or as a JSON summary;\n"
+      "or the engine's tasks, the table that goes with the CSV.\n"
+      "  --csv      CSV: timestamp, task, tag, kind, point and the values of each record\n"
       "  --json     JSON\n"
       "  --summary  JSON with, instead of each block's records, their count and the minimum\n"
       "             and maximum of each value with its second\n"
+      "  --tasks    the engine's tasks as CSV: tag, title, alarm tag, limit or permitted\n"
+      "             number, and the unit of each value column of the CSV\n"
       "  --kind KIND\n"
       "             only the blocks of that kind: pulsation (or 1), stratification (or 2)\n"
       "  --task N   only the blocks of task number N\n"
@@ -234,6 +260,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsageLines << std::flush;
     return 1;
   }
+  if (options.form == Form::kTasks) return printTasks(options);
   FileBytes file;
   errno = 0;
   if (const int error = file.open(options.path); error != 0) {
@@ -255,6 +282,8 @@ int main(int argc, char** argv) {
     case Form::kSummary:
       dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kSummary,
                          reportRowsBeside(options.path));
+      break;
+    case Form::kTasks:  // printed without a file
       break;
   }
   return finish(options, decoded);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/dayfile/point_kinds.h"
+#include "tools/dayfile/swing_ranges.h"
 #include "tools/dayfile/task_facts.h"
 #include "tools/dayfile/text_format.h"
 #include "tools/dayfile/value_columns.h"
@@ -20,9 +21,10 @@ std::string secondMembers(int32_t second) {
   return "\"second\": " + std::to_string(second) + ", \"time\": \"" + timeText(second) + "\"";
 }
 
-std::string entry(const PulsePoint& p) {
+std::string entry(const PulsePoint& p, const std::optional<double>& swing_range) {
   return "{\"kind\": " + std::to_string(p.kind) + ", " + secondMembers(p.second) +
-         ", \"value1\": " + jsonNumber(p.value1) + ", \"value2\": " + jsonNumber(p.value2) + "}";
+         ", \"value1\": " + jsonNumber(p.value1) + ", \"value2\": " + jsonNumber(p.value2) +
+         ", \"swing_range\": " + (swing_range ? jsonNumber(*swing_range) : "null") + "}";
 }
 
 std::string entry(const StratifResidual& r) {
@@ -50,13 +52,28 @@ const char* resultName(const ResultSet& result) {
   return kNames[result.index()];
 }
 
-// `"name": [` then one entry per line, or `"name": []`, at the indent of a block member.
+// The entries of a result set as JSON objects.
 template <typename Entry>
-void writeList(const char* name, const std::vector<Entry>& entries, std::ostream& out) {
+std::vector<std::string> entryTexts(const std::vector<Entry>& entries) {
+  std::vector<std::string> texts;
+  for (const Entry& e : entries) texts.push_back(entry(e));
+  return texts;
+}
+
+// A pulsation point carries the swing range to the next registered point.
+std::vector<std::string> entryTexts(const std::vector<PulsePoint>& points) {
+  const std::vector<std::optional<double>> ranges = swingRanges(points);
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < points.size(); ++i) texts.push_back(entry(points[i], ranges[i]));
+  return texts;
+}
+
+// `"name": [` then one entry per line, or `"name": []`, at the indent of a block member.
+void writeList(const char* name, const std::vector<std::string>& entries, std::ostream& out) {
   out << "      \"" << name << "\": [";
   const char* separator = "\n";
-  for (const Entry& e : entries) {
-    out << separator << "        " << entry(e);
+  for (const std::string& e : entries) {
+    out << separator << "        " << e;
     separator = ",\n";
   }
   out << (entries.empty() ? "]" : "\n      ]");
@@ -181,8 +198,9 @@ void writeBlock(const Block& block, JsonForm form, const ReportRows& rows, std::
       << "      \"units\": " << unitsValue(facts, block.value_count) << ",\n"
       << "      \"value_names\": " << valueNamesValue(block) << ",\n"
       << "      \"value_count\": " << block.value_count << ",\n";
-  std::visit([&](const auto& entries) { writeList(resultName(block.result), entries, out); },
-             block.result);
+  std::visit(
+      [&](const auto& entries) { writeList(resultName(block.result), entryTexts(entries), out); },
+      block.result);
   out << ",\n";
   if (form == JsonForm::kSummary) {
     writeRecordSummary(block, out);

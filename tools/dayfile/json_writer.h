@@ -25,7 +25,10 @@
 //                     value is not exported); ["value1", ...] for a block of another kind or
 //                     with another value count than its kind's
 //      "value_count": N
-//      "points" | "residuals" | "mcp_residuals" | "temperature_residuals": the result set
+//      "points" | "residuals" | "mcp_residuals" | "temperature_residuals": the result set; a
+//                     point is {"kind", "second", "time", "value1", "value2", "swing_range"},
+//                     the swing range to the next registered point of the block or null
+//                     (swing_ranges.h)
 //      "records":     [{"second", "time", "values": N numbers}]}],
 //    "error": null or {"offset", "expected", "found"}}
 //

@@ -1,5 +1,6 @@
 #include "tools/dayfile/task_facts.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "engine/daydata/day_file_format.h"
@@ -40,6 +41,20 @@ std::optional<TaskFacts> taskFacts(int32_t kind, int32_t number) {
                      units(tolmo::kStratificationValueUnits)};
   }
   return std::nullopt;
+}
+
+std::vector<TaskKey> engineTasks() {
+  std::vector<TaskKey> tasks;
+  for (const tolmo::PulseTaskFacts& task : tolmo::pulseTaskFacts()) {
+    tasks.push_back({tolmo::kPulsationBlock, task.number});
+  }
+  for (const tolmo::StratificationTaskFacts& task : tolmo::stratificationTaskFacts()) {
+    tasks.push_back({tolmo::kStratificationBlock, task.number});
+  }
+  std::sort(tasks.begin(), tasks.end(), [](const TaskKey& a, const TaskKey& b) {
+    return a.kind != b.kind ? a.kind < b.kind : a.number < b.number;
+  });
+  return tasks;
 }
 
 }  // namespace dayfile

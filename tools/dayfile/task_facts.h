@@ -28,6 +28,15 @@ struct TaskFacts {
 // texts point into the engine's tables, which live as long as the program.
 std::optional<TaskFacts> taskFacts(int32_t kind, int32_t number);
 
+struct TaskKey {
+  int32_t kind;
+  int32_t number;
+};
+
+// Every task the engine has: the pulsation tasks, then the stratification tasks, each kind by
+// task number.
+std::vector<TaskKey> engineTasks();
+
 }  // namespace dayfile
 
 #endif  // TOLMO_TOOLS_DAYFILE_TASK_FACTS_H_

@@ -1,0 +1,17 @@
+#include "tools/dayfile/timestamp.h"
+
+#include "tools/dayfile/text_format.h"
+
+namespace dayfile {
+
+std::string timestampText(std::string_view date_head, int32_t second) {
+  const std::string time = timeText(second);
+  std::string text;
+  text.reserve(11 + time.size());
+  text.append(date_head.substr(6, 4)).append(1, '-');
+  text.append(date_head.substr(3, 2)).append(1, '-');
+  text.append(date_head.substr(0, 2)).append(1, 'T');
+  return text.append(time);
+}
+
+}  // namespace dayfile
