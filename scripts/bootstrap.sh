@@ -20,6 +20,7 @@ packages=(
   python3-matplotlib fonts-dejavu-core  # day charts (scripts/day_charts.py), Cyrillic titles
   help2man                # the commands' manual pages, made by the build for the installation
   libcpp-httplib-dev      # the live page's HTTP server (cpp-httplib, found through pkg-config)
+  tzdata                  # the zone database: dayfile_reader --tz takes zone names
 )
 test_packages=(
   libgtest-dev libgmock-dev  # GoogleTest

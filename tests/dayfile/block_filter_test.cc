@@ -77,10 +77,8 @@ TEST(BlockFilter, SaysWhatItFoundNoBlockOf) {
     BlockFilter filter;
     const char* text;
   } cases[] = {
-      {{1, std::nullopt}, "no pulsation block"},
-      {{2, std::nullopt}, "no stratification block"},
-      {{std::nullopt, 99}, "no block of task 99"},
-      {{2, 99}, "no block of stratification task 99"},
+      {{1, std::nullopt}, "no pulsation block"},   {{2, std::nullopt}, "no stratification block"},
+      {{std::nullopt, 99}, "no block of task 99"}, {{2, 99}, "no block of stratification task 99"},
       {{1, 0}, "no block of pulsation task 0"},
   };
   for (const auto& c : cases) {

@@ -94,12 +94,13 @@ TEST(DayFileOutput, DateHeadAloneGivesNoRows) {
   const std::string bytes = DayFileBytes().text("31.12.2023").str();
   EXPECT_EQ(csvOf(bytes),
             "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n");
-  EXPECT_EQ(jsonOf(bytes), "{\n  \"date\": \"31.12.2023\",\n" DAYFILE_TEST_POINT_KINDS
-                           "  \"blocks\": [],\n  \"error\": null\n}\n");
+  EXPECT_EQ(jsonOf(bytes),
+            "{\n  \"date\": \"31.12.2023\",\n" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE
+            "  \"blocks\": [],\n  \"error\": null\n}\n");
 }
 
 TEST(DayFileOutput, EmptyFileGivesNoDateAndNoBlocksButItsFault) {
-  EXPECT_EQ(jsonOf(""), "{\n  \"date\": null,\n" DAYFILE_TEST_POINT_KINDS
+  EXPECT_EQ(jsonOf(""), "{\n  \"date\": null,\n" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE
                         "  \"blocks\": [],\n  \"error\": {\"offset\": 0, \"expected\": "
                         "\"the date head DD.MM.YYYY\", \"found\": \"an empty file\"}\n}\n");
 }
@@ -111,7 +112,7 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
   const std::string json = jsonOf(tolmo::test::cut(dayfile_test::twoBlocks(), 150));
   const std::string expected = R"({
   "date": "01.02.2024",
-)" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE R"(  "blocks": [
     {
       "offset": 10,
       "kind": 1,

@@ -28,7 +28,7 @@ using tolmo::test::readFile;
 // The usage lines of a wrong command line: every option named.
 constexpr char kUsage[] =
     "incorrect input parameters\nusage:\n"
-    "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n"
+    "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] [--tz ZONE] day_file\n"
     "dayfile_reader --tasks [--kind KIND] [--task N]\n"
     "dayfile_reader --list [--json] output_folder\n";
 

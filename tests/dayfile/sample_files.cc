@@ -36,7 +36,7 @@ const char kFullDayCsv[] =
 
 const char kFullDayJson[] = R"({
   "date": "15.03.2024",
-)" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE R"(  "blocks": [
     {
       "offset": 10,
       "kind": 1,
@@ -146,7 +146,7 @@ const char kOtherKindsCsv[] =
 
 const char kOtherKindsJson[] = R"({
   "date": "29.02.2024",
-)" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE R"(  "blocks": [
     {
       "offset": 10,
       "kind": 3,
@@ -229,7 +229,7 @@ std::string summaryDay() {
 // sections have no sample of their value, so nothing used; none registered an exceedance.
 const char kSummaryDayJson[] = R"({
   "date": "07.03.2012",
-)" DAYFILE_TEST_POINT_KINDS R"(  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE R"(  "blocks": [
     {
       "offset": 10,
       "kind": 1,

@@ -94,7 +94,7 @@ TEST_F(CommandLineTest, AnUnknownOptionIsAUsageErrorNeverAPath) {
       EXPECT_EQ(1, refused.status);
       EXPECT_EQ(
           "incorrect input parameters\nusage:\n"
-          "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n"
+          "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] [--tz ZONE] day_file\n"
           "dayfile_reader --tasks [--kind KIND] [--task N]\n"
           "dayfile_reader --list [--json] output_folder\n",
           refused.err);

@@ -48,7 +48,7 @@ std::string blockFields(const Block& block) {
 }
 
 void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, PointNumbers& points,
-                std::ostream& out) {
+                std::string_view utc_offset, std::ostream& out) {
   const std::string fields = blockFields(block);
   const std::vector<size_t> named = namedValueColumns(block.kind, block.value_count);
   TaskPoints& task_points = points.task(block.kind, block.number);
@@ -61,7 +61,7 @@ void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, P
       const size_t column = named.empty() ? kNamedValueColumnCount + v : named[v];
       if (column != kNotExported) cells[column] = numberText(block.record_values[i * n + v]);
     }
-    if (file.date) out << timestampText(*file.date, second);
+    if (file.date) out << timestampText(*file.date, second, utc_offset);
     out << fields << task_points.next(second);
     for (const std::string& cell : cells) out << ',' << cell;
     out << '\n';
@@ -70,11 +70,14 @@ void writeBlock(const DayFile& file, const Block& block, size_t extra_columns, P
 
 }  // namespace
 
-void writeCsv(const DayFile& file, std::ostream& out) {
+void writeCsv(const DayFile& file, std::ostream& out, const std::optional<DayZone>& zone) {
+  const std::string utc_offset = zone ? zone->utc_offset : std::string();
   const size_t extra_columns = extraColumns(file);
   PointNumbers points;
   writeHeader(extra_columns, out);
-  for (const Block& block : file.blocks) writeBlock(file, block, extra_columns, points, out);
+  for (const Block& block : file.blocks) {
+    writeBlock(file, block, extra_columns, points, utc_offset, out);
+  }
 }
 
 }  // namespace dayfile

@@ -6,9 +6,11 @@
 #ifndef TOLMO_TOOLS_DAYFILE_CSV_WRITER_H_
 #define TOLMO_TOOLS_DAYFILE_CSV_WRITER_H_
 
+#include <optional>
 #include <ostream>
 
 #include "tools/dayfile/day_file.h"
+#include "tools/dayfile/day_zone.h"
 
 namespace dayfile {
 
@@ -23,7 +25,9 @@ namespace dayfile {
 //   values     a stratification row fills delta_t_C, a pulsation row nozzle_temperature_C and
 //              derived_value_C, in their shortest round-trip form; a cell that does not apply
 //              is empty; a NaN is "nan"
-void writeCsv(const DayFile& file, std::ostream& out);
+// `zone`: the zone of the day, whose offset each timestamp carries; none: local times only.
+void writeCsv(const DayFile& file, std::ostream& out,
+              const std::optional<DayZone>& zone = std::nullopt);
 
 }  // namespace dayfile
 

@@ -23,6 +23,7 @@
 #include "tools/dayfile/block_filter.h"
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
+#include "tools/dayfile/day_zone.h"
 #include "tools/dayfile/folder_listing.h"
 #include "tools/dayfile/json_writer.h"
 #include "tools/dayfile/task_table.h"
@@ -33,7 +34,7 @@ constexpr char kProgram[] = "dayfile_reader";
 // What a wrong command line prints: every form with every option.
 constexpr char kUsageLines[] =
     "incorrect input parameters\nusage:\n"
-    "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] day_file\n"
+    "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] [--tz ZONE] day_file\n"
     "dayfile_reader --tasks [--kind KIND] [--task N]\n"
     "dayfile_reader --list [--json] output_folder\n";
 
@@ -43,6 +44,7 @@ struct Options {
   Form form = Form::kCsv;
   dayfile::BlockFilter filter;
   std::string path;
+  std::optional<std::string> tz;  // --tz: the zone of the day's times, over the zone file's
 };
 
 // Reads "[--csv|--json|--summary] [--kind KIND] [--task N] day_file" or "--tasks [--kind KIND]
@@ -70,6 +72,14 @@ bool parseArguments(int argc, char** argv, Options* options, std::string* bad_va
         return false;
       }
       (kind ? options->filter.kind : options->filter.task) = parsed;
+    } else if (argument == "--tz") {
+      if (i + 1 == argc || options->tz) return false;
+      options->tz = argv[++i];
+      if (!dayfile::zoneNamed(*options->tz, "01.01.2000")) {
+        *bad_value = "bad value for --tz: \"" + *options->tz +
+                     "\" (an offset such as +03:00, or a zone name such as Europe/Moscow)";
+        return false;
+      }
     } else {
       if (has_form) return false;
       if (argument == "--csv") {
@@ -171,6 +181,13 @@ dayfile::ReportRows reportRowsBeside(const std::string& path) {
   return dayfile::reportRows(text.str());
 }
 
+// The zone of the file's day: the one --tz names, else the zone file's line of the day.
+std::optional<dayfile::DayZone> zoneOf(const Options& options, const dayfile::DayFile& file) {
+  if (!file.date) return std::nullopt;
+  if (options.tz) return dayfile::zoneNamed(*options.tz, *file.date);
+  return dayfile::zoneBeside(options.path, *file.date);
+}
+
 // "--list [--json] OUTPUT_FOLDER": the folder's days and their files, one line a file or JSON.
 // Nothing when the command line does not start with --list.
 std::optional<int> listIfAsked(int argc, char** argv) {
@@ -230,7 +247,8 @@ int printTasks(const Options& options) {
 int main(int argc, char** argv) {
   const tolmo::ProgramHelp help{
       kProgram,
-      "usage: dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] DAY_FILE\n"
+      "usage: dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] [--tz ZONE] "
+      "DAY_FILE\n"
       "       dayfile_reader --tasks [--kind KIND] [--task N]\n"
       "       dayfile_reader --list [--json] OUTPUT_FOLDER\n"
       "Prints a day-data file (brk1_YYYY_MM_DD_TolmoT.dat) as CSV, one row per record (the\n"
@@ -245,6 +263,8 @@ int main(int argc, char** argv) {
       "  --kind KIND\n"
       "             only the blocks of that kind: pulsation (or 1), stratification (or 2)\n"
       "  --task N   only the blocks of task number N\n"
+      "  --tz ZONE  the zone of the day's times, for a file written before the engine wrote\n"
+      "             its zone file: an offset (+03:00) or a zone name (Europe/Moscow)\n"
       "  --list     the days of an output folder with their files: reports, day-data files,\n"
       "             numbered copies, the running day's files and the pages; a line each, or\n"
       "             JSON with --json\n",
@@ -272,16 +292,18 @@ int main(int argc, char** argv) {
       file.bytes(),
       options.form == Form::kSummary ? dayfile::Records::kSummarized : dayfile::Records::kKept);
   dayfile::keepMatching(options.filter, decoded.file);
+  const std::optional<dayfile::DayZone> zone = zoneOf(options, decoded.file);
   switch (options.form) {
     case Form::kCsv:
-      dayfile::writeCsv(decoded.file, std::cout);
+      dayfile::writeCsv(decoded.file, std::cout, zone);
       break;
     case Form::kJson:
-      dayfile::writeJson(decoded.file, decoded.error, std::cout);
+      dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kRecords, {},
+                         zone);
       break;
     case Form::kSummary:
       dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kSummary,
-                         reportRowsBeside(options.path));
+                         reportRowsBeside(options.path), zone);
       break;
     case Form::kTasks:  // printed without a file
       break;

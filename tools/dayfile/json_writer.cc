@@ -221,9 +221,17 @@ std::string errorValue(const std::optional<DecodeError>& error) {
 }  // namespace
 
 void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out,
-               JsonForm form, const ReportRows& rows) {
+               JsonForm form, const ReportRows& rows, const std::optional<DayZone>& zone) {
   out << "{\n  \"date\": " << (file.date ? jsonString(*file.date) : "null") << ",\n";
   writePointKinds(out);
+  out << "  \"zone\": ";
+  if (zone) {
+    out << "{\"name\": " << jsonString(zone->name)
+        << ", \"utc_offset\": " << jsonString(zone->utc_offset) << "}";
+  } else {
+    out << "null";
+  }
+  out << ",\n";
   out << "  \"blocks\": [";
   for (size_t i = 0; i < file.blocks.size(); ++i) {
     out << (i == 0 ? "\n" : ",\n");

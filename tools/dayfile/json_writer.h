@@ -5,6 +5,8 @@
 //   {"date": "DD.MM.YYYY" or null,
 //    "point_kinds": {"-1": ..., "0": ..., "1": ...}: what each kind of pulsation point stands
 //                   for (a cycle opens, closes), in words
+//    "zone": {"name": "Europe/Moscow", "utc_offset": "+03:00"}: the zone of the day's local
+//            times (day_zone.h), or null when it is not known
 //    "blocks": [{
 //      "offset":      where the block begins in the file, bytes
 //      "kind":        1 pulsation, 2 stratification, 3 MCP load, 5 temperature
@@ -53,6 +55,7 @@
 #include <ostream>
 
 #include "tools/dayfile/day_file.h"
+#include "tools/dayfile/day_zone.h"
 #include "tools/dayfile/task_review.h"
 
 namespace dayfile {
@@ -62,8 +65,10 @@ enum class JsonForm { kRecords, kSummary };
 // The document is complete and valid also after a fault: it holds the blocks decoded before it
 // and "error": {"offset": ..., "expected": ..., "found": ...}. NaN and infinities are null.
 // `rows`: the day report's rows, for the summary form's review of each task (none: no report).
+// `zone`: the zone of the day, as "zone": {"name": ..., "utc_offset": ...}; none: null.
 void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out,
-               JsonForm form = JsonForm::kRecords, const ReportRows& rows = {});
+               JsonForm form = JsonForm::kRecords, const ReportRows& rows = {},
+               const std::optional<DayZone>& zone = std::nullopt);
 
 }  // namespace dayfile
 

@@ -11,8 +11,10 @@
 namespace dayfile {
 
 // "2012-03-07T23:00:00" for the date head "07.03.2012" and second 82800: the engine's local
-// time, without a zone. `date_head` is a date head the decoder accepted (DD.MM.YYYY).
-std::string timestampText(std::string_view date_head, int32_t second);
+// time, followed by the zone's offset when it is known ("2012-03-07T23:00:00+03:00").
+// `date_head` is a date head the decoder accepted (DD.MM.YYYY).
+std::string timestampText(std::string_view date_head, int32_t second,
+                          std::string_view utc_offset = {});
 
 }  // namespace dayfile
 
