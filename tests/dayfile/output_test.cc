@@ -107,7 +107,8 @@ TEST(DayFileOutput, EmptyFileGivesNoDateAndNoBlocksButItsFault) {
 
 // A file cut inside the records of its second block: the JSON document stays whole, holds the
 // first block only and names the fault. Block 2 of twoBlocks() has its record count at 118 and
-// 2 records of 20 bytes; cut at 150, 28 bytes follow the count.
+// 2 records of 20 bytes; cut at 150, 28 bytes follow the count. Nozzle 5's one point is no full
+// cycle yet: 0 of 100.
 TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
   const std::string json = jsonOf(tolmo::test::cut(dayfile_test::twoBlocks(), 150));
   const std::string expected = R"({
@@ -131,7 +132,11 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
       ],
       "records": [
         {"second": 100, "time": "00:01:40", "values": [1, 0]}
-      ]
+      ],
+      "report": null,
+      "used": 0,
+      "percent": 0,
+      "level": "ok"
     }
   ],
   "error": {"offset": 118, "expected": "the record count of block 2 (stratification task 7): records of 20 bytes, at most 1 in the 28 bytes left", "found": "2"}

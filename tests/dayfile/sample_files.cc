@@ -26,7 +26,10 @@ std::string fullDay() {
 // delta_t_C and its second value (0) nowhere; the NaN value is "nan" in CSV and null in JSON.
 // Each record is the only one of its task at its second: point 0. Tags: task 1
 // 10JEF10EU916_XQ01, task 17 10JEF10EU911_XQ01, stratification task 7 10JEC11FM902_XQ01; the
-// titles are in the JSON only (title of pulsation task 17 holds a comma).
+// titles are in the JSON only (title of pulsation task 17 holds a comma). Each JSON block ends
+// with its review, no report beside: nozzle 1 has two points, one full cycle of 100 permitted
+// (1 %); nozzle 17 none; section 7 registered an exceedance (alarm), its largest sample 45.5 is
+// 113.75 % of its limit 40; section 2 has no sample.
 const char kFullDayCsv[] =
     "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n"
     "2024-03-15T00:00:00,1,10JEF10EU916_XQ01,pulsation,0,,1.5,0\n"
@@ -57,7 +60,11 @@ const char kFullDayJson[] = R"({
       "records": [
         {"second": 0, "time": "00:00:00", "values": [1.5, 0]},
         {"second": 3600, "time": "01:00:00", "values": [2, 0]}
-      ]
+      ],
+      "report": null,
+      "used": 1,
+      "percent": 1,
+      "level": "ok"
     },
     {
       "offset": 118,
@@ -75,7 +82,11 @@ const char kFullDayJson[] = R"({
       "points": [],
       "records": [
         {"second": 86399, "time": "23:59:59", "values": [null, 0.1]}
-      ]
+      ],
+      "report": null,
+      "used": 0,
+      "percent": 0,
+      "level": "ok"
     },
     {
       "offset": 158,
@@ -95,7 +106,11 @@ const char kFullDayJson[] = R"({
       ],
       "records": [
         {"second": 5400, "time": "01:30:00", "values": [45.5, 0]}
-      ]
+      ],
+      "report": null,
+      "used": 45.5,
+      "percent": 113.75,
+      "level": "alarm"
     },
     {
       "offset": 226,
@@ -111,7 +126,11 @@ const char kFullDayJson[] = R"({
       "value_names": ["delta_t_C", null],
       "value_count": 2,
       "residuals": [],
-      "records": []
+      "records": [],
+      "report": null,
+      "used": null,
+      "percent": null,
+      "level": "ok"
     }
   ],
   "error": null
@@ -136,7 +155,7 @@ std::string otherKinds() {
 // Neither kind has named values, so three extra columns (the widest block) follow the named
 // ones, which stay empty; the one-value block leaves two extra cells empty. 29.02.2024 gives the
 // timestamps 2024-02-29T...: 100 s is 00:01:40. Neither kind has engine tasks, so no tag; the
-// kinds are numbers.
+// kinds are numbers; no limit, so the JSON reviews say nothing.
 const char kOtherKindsCsv[] =
     "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C,"
     "value1,value2,value3\n"
@@ -166,7 +185,11 @@ const char kOtherKindsJson[] = R"({
       ],
       "records": [
         {"second": 100, "time": "00:01:40", "values": [1, 2.5, -7]}
-      ]
+      ],
+      "report": null,
+      "used": null,
+      "percent": null,
+      "level": null
     },
     {
       "offset": 98,
@@ -187,7 +210,11 @@ const char kOtherKindsJson[] = R"({
       "records": [
         {"second": 7, "time": "00:00:07", "values": [36.6]},
         {"second": 8, "time": "00:00:08", "values": [1e-06]}
-      ]
+      ],
+      "report": null,
+      "used": null,
+      "percent": null,
+      "level": null
     }
   ],
   "error": null

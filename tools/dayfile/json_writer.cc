@@ -94,7 +94,7 @@ void writeRecords(const Block& block, std::ostream& out) {
   for (size_t i = 0; i < block.record_seconds.size(); ++i) {
     out << (i == 0 ? "\n" : ",\n") << "        " << recordEntry(block, i);
   }
-  out << (block.record_seconds.empty() ? "]\n" : "\n      ]\n");
+  out << (block.record_seconds.empty() ? "]" : "\n      ]");
 }
 
 // {"min": -3.5, "min_second": 60, "max": 12, "max_second": 0}, or null for a value without a
@@ -134,8 +134,9 @@ void writeReview(const TaskReview& review, std::ostream& out) {
     out << "null";
   }
   out << ",\n      \"used\": " << number(review.used)
-      << ",\n      \"percent\": " << number(review.percent) << ",\n      \"level\": \""
-      << tolmo::severityName(review.level) << "\"\n";
+      << ",\n      \"percent\": " << number(review.percent) << ",\n      \"level\": "
+      << (review.level ? "\"" + std::string(tolmo::severityName(*review.level)) + "\"" : "null")
+      << "\n";
 }
 
 // A text member of the task's facts as a JSON string, or null for an unknown task.
@@ -204,10 +205,10 @@ void writeBlock(const Block& block, JsonForm form, const ReportRows& rows, std::
   out << ",\n";
   if (form == JsonForm::kSummary) {
     writeRecordSummary(block, out);
-    writeReview(reviewTask(block, rows), out);
   } else {
     writeRecords(block, out);
   }
+  writeReview(reviewTask(block, rows), out);
   out << "    }";
 }
 

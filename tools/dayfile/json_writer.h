@@ -37,8 +37,10 @@
 // The summary form has, instead of "records", "record_count" and "extremes": one entry per value,
 // {"min", "min_second", "max", "max_second"} over the value's non-NaN samples (the first record
 // on a tie), or null when there is none; taken from the block's record_summary when the file
-// was decoded with Records::kSummarized; then what the day report and the figures say of the
-// task (task_review.h): "report": {"time": "2012.03.07_23:39:06" or null for the report's "нет
+// was decoded with Records::kSummarized.
+//
+// Both forms end each block with what the day report and the figures say of the task
+// (task_review.h): "report": {"time": "2012.03.07_23:39:06" or null for the report's "нет
 // данных", "number": the full cycles since the engine started, or the day maximum} or null
 // when the report has no row of the task; "used": the full cycles (the report's, else half
 // the day's points) or the day maximum (the report's, else the largest sample by magnitude);

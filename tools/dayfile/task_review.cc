@@ -116,6 +116,7 @@ TaskReview reviewTask(const Block& block, const ReportRows& rows) {
   } else {
     return review;
   }
+  review.level = tolmo::Severity::kOk;
   if (review.used && whole && *whole != 0) {
     review.percent = std::fabs(*review.used) / std::fabs(*whole) * 100.0;
     review.level = tolmo::severityOf(*review.used, *whole, registered);

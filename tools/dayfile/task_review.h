@@ -35,10 +35,11 @@ using ReportRows = std::map<std::string, ReportRow, std::less<>>;
 ReportRows reportRows(std::string_view report);
 
 struct TaskReview {
-  std::optional<ReportRow> row;   // the task's row of the report, when there is one
-  std::optional<double> used;     // full cycles, or the day maximum (signed)
-  std::optional<double> percent;  // of the permitted number or limit, by magnitude
-  tolmo::Severity level = tolmo::Severity::kOk;
+  std::optional<ReportRow> row;          // the task's row of the report, when there is one
+  std::optional<double> used;            // full cycles, or the day maximum (signed)
+  std::optional<double> percent;         // of the permitted number or limit, by magnitude
+  std::optional<tolmo::Severity> level;  // nothing for a kind without a limit (not a nozzle
+                                         // or a section)
 };
 
 // The review of a block of a pulsation or stratification task; `rows` may be empty (no report).
