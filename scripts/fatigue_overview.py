@@ -2,7 +2,7 @@
 """Fatigue usage across days: reads every day of an output folder and writes an overview page,
 trend charts and CSV tables of the nozzles' cycles and the sections' day maxima.
 
-    scripts/fatigue_overview.py [--out DIR] [--reader PROGRAM] OUTPUT_FOLDER
+    scripts/fatigue_overview.py [--out DIR] [--reader PROGRAM] [--baseline FILE] OUTPUT_FOLDER
 
 OUTPUT_FOLDER is a folder the engine writes into: its day-data files "*_YYYY_MM_DD_TolmoT.dat"
 are read from its month folders (brk1_YYYY_MM/) and from the folder itself (numbered kept
@@ -20,6 +20,20 @@ the marks of all days up to it, rounded down, and a day's full cycles are what i
 total. In a replay without restarts the total equals the report's "full cycles since the
 engine started" on every day; a restart, which starts the report's count again from 0, does
 not reset it.
+
+Baseline (--baseline FILE): the full cycles a nozzle went through before monitoring began, which
+its permitted number counts as well. FILE is UTF-8 CSV, the header "tag,full_cycles,as_of,note"
+and a row per nozzle: its tag, the full cycles up to and including the as-of date (a whole
+number, 0 or more), that date (YYYY-MM-DD) and a note (free text, may be empty). A nozzle
+stands once; one the file does not name has no baseline. The baseline covers every day up to
+its date, monitored days included: their full cycles are not added again, so the total is the
+baseline plus the monitored full cycles of the days after its date, the same whichever of those
+earlier days the folder holds. The total gives the percentage of the permitted number and the
+severity; the summary, nozzles.csv (baseline_full_cycles, baseline_as_of, counted_full_cycles
+before total_full_cycles) and the trend charts show baseline, counted and total, and the page
+names the file, its dates and notes. A file that cannot be used ends the command before
+anything is read or written: "FILE line N: what is wrong", status 1. Without --baseline the
+page and the tables are as they were before the option existed.
 
 Sections (stratification tasks): the day maximum with its sign and time from the task's line
 of the day report, else from the stored samples (thinned, so they may miss the peak by up to
@@ -41,7 +55,8 @@ or limit, amber from 80 %; then a trend chart per nozzle and per section; then t
 links to their chart pages or reports), nozzle_NN.png, section_NN.png, nozzles.csv and
 sections.csv (one row per task and day). Earlier files of these names there are replaced.
 
-Exit status: 0 done; 1 wrong arguments, no day file, or the reader failed; 2 a day file is
+Exit status: 0 done; 1 wrong arguments, no day file, a baseline file that cannot be used, or
+the reader failed; 2 a day file is
 damaged: the blocks before the fault are used and the page says which files break where.
 """
 
@@ -247,7 +262,7 @@ def baseline_rows(path, text):
             if fields:
                 rows.append((start, fields))
     except csv.Error as error:
-        raise BaselineError(path, reader.line_num, "not CSV: %s" % error)
+        raise BaselineError(path, ended + 1, "not CSV (%s)" % error)
     if not rows or rows[0][1] != BASELINE_HEADER:
         found = ",".join(rows[0][1]) if rows else "nothing"
         raise BaselineError(path, rows[0][0] if rows else 1, "the header must be %s, found %s"
@@ -261,7 +276,7 @@ def baseline_count(path, line, text):
         return int(text)
     if NEGATIVE_NUMBER.fullmatch(text):
         raise BaselineError(path, line, "full_cycles %s is negative" % text)
-    raise BaselineError(path, line, "full_cycles %r is no whole number" % text)
+    raise BaselineError(path, line, 'full_cycles "%s" is no whole number' % text)
 
 
 def baseline_date(path, line, text):
@@ -271,7 +286,7 @@ def baseline_date(path, line, text):
     except ValueError:
         date = None
     if date is None:
-        raise BaselineError(path, line, "as_of %r is no date YYYY-MM-DD" % text)
+        raise BaselineError(path, line, 'as_of "%s" is no date YYYY-MM-DD' % text)
     if date > datetime.date.today():
         raise BaselineError(path, line, "as_of %s lies in the future" % text)
     return date
@@ -294,13 +309,25 @@ def read_baseline(path, catalogue):
             raise BaselineError(path, line, "tag %s is a section's (stratification task %d), "
                                 "not a nozzle's" % (tag, others[tag]["task"]))
         if tag not in nozzles:
-            raise BaselineError(path, line, "tag %r is no nozzle of the engine's tasks" % tag)
+            raise BaselineError(path, line, "tag \"%s\" is no nozzle of the engine's tasks"
+                                % tag)
         if tag in entries:
             raise BaselineError(path, line, "tag %s is given twice, first on line %d"
                                 % (tag, entries[tag]["line"]))
         entries[tag] = {"full_cycles": baseline_count(path, line, count),
                         "as_of": baseline_date(path, line, as_of), "note": note, "line": line}
     return entries
+
+
+def baseline_of(path, reader):
+    """{"path", "entries"} of the baseline file named with --baseline, checked against the
+    engine's tasks as the reader knows them; None without one."""
+    if path is None:
+        return None
+    try:
+        return {"path": path, "entries": read_baseline(path, dayfile.task_catalogue(reader))}
+    except dayfile.ReaderError as error:
+        raise Failure(str(error))
 
 
 # The figures -----------------------------------------------------------------------------------
@@ -490,7 +517,8 @@ def draw_nozzle(pyplot, usage, dates, path):
     if usage.get("baseline"):
         entry = usage["baseline"]
         ax.axhline(entry["full_cycles"], color="#616161", linestyle="-.", linewidth=1.0,
-                   zorder=1.5, label="база %d на %s" % (entry["full_cycles"], entry["as_of"].isoformat()))
+                   zorder=1.5, label="база %d на %s" % (entry["full_cycles"],
+                                                        entry["as_of"].isoformat()))
     permitted = usage["permitted"]
     top = max(totals + [1])
     if permitted is not None:
@@ -890,6 +918,8 @@ OWN_FILES = re.compile(r"(nozzle|section)_\d+\.png|index\.html|nozzles\.csv|sect
 def overview(args):
     if not os.path.isdir(args.folder):
         raise Failure("no output folder at %s" % args.folder)
+    reader = args.reader or dayfile.default_reader()
+    baseline = baseline_of(args.baseline, reader)  # a wrong file ends the command before all
     files, twice, running = day_files(args.folder)
     for date, used, other in twice:
         print("%s: two day files of %s: %s is used, %s is left out"
@@ -902,11 +932,8 @@ def overview(args):
         raise Failure("no day-data file (*_YYYY_MM_DD_TolmoT.dat) in %s or its month folders"
                       % args.folder)
     pyplot = load_matplotlib()
-    reader = args.reader or dayfile.default_reader()
     try:
         catalogue = dayfile.task_catalogue(reader)
-        baseline = ({"path": args.baseline, "entries": read_baseline(args.baseline, catalogue)}
-                    if args.baseline is not None else None)
         days = read_days(files, reader)
         today_digest = read_running(current[1], reader) if current else None
     except dayfile.ReaderError as error:
