@@ -705,7 +705,7 @@ def baseline_section(baseline, nozzles):
                     % (task["task"], entry["as_of"].isoformat(), usage["covered"],
                        task_cell("nozzle-%02d" % task["task"], task), entry["full_cycles"],
                        entry["as_of"].isoformat(), usage["covered"],
-                       html.escape(entry["note"]).replace("\n", "<br>")))
+                       "<br>".join(html.escape(line) for line in entry["note"].splitlines())))
     rows.append("</table>\n</section>\n")
     return "\n".join(rows)
 
