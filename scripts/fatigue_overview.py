@@ -2,7 +2,7 @@
 """Fatigue usage across days: reads every day of an output folder and writes an overview page,
 trend charts and CSV tables of the nozzles' cycles and the sections' day maxima.
 
-    scripts/fatigue_overview.py [--out DIR] [--reader PROGRAM] OUTPUT_FOLDER
+    scripts/fatigue_overview.py [--out DIR] [--reader PROGRAM] [--baseline FILE] OUTPUT_FOLDER
 
 OUTPUT_FOLDER is a folder the engine writes into: its day-data files "*_YYYY_MM_DD_TolmoT.dat"
 are read from its month folders (brk1_YYYY_MM/) and from the folder itself (numbered kept
@@ -20,6 +20,20 @@ the marks of all days up to it, rounded down, and a day's full cycles are what i
 total. In a replay without restarts the total equals the report's "full cycles since the
 engine started" on every day; a restart, which starts the report's count again from 0, does
 not reset it.
+
+Baseline (--baseline FILE): the full cycles a nozzle went through before monitoring began, which
+its permitted number counts as well. FILE is UTF-8 CSV, the header "tag,full_cycles,as_of,note"
+and a row per nozzle: its tag, the full cycles up to and including the as-of date (a whole
+number, 0 or more), that date (YYYY-MM-DD) and a note (free text, may be empty). A nozzle
+stands once; one the file does not name has no baseline. The baseline covers every day up to
+its date, monitored days included: their full cycles are not added again, so the total is the
+baseline plus the monitored full cycles of the days after its date, the same whichever of those
+earlier days the folder holds. The total gives the percentage of the permitted number and the
+severity; the summary, nozzles.csv (baseline_full_cycles, baseline_as_of, counted_full_cycles
+before total_full_cycles) and the trend charts show baseline, counted and total, and the page
+names the file, its dates and notes. A file that cannot be used ends the command before
+anything is read or written: "FILE line N: what is wrong", status 1. Without --baseline the
+page and the tables are as they were before the option existed.
 
 Sections (stratification tasks): the day maximum with its sign and time from the task's line
 of the day report, else from the stored samples (thinned, so they may miss the peak by up to
@@ -41,7 +55,8 @@ or limit, amber from 80 %; then a trend chart per nozzle and per section; then t
 links to their chart pages or reports), nozzle_NN.png, section_NN.png, nozzles.csv and
 sections.csv (one row per task and day). Earlier files of these names there are replaced.
 
-Exit status: 0 done; 1 wrong arguments, no day file, or the reader failed; 2 a day file is
+Exit status: 0 done; 1 wrong arguments, no day file, a baseline file that cannot be used, or
+the reader failed; 2 a day file is
 damaged: the blocks before the fault are used and the page says which files break where.
 """
 
@@ -49,6 +64,7 @@ import concurrent.futures
 import csv
 import datetime
 import html
+import io
 import math
 import multiprocessing
 import os
@@ -67,6 +83,10 @@ MONTH_FOLDER = re.compile(r".+_\d{4}_\d{2}")
 AMBER_PERCENT = 80.0
 NOZZLE_COLUMNS = ["date", "task", "tag", "title", "calculated", "half_cycles", "full_cycles",
                   "total_full_cycles", "permitted", "used_percent", "report_full_cycles"]
+# With a baseline: the baseline, its date and the monitored full cycles counted after it
+# stand before the total, which is their sum.
+BASELINE_COLUMNS = (NOZZLE_COLUMNS[:7] + ["baseline_full_cycles", "baseline_as_of",
+                                          "counted_full_cycles"] + NOZZLE_COLUMNS[7:])
 SECTION_COLUMNS = ["date", "task", "tag", "title", "max_delta_t_C", "max_timestamp",
                    "max_from", "limit_C", "limit_percent", "exceedance", "exceedance_timestamp",
                    "exceedance_delta_t_C"]
@@ -77,9 +97,12 @@ def parse_arguments(argv):
         PROGRAM, prog="fatigue_overview.py",
         description="Fatigue usage across the days of an output folder: an overview page, "
         "trend charts and CSV.",
-        usage="%(prog)s [--out DIR] [--reader PROGRAM] OUTPUT_FOLDER")
+        usage="%(prog)s [--out DIR] [--reader PROGRAM] [--baseline FILE] OUTPUT_FOLDER")
     parser.add_argument("--out", metavar="DIR", help="folder for the page, charts and CSV "
                         "(default: OUTPUT_FOLDER/overview)")
+    parser.add_argument("--baseline", metavar="FILE",
+                        help="CSV of the nozzles' full cycles before monitoring began: "
+                        "tag,full_cycles,as_of,note")
     parser.add_argument("--reader", default=None, metavar="PROGRAM",
                         help="the day-file reader (default: %s)" % dayfile.READER_LOOKUP)
     parser.add_argument("--version", action="version",
@@ -198,6 +221,117 @@ def read_days(files, reader):
         return {date: future.result() for date, future in futures.items()}
 
 
+# The baseline ----------------------------------------------------------------------------------
+
+BASELINE_HEADER = ["tag", "full_cycles", "as_of", "note"]
+WHOLE_NUMBER = re.compile(r"[0-9]+")
+NEGATIVE_NUMBER = re.compile(r"-[0-9]+")
+ISO_DATE = re.compile(r"[0-9]{4}-[0-9]{2}-[0-9]{2}")
+
+
+class BaselineError(Failure):
+    """A baseline file that cannot be used: "FILE line N: what is wrong"."""
+
+    def __init__(self, path, line, what):
+        super().__init__("%s line %d: %s" % (path, line, what))
+
+
+def baseline_text(path):
+    """The baseline file's text, decoded as UTF-8 (a byte order mark at its start, which
+    spreadsheet programs write, is allowed); a file that is no UTF-8 names the line of the first
+    bad byte."""
+    try:
+        with open(path, "rb") as source:
+            data = source.read()
+    except OSError as error:
+        raise Failure("cannot read the baseline file %s: %s" % (path, error.strerror or error))
+    try:
+        return data.decode("utf-8-sig")
+    except UnicodeDecodeError as error:
+        raise BaselineError(path, data.count(b"\n", 0, error.start) + 1,
+                            "not UTF-8 text (byte %d)" % error.start)
+
+
+def baseline_rows(path, text):
+    """(line, fields) of each record of the baseline file after its header, by the CSV rules
+    (a quoted field may hold commas, quotes doubled and line breaks); the line is where the
+    record starts. Empty lines are passed over; the header must be exactly the four names."""
+    reader = csv.reader(io.StringIO(text, newline=""), strict=True)
+    rows, ended = [], 0
+    try:
+        for fields in reader:
+            start, ended = ended + 1, reader.line_num
+            if fields:
+                rows.append((start, fields))
+    except csv.Error as error:
+        raise BaselineError(path, ended + 1, "not CSV (%s)" % error)
+    if not rows or rows[0][1] != BASELINE_HEADER:
+        found = ",".join(rows[0][1]) if rows else "nothing"
+        raise BaselineError(path, rows[0][0] if rows else 1, "the header must be %s, found %s"
+                            % (",".join(BASELINE_HEADER), found))
+    return rows[1:]
+
+
+def baseline_count(path, line, text):
+    """The full cycles of a baseline row: a whole number, 0 or more, digits only."""
+    if WHOLE_NUMBER.fullmatch(text):
+        return int(text)
+    if NEGATIVE_NUMBER.fullmatch(text):
+        raise BaselineError(path, line, "full_cycles %s is negative" % text)
+    raise BaselineError(path, line, 'full_cycles "%s" is no whole number' % text)
+
+
+def baseline_date(path, line, text):
+    """The as-of date of a baseline row: an ISO date YYYY-MM-DD that exists and has begun."""
+    try:
+        date = datetime.date.fromisoformat(text) if ISO_DATE.fullmatch(text) else None
+    except ValueError:
+        date = None
+    if date is None:
+        raise BaselineError(path, line, 'as_of "%s" is no date YYYY-MM-DD' % text)
+    if date > datetime.date.today():
+        raise BaselineError(path, line, "as_of %s lies in the future" % text)
+    return date
+
+
+def read_baseline(path, catalogue):
+    """{tag: {"full_cycles", "as_of", "note", "line"}} of the baseline file: the full cycles of a
+    nozzle counted before monitoring began, up to and including its as-of date. Every tag must
+    be a nozzle's (a pulsation task's) of the engine's tasks and stand once; anything wrong
+    ends the command with the file, the line and what is wrong."""
+    nozzles = {task["tag"]: task for task in catalogue if task["kind"] == dayfile.PULSATION}
+    others = {task["tag"]: task for task in catalogue if task["kind"] != dayfile.PULSATION}
+    entries = {}
+    for line, fields in baseline_rows(path, baseline_text(path)):
+        if len(fields) != len(BASELINE_HEADER):
+            raise BaselineError(path, line, "%d fields, %d expected (%s)"
+                                % (len(fields), len(BASELINE_HEADER), ",".join(BASELINE_HEADER)))
+        tag, count, as_of, note = fields
+        if tag in others:
+            raise BaselineError(path, line, "tag %s is a section's (stratification task %d), "
+                                "not a nozzle's" % (tag, others[tag]["task"]))
+        if tag not in nozzles:
+            raise BaselineError(path, line, "tag \"%s\" is no nozzle of the engine's tasks"
+                                % tag)
+        if tag in entries:
+            raise BaselineError(path, line, "tag %s is given twice, first on line %d"
+                                % (tag, entries[tag]["line"]))
+        entries[tag] = {"full_cycles": baseline_count(path, line, count),
+                        "as_of": baseline_date(path, line, as_of), "note": note, "line": line}
+    return entries
+
+
+def baseline_of(path, reader):
+    """{"path", "entries"} of the baseline file named with --baseline, checked against the
+    engine's tasks as the reader knows them; None without one."""
+    if path is None:
+        return None
+    try:
+        return {"path": path, "entries": read_baseline(path, dayfile.task_catalogue(reader))}
+    except dayfile.ReaderError as error:
+        raise Failure(str(error))
+
+
 # The figures -----------------------------------------------------------------------------------
 
 def severity(percent, over):
@@ -235,6 +369,31 @@ def nozzle_usage(task, dates, days):
             "percent": percent, "level": severity(percent, permitted is not None and
                                                   total > permitted),
             "calculated": sum(row["calculated"] for row in rows)}
+
+
+def with_baseline(usage, entry):
+    """The nozzle's usage with its baseline (an entry of read_baseline, None for a nozzle the
+    file does not name): on each day the baseline, the monitored full cycles counted after the
+    as-of date (the monitored running total less that at the end of the as-of date; 0 on days up
+    to it, which the baseline covers) and their sum, the total, whose percentage of the
+    permitted number and severity count."""
+    base = entry["full_cycles"] if entry else None
+    as_of = entry["as_of"].isoformat() if entry else None
+    covered = max((row["total_full_cycles"] for row in usage["rows"]
+                   if as_of is not None and row["date"] <= as_of), default=0)
+    permitted = usage["permitted"]
+    counted = 0
+    for row in usage["rows"]:
+        counted = 0 if as_of is not None and row["date"] <= as_of else \
+            row["total_full_cycles"] - covered
+        total = (base or 0) + counted
+        row.update(baseline_full_cycles=base, baseline_as_of=as_of, counted_full_cycles=counted,
+                   total_full_cycles=total, used_percent=percent_of(total, permitted))
+    total = (base or 0) + counted
+    percent = percent_of(total, permitted)
+    return dict(usage, baseline=entry, counted=counted, covered=covered, total=total,
+                percent=percent, level=severity(percent, permitted is not None and
+                                                total > permitted))
 
 
 def section_day(task, date, digest, day):
@@ -330,13 +489,38 @@ def save(pyplot, fig, path):
     pyplot.close(fig)
 
 
+def nozzle_trend_label(usage):
+    """The legend of the total's line: from the first day of the overview; with a baseline, the
+    baseline as the starting level and the monitored cycles after its date on top."""
+    if "baseline" not in usage:
+        return "полных циклов с начала обзора"
+    if usage["baseline"] is None:
+        return "полных циклов с начала обзора\n(базы нет)"
+    return ("всего: база на %s\n+ полные циклы после нее"
+            % usage["baseline"]["as_of"].isoformat())
+
+
+def nozzle_total_text(usage):
+    """The total in the chart's title; with a baseline, what it is made of."""
+    if not usage.get("baseline"):
+        return "%d" % usage["total"]
+    return "%d (база %d + учтено %d)" % (usage["total"], usage["baseline"]["full_cycles"],
+                                         usage["counted"])
+
+
 def draw_nozzle(pyplot, usage, dates, path):
-    """The running total at the end of each day against the permitted number."""
+    """The running total at the end of each day against the permitted number; with a baseline,
+    the total, which starts at the baseline, and the baseline's level."""
     fig, ax = pyplot.subplots(figsize=(8, 3))
     totals = [row["total_full_cycles"] for row in usage["rows"]]
     edges = [day_start(d) for d in dates] + [day_start(dates[-1]) + datetime.timedelta(days=1)]
     ax.stairs(totals, edges, baseline=None, color=LEVEL_COLOURS[usage["level"]],
-              linewidth=1.6, label="полных циклов с начала обзора")
+              linewidth=1.6, label=nozzle_trend_label(usage))
+    if usage.get("baseline"):
+        entry = usage["baseline"]
+        ax.axhline(entry["full_cycles"], color="#616161", linestyle="-.", linewidth=1.0,
+                   zorder=1.5, label="база %d на %s" % (entry["full_cycles"],
+                                                        entry["as_of"].isoformat()))
     permitted = usage["permitted"]
     top = max(totals + [1])
     if permitted is not None:
@@ -349,7 +533,7 @@ def draw_nozzle(pyplot, usage, dates, path):
     date_axis(ax, dates)
     ax.set_ylabel("полных циклов")
     task = usage["task"]
-    ax.set_title("%s\n%s · %d из %s (%s)" % (task["title"], task["tag"], usage["total"],
+    ax.set_title("%s\n%s · %s из %s (%s)" % (task["title"], task["tag"], nozzle_total_text(usage),
                                              number_text(permitted),
                                              percent_text(usage["percent"])),
                  fontsize=10, loc="left")
@@ -441,6 +625,10 @@ TODAY_STYLE = """div.today { font-size: 12px; line-height: 1.5; max-width: 32em;
 tr.today td { background: #fff3e0; font-style: italic; }
 """
 
+# Added to the style of a page with a baseline: its notes may be long.
+BASELINE_STYLE = """td.note { white-space: normal; min-width: 16em; max-width: 40em; }
+"""
+
 LEVEL_CLASSES = {2: "red", 1: "amber", 0: "ok"}
 NO_DATA = "нет данных"
 
@@ -455,6 +643,8 @@ def task_cell(anchor, task):
 
 
 def nozzle_table(nozzles):
+    if nozzles and "baseline" in nozzles[0]:
+        return baseline_nozzle_table(nozzles)
     rows = ['<table id="nozzles">\n<caption>Термопульсации: патрубки</caption>\n<tr>'
             '<th>Патрубок</th><th>тег</th><th>Полных циклов</th><th>Допустимо</th>'
             '<th>Использовано</th></tr>']
@@ -470,6 +660,61 @@ def nozzle_table(nozzles):
                        if usage["calculated"] else NO_DATA))
     rows.append("</table>")
     return "\n".join(rows)
+
+
+def baseline_nozzle_table(nozzles):
+    """The nozzles' summary with a baseline: the baseline, the full cycles counted after it and
+    the total, whose percentage of the permitted number is shown and coloured."""
+    rows = ['<table id="nozzles">\n<caption>Термопульсации: патрубки</caption>\n<tr>'
+            '<th>Патрубок</th><th>тег</th><th>База, циклов</th><th>Учтено после базы</th>'
+            '<th>Всего полных циклов</th><th>Допустимо</th><th>Использовано</th></tr>']
+    for usage in by_severity(nozzles):
+        task, entry = usage["task"], usage["baseline"]
+        base = entry["full_cycles"] if entry else None
+        shown = usage["calculated"] or entry
+        rows.append('<tr class="%s" data-task="%d" data-baseline="%s" data-counted="%d" '
+                    'data-total="%d" data-permitted="%s" data-percent="%s">%s'
+                    '<td class="n">%s</td><td class="n">%d</td><td class="n">%d</td>'
+                    '<td class="n">%s</td><td class="n level">%s</td></tr>'
+                    % (LEVEL_CLASSES[usage["level"]], task["task"], csv_cell(base),
+                       usage["counted"], usage["total"], number_text(usage["permitted"]),
+                       csv_cell(usage["percent"]), task_cell("nozzle-%02d" % task["task"], task),
+                       number_text(base), usage["counted"], usage["total"],
+                       number_text(usage["permitted"]),
+                       percent_text(usage["percent"]) if shown else NO_DATA))
+    rows.append("</table>")
+    return "\n".join(rows)
+
+
+def baseline_section(baseline, nozzles):
+    """What the baseline file holds, under the summary: its name, and per nozzle it names the
+    full cycles, the as-of date, the monitored full cycles up to that date that the baseline
+    covers and that are not added again, and the note."""
+    rows = ['<section id="baseline">\n<h2>Циклы до начала наблюдения</h2>\n'
+            '<p>Файл базы: <span class="baseline-file">%s</span>. База — полные циклы патрубка '
+            "по дату базы включительно; циклы, которые обзор насчитал за сутки по эту дату, "
+            "в нее уже входят и второй раз не добавляются. Даты базы: %s.</p>\n"
+            % (html.escape(baseline["path"]), html.escape(", ".join(baseline_dates(baseline)))
+               or "нет"),
+            '<table id="baseline-rows">\n<tr><th>Патрубок</th><th>тег</th><th>База, циклов</th>'
+            "<th>На дату</th><th>Насчитано обзором по эту дату, не добавлено</th>"
+            "<th>Примечание</th></tr>"]
+    for usage in sorted((n for n in nozzles if n["baseline"]),
+                        key=lambda n: n["baseline"]["line"]):
+        task, entry = usage["task"], usage["baseline"]
+        rows.append('<tr data-task="%d" data-as-of="%s" data-covered="%d">%s<td class="n">%d'
+                    '</td><td>%s</td><td class="n">%d</td><td class="note">%s</td></tr>'
+                    % (task["task"], entry["as_of"].isoformat(), usage["covered"],
+                       task_cell("nozzle-%02d" % task["task"], task), entry["full_cycles"],
+                       entry["as_of"].isoformat(), usage["covered"],
+                       "<br>".join(html.escape(line) for line in entry["note"].splitlines())))
+    rows.append("</table>\n</section>\n")
+    return "\n".join(rows)
+
+
+def baseline_dates(baseline):
+    """The baseline's as-of dates, each once, in order."""
+    return sorted({entry["as_of"].isoformat() for entry in baseline["entries"].values()})
 
 
 def section_table(sections):
@@ -592,26 +837,40 @@ def figure(anchor, image, title):
             % (anchor, html.escape(image), html.escape(title)))
 
 
+def cycles_text(baseline):
+    """What the page's full cycles count from: the first day of the overview, or the baseline
+    file's cycles before monitoring and those counted after its dates."""
+    if baseline is None:
+        return "Полные циклы — с первых суток обзора"
+    return ('Полные циклы — <a href="#baseline">база</a> (циклы до начала наблюдения, файл %s, '
+            "на %s) плюс насчитанные обзором после даты базы"
+            % (html.escape(baseline["path"]), html.escape(", ".join(baseline_dates(baseline)))
+               or "—"))
+
+
 def write_page(folder, source, dates, files, days, nozzles, sections, twice, today=None,
-               leftover=()):
+               leftover=(), baseline=None):
     damaged = [date for date in dates if days[date]["damage"]]
     if dates:
         period = "%s — %s" % (dates[0].isoformat(), dates[-1].isoformat())
     else:
         period = "законченных суток нет"
+    style = STYLE + (TODAY_STYLE if today else "") + (BASELINE_STYLE if baseline else "")
     parts = ['<!DOCTYPE html>\n<html lang="ru">\n<head>\n<meta charset="utf-8">\n'
              "<title>Обзор по суткам %s</title>\n<style>%s</style>\n</head>\n<body>\n"
-             % (html.escape(period), STYLE + TODAY_STYLE if today else STYLE),
+             % (html.escape(period), style),
              "<h1>Усталость: термопульсации и стратификация по суткам</h1>\n",
-             '<p class="period">%s, суток: %d (папка %s). Полные циклы — с первых суток обзора; '
+             '<p class="period">%s, суток: %d (папка %s). %s; '
              "красным — выше допустимого, оранжевым — от %d %%.%s</p>\n"
-             % (html.escape(period), len(dates), html.escape(source), AMBER_PERCENT,
-                ' <a class="damage" href="#notes">Поврежденных файлов данных: %d.</a>'
-                % len(damaged) if damaged else "")]
+             % (html.escape(period), len(dates), html.escape(source), cycles_text(baseline),
+                AMBER_PERCENT, ' <a class="damage" href="#notes">Поврежденных файлов данных: '
+                '%d.</a>' % len(damaged) if damaged else "")]
     # The running day stands beside the nozzles' table, where the first screen has room.
     parts.append('<section id="summary" class="summary">\n%s\n%s\n</section>\n'
                  % (nozzle_table(nozzles) + ("\n" + today_box(today, folder) if today else ""),
                     section_table(sections)))
+    if baseline:
+        parts.append(baseline_section(baseline, nozzles))
     if twice or damaged or leftover:
         parts.append('<section id="notes">\n<h2>Замечания</h2>\n<ul>\n')
         for date in damaged:
@@ -628,7 +887,8 @@ def write_page(folder, source, dates, files, days, nozzles, sections, twice, tod
         parts.append("</ul>\n</section>\n")
     if dates:
         parts.append('<section id="nozzle-trends">\n<h2>Термопульсации: полные циклы нарастающим '
-                     'итогом</h2>\n<div class="charts">\n')
+                     'итогом%s</h2>\n<div class="charts">\n'
+                     % (" от базы" if baseline else ""))
         parts.append("\n".join(figure("nozzle-%02d" % n["task"]["task"], "nozzle_%02d.png"
                                       % n["task"]["task"], n["task"]["title"])
                                for n in by_severity(nozzles)))
@@ -660,6 +920,8 @@ OWN_FILES = re.compile(r"(nozzle|section)_\d+\.png|index\.html|nozzles\.csv|sect
 def overview(args):
     if not os.path.isdir(args.folder):
         raise Failure("no output folder at %s" % args.folder)
+    reader = args.reader or dayfile.default_reader()
+    baseline = baseline_of(args.baseline, reader)  # a wrong file ends the command before all
     files, twice, running = day_files(args.folder)
     for date, used, other in twice:
         print("%s: two day files of %s: %s is used, %s is left out"
@@ -672,7 +934,6 @@ def overview(args):
         raise Failure("no day-data file (*_YYYY_MM_DD_TolmoT.dat) in %s or its month folders"
                       % args.folder)
     pyplot = load_matplotlib()
-    reader = args.reader or dayfile.default_reader()
     try:
         catalogue = dayfile.task_catalogue(reader)
         days = read_days(files, reader)
@@ -681,6 +942,9 @@ def overview(args):
         raise Failure(str(error))
     dates = sorted(files)
     nozzles = [nozzle_usage(t, dates, days) for t in catalogue if t["kind"] == dayfile.PULSATION]
+    if baseline:
+        nozzles = [with_baseline(usage, baseline["entries"].get(usage["task"]["tag"]))
+                   for usage in nozzles]
     sections = [section_usage(t, dates, days) for t in catalogue
                 if t["kind"] == dayfile.STRATIFICATION]
     today = (today_figures(current[0], current[1], today_digest, catalogue, dates, days)
@@ -691,14 +955,15 @@ def overview(args):
     for name in os.listdir(folder):
         if OWN_FILES.fullmatch(name):
             os.remove(os.path.join(folder, name))
-    write_csv(os.path.join(folder, "nozzles.csv"), NOZZLE_COLUMNS,
+    write_csv(os.path.join(folder, "nozzles.csv"),
+              BASELINE_COLUMNS if baseline else NOZZLE_COLUMNS,
               [row for usage in nozzles for row in usage["rows"]])
     write_csv(os.path.join(folder, "sections.csv"), SECTION_COLUMNS,
               [row for usage in sections for row in usage["rows"]])
     if dates:
         draw_charts(pyplot, folder, nozzles, sections, dates)
     index = write_page(folder, args.folder, dates, files, days, nozzles, sections, twice, today,
-                       leftover)
+                       leftover, baseline)
 
     damaged = [date for date in dates if days[date]["damage"]]
     if dates:
@@ -707,6 +972,10 @@ def overview(args):
                  dates[-1].isoformat(), folder))
     else:
         print("%s: no complete day yet, in %s" % (PROGRAM, folder))
+    if baseline:
+        print("%s: the baseline of %d nozzle%s from %s, as of %s"
+              % (PROGRAM, len(baseline["entries"]), "" if len(baseline["entries"]) == 1 else "s",
+                 args.baseline, ", ".join(baseline_dates(baseline)) or "no date"))
     if today:
         as_of = today["digest"]["as_of"]
         print("%s: the running day %s (%s), shown apart and left out of the totals"

@@ -56,7 +56,8 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
 SPRAY_LOW, SPRAY_HIGH, SURGE_UNDER_PRESSURIZER, AT_MAIN_LINE = 1, 2, 3, 4
 SPRAY, SURGE, FEEDWATER_1, HOT_LEG_1 = 1, 2, 3, 7
 TAGS = {"nozzle1": "10JEF10EU916_XQ01", "nozzle2": "10JEF10EU915_XQ01",
-        "nozzle4": "10JEF10EU927_XQ01", "spray": "10JEF10FM903_XQ01",
+        "nozzle3": "10JEF10EU926_XQ01", "nozzle4": "10JEF10EU927_XQ01",
+        "nozzle5": "10LAB10EU903_XQ01", "spray": "10JEF10FM903_XQ01",
         "surge": "10JEF10FM904_XQ01", "feedwater1": "10LAB10FM902_XQ01"}
 
 
@@ -645,6 +646,248 @@ class RestartTest(unittest.TestCase):
                              twice[(second, task)]["total_full_cycles"], task)
 
 
+BASELINE_HEADER = "tag,full_cycles,as_of,note"
+# The baseline of the written days, with a byte order mark, CRLF line ends, an empty line and
+# a note over two lines, all of which the file may have.
+BASELINE = ("\ufeff" + "\r\n".join([
+    BASELINE_HEADER,
+    TAGS["nozzle1"] + ",19,2012-03-29,по журналу смены",
+    "",
+    TAGS["nozzle2"] + ',120,2012-03-31,"пересчет, ""ТО-2012"""',
+    TAGS["nozzle3"] + ',100,2012-03-29,"до пуска;\r\nпо паспорту"',
+    TAGS["nozzle4"] + ",156,2012-03-29,"]) + "\r\n").encode("utf-8")
+NOZZLE_TITLES.update({3: "Соединительный трубопровод под KД",
+                      5: "Трубопровод питательной воды перед ПГ 1 низ"})
+# nozzles.csv with a baseline: date, task, tag, title, calculated, half_cycles, full_cycles,
+# baseline_full_cycles, baseline_as_of, counted_full_cycles, total_full_cycles, permitted,
+# used_percent, report_full_cycles.
+BASELINE_ROWS = {
+    1: [["2012-03-30", "1", TAGS["nozzle1"], NOZZLE_TITLES[1], "1", "60", "30", "19",
+         "2012-03-29", "30", "49", "100", "49", "30"],
+        ["2012-03-31", "1", TAGS["nozzle1"], NOZZLE_TITLES[1], "1", "61", "30", "19",
+         "2012-03-29", "60", "79", "100", "79", "60"],
+        ["2012-04-01", "1", TAGS["nozzle1"], NOZZLE_TITLES[1], "1", "43", "22", "19",
+         "2012-03-29", "82", "101", "100", "101", ""]],
+    2: [["2012-03-30", "2", TAGS["nozzle2"], NOZZLE_TITLES[2], "1", "100", "50", "120",
+         "2012-03-31", "0", "120", "100", "120", "50"],
+        ["2012-03-31", "2", TAGS["nozzle2"], NOZZLE_TITLES[2], "1", "100", "50", "120",
+         "2012-03-31", "0", "120", "100", "120", "100"],
+        ["2012-04-01", "2", TAGS["nozzle2"], NOZZLE_TITLES[2], "1", "3", "1", "120",
+         "2012-03-31", "1", "121", "100", "121", ""]],
+    3: [[date, "3", TAGS["nozzle3"], NOZZLE_TITLES[3], "0", "0", "0", "100", "2012-03-29", "0",
+         "100", "100", "100", ""] for date in ("2012-03-30", "2012-03-31", "2012-04-01")],
+    4: [["2012-03-30", "4", TAGS["nozzle4"], NOZZLE_TITLES[4], "0", "0", "0", "156",
+         "2012-03-29", "0", "156", "200", "78", ""],
+        ["2012-03-31", "4", TAGS["nozzle4"], NOZZLE_TITLES[4], "1", "10", "5", "156",
+         "2012-03-29", "5", "161", "200", "80.5", "5"],
+        ["2012-04-01", "4", TAGS["nozzle4"], NOZZLE_TITLES[4], "0", "0", "0", "156",
+         "2012-03-29", "5", "161", "200", "80.5", ""]],
+    5: [[date, "5", TAGS["nozzle5"], NOZZLE_TITLES[5], "0", "0", "0", "", "", "0", "0", "100",
+         "0", ""] for date in ("2012-03-30", "2012-03-31", "2012-04-01")],
+}
+
+
+class BaselineTest(unittest.TestCase):
+    """--baseline FILE adds the full cycles counted before monitoring began. On the written days
+    (day_one, day_two, day_three with their reports), with the baseline file BASELINE:
+
+    - nozzle 1 (100 permitted): 19 up to 2012-03-29, the day before the first monitored day; the
+      monitored 30, 60, 82 all count: totals 49, 79, 101, 101 %: red, where the monitored 82 %
+      alone is amber;
+    - nozzle 2 (100 permitted): 120 up to 2012-03-31, the second monitored day. The baseline
+      covers that day and the one before: their 100 monitored full cycles are not added again;
+      the third day adds 101 - 100 = 1: totals 120, 120, 121, 121 %: red;
+    - nozzle 3 (100 permitted, never calculated): 100, exactly the permitted number: 100 %,
+      amber, not red, which takes more than the permitted number;
+    - nozzle 4 (200 permitted): 156 up to 2012-03-29; monitored 0, 5, 5: totals 156 (78 %),
+      161, 161: 80.5 %, amber, where the monitored 2.5 % alone is not;
+    - nozzle 5, not in the file: no baseline, counted and total 0."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.mkdtemp(prefix="overview_baseline_", dir=PATHS["temp"])
+        out = cls.out = os.path.join(cls.temp, "out")
+        march = os.path.join(out, "brk1_2012_03")
+        for name, data in (("brk1_2012_03_30_TolmoT.dat", day_one()),
+                           ("brk1_2012_03_30_TolmoT.tol", REPORT_ONE),
+                           ("brk1_2012_03_31_TolmoT.dat", day_two()),
+                           ("brk1_2012_03_31_TolmoT.tol", REPORT_TWO)):
+            write(os.path.join(march, name), data)
+        write(os.path.join(out, "brk1_2012_04", "brk1_2012_04_01_TolmoT.dat"), day_three())
+        cls.baseline = os.path.join(cls.temp, "baseline.csv")
+        write(cls.baseline, BASELINE)
+        cls.pages = os.path.join(cls.temp, "with_baseline")
+        cls.done = run_overview(out, "--baseline", cls.baseline, "--out", cls.pages)
+        with open(os.path.join(cls.pages, "index.html"), encoding="utf-8") as page:
+            cls.page_text = page.read()
+        cls.page = parse_page(cls.page_text)
+
+    def test_nozzle_rows_show_baseline_counted_and_total(self):
+        self.assertEqual(2, self.done.returncode, self.done.stderr)  # day_three is damaged
+        rows = read_csv(os.path.join(self.pages, "nozzles.csv"))
+        self.assertEqual(["date", "task", "tag", "title", "calculated", "half_cycles",
+                          "full_cycles", "baseline_full_cycles", "baseline_as_of",
+                          "counted_full_cycles", "total_full_cycles", "permitted",
+                          "used_percent", "report_full_cycles"], rows[0])
+        self.assertEqual(23 * 3, len(rows) - 1)
+        for task, expected in BASELINE_ROWS.items():
+            with self.subTest(task=task):
+                self.assertEqual(expected, [r for r in rows[1:] if r[1] == str(task)])
+        self.assertIn("the baseline of 4 nozzles from %s, as of 2012-03-29, 2012-03-31"
+                      % self.baseline, self.done.stdout)
+
+    def test_summary_colours_the_total(self):
+        nozzles = self.page.tables["nozzles"][1:]
+        self.assertEqual(23, len(nozzles))
+        self.assertEqual([("2", "120", "1", "121", "100", "121", "red"),
+                          ("1", "19", "82", "101", "100", "101", "red"),
+                          ("3", "100", "0", "100", "100", "100", "amber"),
+                          ("4", "156", "5", "161", "200", "80.5", "amber"),
+                          ("5", "", "0", "0", "100", "0", "ok")],
+                         [(r["data-task"], r["data-baseline"], r["data-counted"], r["data-total"],
+                           r["data-permitted"], r["data-percent"], r["class"])
+                          for r in nozzles[:5]])
+        # The sections do not change with a baseline.
+        self.assertEqual(["3", "2", "1"],
+                         [r["data-task"] for r in self.page.tables["sections"][1:4]])
+
+    def test_page_names_the_file_its_dates_and_notes(self):
+        self.assertIn("Полные циклы — <a href=\"#baseline\">база</a> (циклы до начала "
+                      "наблюдения, файл %s, на 2012-03-29, 2012-03-31) плюс насчитанные обзором "
+                      "после даты базы;" % self.baseline, self.page_text)
+        self.assertEqual([("1", "2012-03-29", "0"), ("2", "2012-03-31", "100"),
+                          ("3", "2012-03-29", "0"), ("4", "2012-03-29", "0")],
+                         [(r["data-task"], r["data-as-of"], r["data-covered"])
+                          for r in self.page.tables["baseline-rows"][1:]])
+        for note in ("по журналу смены", "пересчет, &quot;ТО-2012&quot;",
+                     "до пуска;<br>по паспорту", ""):
+            self.assertIn('<td class="note">%s</td>' % note, self.page_text)
+        self.assertIn("<h2>Термопульсации: полные циклы нарастающим итогом от базы</h2>",
+                      self.page_text)
+        for task in range(1, 6):
+            with open(os.path.join(self.pages, "nozzle_%02d.png" % task), "rb") as png:
+                self.assertEqual(b"\x89PNG\r\n\x1a\n", png.read(8), task)
+
+    def test_the_baseline_covers_the_monitored_days_up_to_its_date(self):
+        # Nozzle 2's baseline covers 30 and 31 March: without them in the folder its total is
+        # the same, 120 + 3 marks // 2 = 121.
+        out = os.path.join(self.temp, "last_day_only")
+        shutil.copytree(os.path.join(self.out, "brk1_2012_04"), os.path.join(out, "brk1_2012_04"))
+        pages = os.path.join(self.temp, "last_day_only_pages")
+        done = run_overview(out, "--baseline", self.baseline, "--out", pages)
+        self.assertEqual(2, done.returncode, done.stderr)
+        with open(os.path.join(pages, "index.html"), encoding="utf-8") as text:
+            page = parse_page(text.read())
+        totals = {r["data-task"]: (r["data-counted"], r["data-total"])
+                  for r in page.tables["nozzles"][1:]}
+        self.assertEqual(("1", "121"), totals["2"])
+
+    def test_a_baseline_of_no_rows_adds_nothing(self):
+        # The header alone: the columns are there, every total is the monitored one.
+        empty = os.path.join(self.temp, "empty.csv")
+        write(empty, BASELINE_HEADER + "\n")
+        pages = os.path.join(self.temp, "empty_baseline")
+        done = run_overview(self.out, "--baseline", empty, "--out", pages)
+        self.assertEqual(2, done.returncode, done.stderr)
+        rows = read_csv(os.path.join(pages, "nozzles.csv"))
+        for task, expected in NOZZLE_ROWS.items():
+            with self.subTest(task=task):
+                self.assertEqual([row[:7] + ["", "", row[7]] + row[7:] for row in expected],
+                                 [r for r in rows[1:] if r[1] == str(task)])
+
+    def test_without_baseline_nothing_of_it_shows(self):
+        pages = os.path.join(self.temp, "without_baseline")
+        done = run_overview(self.out, "--out", pages)
+        self.assertEqual(2, done.returncode, done.stderr)
+        with open(os.path.join(pages, "index.html"), encoding="utf-8") as text:
+            page_text = text.read()
+        self.assertIn("Полные циклы — с первых суток обзора;", page_text)
+        for absent in ('id="baseline"', "data-baseline", "база", "База"):
+            self.assertFalse(absent in page_text, absent)
+        rows = read_csv(os.path.join(pages, "nozzles.csv"))
+        self.assertEqual(["date", "task", "tag", "title", "calculated", "half_cycles",
+                          "full_cycles", "total_full_cycles", "permitted", "used_percent",
+                          "report_full_cycles"], rows[0])
+        for task, expected in NOZZLE_ROWS.items():
+            self.assertEqual(expected, [r for r in rows[1:] if r[1] == str(task)])
+        self.assertNotIn("the baseline of", done.stdout)
+
+    def test_headless_browser_shows_the_wider_summary_in_the_first_screen(self):
+        result, dom, found = probe_in_chromium(self.pages, self.page_text, PAGE_PROBE, self.temp)
+        self.assertIsNotNone(found, "the page's load handler did not run:\n" + dom[-2000:])
+        self.assertEqual(found["data-images"], found["data-loaded"])
+        for table in ("nozzles", "sections"):
+            self.assertGreaterEqual(int(found["data-%s-top" % table]), 0, table)
+            self.assertLessEqual(int(found["data-%s-bottom" % table]), int(found["data-screen"]),
+                                 "%s ends below the first screen" % table)
+
+    def test_a_wrong_baseline_file_names_its_line_and_ends_with_status_1(self):
+        head = BASELINE_HEADER + "\n"
+        row = TAGS["nozzle1"] + ",%s,%s,\n"
+        good = row % ("7", "2012-03-29")
+        # The second line's row is 32 bytes after the header's 27: line 3 starts at byte 59
+        # and its note at byte 59 + 31 = 90.
+        not_utf8 = (head + good).encode() + TAGS["nozzle2"].encode() + b",1,2012-03-29,\xff\n"
+        cases = [
+            ("header misspelt", "tag,cycles,as_of,note\n" + good,
+             "line 1: the header must be tag,full_cycles,as_of,note, found tag,cycles,as_of,note"),
+            ("empty file", "", "line 1: the header must be tag,full_cycles,as_of,note, found "
+                               "nothing"),
+            ("no header", good, "line 1: the header must be tag,full_cycles,as_of,note, found "
+                                + good.strip()),
+            ("unknown tag", head + "10JEF10EU999_XQ01,7,2012-03-29,\n",
+             'line 2: tag "10JEF10EU999_XQ01" is no nozzle of the engine\'s tasks'),
+            ("empty tag", head + ",7,2012-03-29,\n",
+             'line 2: tag "" is no nozzle of the engine\'s tasks'),
+            ("a section's tag", head + TAGS["feedwater1"] + ",7,2012-03-29,\n",
+             "line 2: tag %s is a section's (stratification task 3), not a nozzle's"
+             % TAGS["feedwater1"]),
+            ("tag twice", head + good + "\n" + row % ("8", "2012-03-30"),
+             "line 4: tag %s is given twice, first on line 2" % TAGS["nozzle1"]),
+            ("negative", head + row % ("-3", "2012-03-29"), "line 2: full_cycles -3 is negative"),
+            ("fraction", head + row % ("2.5", "2012-03-29"),
+             'line 2: full_cycles "2.5" is no whole number'),
+            ("no count", head + row % ("", "2012-03-29"),
+             'line 2: full_cycles "" is no whole number'),
+            ("blank before the count", head + row % (" 7", "2012-03-29"),
+             'line 2: full_cycles " 7" is no whole number'),
+            ("plus sign", head + row % ("+7", "2012-03-29"),
+             'line 2: full_cycles "+7" is no whole number'),
+            ("no such day", head + row % ("7", "2012-02-30"),
+             'line 2: as_of "2012-02-30" is no date YYYY-MM-DD'),
+            ("day first", head + row % ("7", "29.03.2012"),
+             'line 2: as_of "29.03.2012" is no date YYYY-MM-DD'),
+            ("no leading zero", head + row % ("7", "2012-3-29"),
+             'line 2: as_of "2012-3-29" is no date YYYY-MM-DD'),
+            ("no date", head + row % ("7", ""), 'line 2: as_of "" is no date YYYY-MM-DD'),
+            ("future", head + row % ("7", "2999-01-01"), "line 2: as_of 2999-01-01 lies in the "
+                                                          "future"),
+            ("three fields", head + TAGS["nozzle1"] + ",7,2012-03-29\n",
+             "line 2: 3 fields, 4 expected (tag,full_cycles,as_of,note)"),
+            ("unquoted comma in the note", head + good.strip() + "a, b\n",
+             "line 2: 5 fields, 4 expected (tag,full_cycles,as_of,note)"),
+            ("not UTF-8", not_utf8, "line 3: not UTF-8 text (byte 90)"),
+            ("quote not closed", head + good + TAGS["nozzle2"] + ',1,2012-03-29,"open\n',
+             "line 3: not CSV ("),
+        ]
+        for name, content, message in cases:
+            with self.subTest(name):
+                path = os.path.join(self.temp, "wrong.csv")
+                write(path, content)
+                pages = os.path.join(self.temp, "wrong_pages")
+                done = run_overview(self.out, "--baseline", path, "--out", pages)
+                self.assertEqual(1, done.returncode, done.stderr)
+                self.assertEqual("", done.stdout)
+                self.assertEqual(1, len(done.stderr.splitlines()), done.stderr)
+                self.assertTrue(done.stderr.startswith("fatigue_overview: %s %s"
+                                                       % (path, message)), done.stderr)
+                self.assertFalse(os.path.exists(pages))
+        missing = os.path.join(self.temp, "absent.csv")
+        done = run_overview(self.out, "--baseline", missing)
+        self.assertEqual((1, "fatigue_overview: cannot read the baseline file %s: No such file "
+                          "or directory\n" % missing), (done.returncode, done.stderr))
+
+
 class CommandLineTest(unittest.TestCase):
     def run_plain(self, *arguments):
         return subprocess.run(["/usr/bin/python3", os.path.join(PATHS["scripts"],
@@ -656,7 +899,7 @@ class CommandLineTest(unittest.TestCase):
         done = self.run_plain("--help")
         self.assertEqual(0, done.returncode)
         self.assertEqual("usage: fatigue_overview.py [--out DIR] [--reader PROGRAM] "
-                         "OUTPUT_FOLDER", done.stdout.splitlines()[0])
+                         "[--baseline FILE] OUTPUT_FOLDER", done.stdout.splitlines()[0])
         done = self.run_plain("--version")
         self.assertEqual((0, "fatigue_overview.py %s\n" % VERSION), (done.returncode, done.stdout))
         empty = tempfile.mkdtemp(dir=PATHS["temp"])
