@@ -2,8 +2,8 @@
 """Draws the charts of one day of the engine's output and an index page that shows them with the
 day report.
 
-    scripts/day_charts.py [--reader PROGRAM] [--out DIR] OUTPUT_FOLDER DATE
-    scripts/day_charts.py [--reader PROGRAM] [--out DIR] DAY_FILE.dat
+    scripts/day_charts.py [--reader PROGRAM] [--out DIR] [--tz ZONE] OUTPUT_FOLDER DATE
+    scripts/day_charts.py [--reader PROGRAM] [--out DIR] [--tz ZONE] DAY_FILE.dat
 
 OUTPUT_FOLDER is a folder the engine writes into (the one holding brk1_YYYY_MM/) or one of its
 month folders; DATE is YYYY-MM-DD (YYYY_MM_DD, YYYY.MM.DD and DD.MM.YYYY are taken too). The
@@ -71,9 +71,13 @@ def parse_arguments(argv):
     parser = ArgumentParser(
         PROGRAM, prog="day_charts.py",
         description="Charts of one day of the engine's output and an index page.",
-        usage="%(prog)s [--reader PROGRAM] [--out DIR] (OUTPUT_FOLDER DATE | DAY_FILE.dat)")
+        usage="%(prog)s [--reader PROGRAM] [--out DIR] [--tz ZONE] "
+              "(OUTPUT_FOLDER DATE | DAY_FILE.dat)")
     parser.add_argument("--reader", default=None, metavar="PROGRAM",
                         help="the day-file reader (default: %s)" % dayfile.READER_LOOKUP)
+    parser.add_argument("--tz", metavar="ZONE", help="the zone of the day's times, for a day "
+                        "file written before the engine wrote its zone: an offset (+03:00) or "
+                        "a zone name (Europe/Moscow)")
     parser.add_argument("--out", metavar="DIR", help="folder for the charts and index.html "
                         "(default: beside the day file, named after it)")
     parser.add_argument("--version", action="version",
@@ -599,6 +603,16 @@ def running_head(date, as_of):
     return "Сутки %s, %s — графики" % (date, so_far), heading + note
 
 
+def zone_html(day):
+    """The zone the day's times are in, or that it is not known."""
+    zone = dayfile.zone_text(day)
+    if zone:
+        return '<p class="zone" id="zone">Время суток: %s.</p>\n' % html.escape(zone)
+    return ('<p class="zone" id="zone">Зона времени этих суток не записана (файлы записаны до '
+            "того, как движок стал ее записывать): время — местное время движка; зону можно "
+            "указать: --tz.</p>\n")
+
+
 def write_index(folder, day, dat, report, report_text, charts, empty, damage, running=False,
                 as_of=None):
     date = day.get("date") or os.path.basename(dat)
@@ -618,6 +632,7 @@ def write_index(folder, day, dat, report, report_text, charts, empty, damage, ru
                      % (link(report, folder), html.escape(os.path.basename(report))))
     parts.append('<p class="files">Файлы %s: %s.</p>\n'
                  % ("текущих суток" if running else "суток", ", ".join(files)))
+    parts.append(zone_html(day))
     if damage:
         parts.append('<p class="damage" id="damage">Файл данных поврежден, показаны блоки до '
                      "места повреждения: %s</p>\n" % html.escape(damage))
@@ -730,6 +745,7 @@ def stratification_chart(pyplot, block, title, row, path):
 
 def make_charts(args):
     pyplot = load_matplotlib()
+    dayfile.set_zone_override(args.tz)
     dat = locate_day_file(args.place)
     report = dayfile.report_path(dat)
     day, damage = read_day(args.reader or dayfile.default_reader(), dat)

@@ -122,13 +122,36 @@ def default_reader():
     return BUILT_READER
 
 
+# The zone every day read is taken in, over the zone file beside its day file (the reader's
+# --tz): for files written before the engine wrote its zone. None: the zone file's.
+_zone_override = None
+
+
+def set_zone_override(tz):
+    """Reads every day from now on in the zone `tz` (an offset "+03:00" or a zone name
+    "Europe/Moscow"), whatever the zone file beside its day file says; None goes back to it."""
+    global _zone_override
+    _zone_override = tz
+
+
+def zone_text(day):
+    """"UTC+03:00 (Europe/Moscow)" for the zone the reader gives a day, "UTC+03:00" when only
+    the offset is known; None when the day's zone is not known."""
+    zone = day.get("zone")
+    if not zone:
+        return None
+    offset = "UTC" + zone["utc_offset"]
+    return offset if zone["name"] == zone["utc_offset"] else "%s (%s)" % (offset, zone["name"])
+
+
 def _run_reader(reader, form, path):
     reader = reader or default_reader()
     if not os.path.isfile(reader) or not os.access(reader, os.X_OK):
         raise ReaderError("no day-file reader at %s: build the project first "
                           "(cmake --build build) or name it" % reader)
-    done = subprocess.run([reader, form, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          check=False)
+    zone = ["--tz", _zone_override] if _zone_override else []
+    done = subprocess.run([reader, form] + zone + [path], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, check=False)
     message = done.stderr.decode("utf-8", "replace").strip()
     if done.returncode not in (0, 2):
         raise ReaderError("the reader could not decode %s: %s"

@@ -2,7 +2,8 @@
 """Fatigue usage across days: reads every day of an output folder and writes an overview page,
 trend charts and CSV tables of the nozzles' cycles and the sections' day maxima.
 
-    scripts/fatigue_overview.py [--out DIR] [--reader PROGRAM] [--baseline FILE] OUTPUT_FOLDER
+    scripts/fatigue_overview.py [--out DIR] [--reader PROGRAM] [--baseline FILE] [--tz ZONE]
+                                OUTPUT_FOLDER
 
 OUTPUT_FOLDER is a folder the engine writes into: its day-data files "*_YYYY_MM_DD_TolmoT.dat"
 are read from its month folders (brk1_YYYY_MM/) and from the folder itself (numbered kept
@@ -10,8 +11,9 @@ copies such as ".dat.1" are not day files). When two files hold the same date, t
 month folder is used (the first by name among equals) and standard error names both. Each day
 is decoded with dayfile_reader --summary (default: build/bin/dayfile_reader of this project
 when it is built, else the installed one, else tolmo-dayfile-reader or dayfile_reader on
-PATH), several at a time; the day report beside it ("..._TolmoT.tol") gives each section's day maximum with its
-time.
+PATH), several at a time; the day report beside it ("..._TolmoT.tol") gives each section's day
+maximum with its time. The page says the zone the days' times are in (the reader's, from the
+zone file beside each day file; --tz names it for files written before).
 
 Nozzles (pulsation tasks): the half-cycles of a day are the cycle marks in its day file (every
 registered half-cycle sends one mark, and a day file holds the marks sent on that day, those
@@ -97,12 +99,16 @@ def parse_arguments(argv):
         PROGRAM, prog="fatigue_overview.py",
         description="Fatigue usage across the days of an output folder: an overview page, "
         "trend charts and CSV.",
-        usage="%(prog)s [--out DIR] [--reader PROGRAM] [--baseline FILE] OUTPUT_FOLDER")
+        usage="%(prog)s [--out DIR] [--reader PROGRAM] [--baseline FILE] [--tz ZONE] "
+              "OUTPUT_FOLDER")
     parser.add_argument("--out", metavar="DIR", help="folder for the page, charts and CSV "
                         "(default: OUTPUT_FOLDER/overview)")
     parser.add_argument("--baseline", metavar="FILE",
                         help="CSV of the nozzles' full cycles before monitoring began: "
                         "tag,full_cycles,as_of,note")
+    parser.add_argument("--tz", metavar="ZONE", help="the zone of the days' times, for day files "
+                        "written before the engine wrote its zone: an offset (+03:00) or a "
+                        "zone name (Europe/Moscow)")
     parser.add_argument("--reader", default=None, metavar="PROGRAM",
                         help="the day-file reader (default: %s)" % dayfile.READER_LOOKUP)
     parser.add_argument("--version", action="version",
@@ -181,7 +187,8 @@ def read_one(path, reader):
             peak = strongest(block["extremes"][0] if block.get("extremes") else None)
             if peak and (digest["samples"] is None or abs(peak[0]) > abs(digest["samples"][0])):
                 digest["samples"] = peak
-    return {"blocks": blocks, "report": report_lines(dayfile.report_path(path)), "damage": damage}
+    return {"blocks": blocks, "report": report_lines(dayfile.report_path(path)), "damage": damage,
+            "zone": dayfile.zone_text(day)}
 
 
 def read_running(path, reader):
@@ -848,6 +855,25 @@ def cycles_text(baseline):
                or "—"))
 
 
+def zones_html(dates, days):
+    """The zone the days' times are in: one line when they share it, else each day's."""
+    zones = {}
+    for date in dates:
+        zones.setdefault(days[date]["zone"], []).append(date)
+    if not zones:
+        return ""
+    if len(zones) == 1:
+        zone = next(iter(zones))
+        text = ("Время суток: %s." % zone if zone else
+                "Зона времени суток не записана (файлы записаны до того, как движок стал ее "
+                "записывать): время — местное время движка; зону можно указать: --tz.")
+    else:
+        text = "Зоны времени суток различаются: " + "; ".join(
+            "%s — %s" % (zone or "не записана", ", ".join(d.isoformat() for d in days_of))
+            for zone, days_of in zones.items()) + "."
+    return '<p class="zone" id="zone">%s</p>\n' % html.escape(text)
+
+
 def write_page(folder, source, dates, files, days, nozzles, sections, twice, today=None,
                leftover=(), baseline=None):
     damaged = [date for date in dates if days[date]["damage"]]
@@ -869,6 +895,7 @@ def write_page(folder, source, dates, files, days, nozzles, sections, twice, tod
     parts.append('<section id="summary" class="summary">\n%s\n%s\n</section>\n'
                  % (nozzle_table(nozzles) + ("\n" + today_box(today, folder) if today else ""),
                     section_table(sections)))
+    parts.append(zones_html(dates, days))
     if baseline:
         parts.append(baseline_section(baseline, nozzles))
     if twice or damaged or leftover:
@@ -921,6 +948,7 @@ def overview(args):
     if not os.path.isdir(args.folder):
         raise Failure("no output folder at %s" % args.folder)
     reader = args.reader or dayfile.default_reader()
+    dayfile.set_zone_override(args.tz)
     baseline = baseline_of(args.baseline, reader)  # a wrong file ends the command before all
     files, twice, running = day_files(args.folder)
     for date, used, other in twice:

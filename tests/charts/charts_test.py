@@ -546,6 +546,9 @@ class RunningDayTest(unittest.TestCase):
         write_file(os.path.join(folders["both"], stem + ".tol"), whole_report)
         write_file(os.path.join(folders["both"], stem + ".running.dat"), cls.so_far)
         write_file(os.path.join(folders["both"], stem + ".running.tol"), cls.REPORT)
+        # The zone file the engine wrote beside the complete day goes with it.
+        with open(os.path.join(out, "brk1_2012_03", "zone"), "rb") as zone:
+            write_file(os.path.join(folders["both"], "brk1_2012_03", "zone"), zone.read())
         write_file(os.path.join(folders["no records"], stem + ".running.dat"), cls.whole[:10])
         cls.pages = {name: os.path.join(folder, "brk1_2012_03", "brk1_2012_03_07_%s" % kind,
                                         "index.html")
@@ -605,6 +608,28 @@ class RunningDayTest(unittest.TestCase):
             self.assertNotIn(text, complete)
         self.assertNotEqual(os.path.dirname(self.pages["both"]),
                             os.path.dirname(self.pages["both running"]))
+
+    def test_the_page_says_the_zone_of_the_days_times(self):
+        """The replay ran at TZ=UTC, and the engine's zone file says so; --tz names the zone of a
+        day file that has none beside it."""
+        zone = '<p class="zone" id="zone">%s</p>'
+        self.assertIn(zone % "Время суток: UTC+00:00 (UTC).", read_text(self.pages["complete"]))
+        alone = os.path.join(tempfile.mkdtemp(prefix="zone_", dir=PATHS["temp"]),
+                             "brk1_2012_03_07_TolmoT.dat")
+        write_file(alone, self.whole)
+        cases = [([], "Зона времени этих суток не записана"),
+                 (["--tz", "+03:00"], "Время суток: UTC+03:00."),
+                 (["--tz", "Europe/Moscow"], "Время суток: UTC+04:00 (Europe/Moscow).")]
+        for options, text in cases:
+            with self.subTest(options=options):
+                out = os.path.join(os.path.dirname(alone), "page%d" % len(options))
+                done = run_charts(*options, "--out", out, alone)
+                self.assertEqual(0, done.returncode, done.stderr)
+                self.assertIn(zone % text if options else text,
+                              read_text(os.path.join(out, "index.html")))
+        done = run_charts("--tz", "Mars/Olympus", "--out", out, alone)
+        self.assertEqual(1, done.returncode)
+        self.assertIn("bad value for --tz", done.stderr)
 
     def test_a_running_day_without_records_says_so(self):
         page = self.page("no records")

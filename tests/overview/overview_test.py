@@ -899,7 +899,7 @@ class CommandLineTest(unittest.TestCase):
         done = self.run_plain("--help")
         self.assertEqual(0, done.returncode)
         self.assertEqual("usage: fatigue_overview.py [--out DIR] [--reader PROGRAM] "
-                         "[--baseline FILE] OUTPUT_FOLDER", done.stdout.splitlines()[0])
+                         "[--baseline FILE] [--tz ZONE] OUTPUT_FOLDER", done.stdout.splitlines()[0])
         done = self.run_plain("--version")
         self.assertEqual((0, "fatigue_overview.py %s\n" % VERSION), (done.returncode, done.stdout))
         empty = tempfile.mkdtemp(dir=PATHS["temp"])

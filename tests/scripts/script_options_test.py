@@ -30,7 +30,7 @@ CASES = [
     ("replay.sh", ["bash"], "usage: scripts/replay.sh [--settings FILE] [--bin DIR] "
      "[--engine PROGRAM] [--batch] ARCHIVE OUTPUT_FOLDER", 2),
     ("day_charts.py", ["/usr/bin/python3"], "usage: day_charts.py [--reader PROGRAM] [--out DIR] "
-     "(OUTPUT_FOLDER DATE | DAY_FILE.dat)", 1),
+     "[--tz ZONE] (OUTPUT_FOLDER DATE | DAY_FILE.dat)", 1),
 ]
 
 
