@@ -725,8 +725,10 @@ def baseline_dates(baseline):
 
 
 def section_table(sections):
-    rows = ['<table id="sections">\n<caption>Стратификация: участки</caption>\n<tr>'
-            '<th>Участок</th><th>тег</th><th>Наибольший максимум, °C</th>'
+    rows = ['<table id="sections">\n<caption>Стратификация: участки (максимум — наибольший по '
+            'модулю ΔT, со знаком)</caption>\n<tr>'
+            '<th>Участок</th><th>тег</th><th title="наибольший по модулю ΔT, со своим '
+            'знаком">Наибольший максимум, °C</th>'
             '<th>Время максимума</th><th>Допуск, ±°C</th><th>От допуска</th>'
             '<th>Суток с превы&shy;шением</th></tr>']
     for usage in by_severity(sections):
