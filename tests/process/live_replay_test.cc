@@ -27,10 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/process/demo_plant.h"
 #include "tests/process/process_harness.h"
 #include "tests/support/calendar.h"
 #include "tests/support/json_member.h"
-#include "tools/sample_archive.h"
 
 namespace tolmo {
 namespace {
@@ -52,16 +52,6 @@ constexpr int kWarmUp = 300;  // records sent at once
 constexpr auto kPace = std::chrono::milliseconds(250);
 constexpr char kSectionInAlarm[] = "red-section-3:alarm";
 constexpr char kSectionTag[] = "\"tag\": \"10LAB10FM902_XQ01\"";
-
-// The demo archive's plant at that second: every channel, the cold layer included.
-CTolmoInput plantAt(time_t second) {
-  CTolmoInput input{};
-  input.time = {second, 0};
-  for (int channel = 0; channel < kInputChannels; ++channel) {
-    input.values[channel] = sampleValue(channel, second);
-  }
-  return input;
-}
 
 // A record time as the page shows it: "2012-03-07 23:30:14 UTC".
 std::string pageTime(time_t seconds) {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/runtime/time_zone.h"
+#include "tests/process/demo_plant.h"
 #include "tests/process/process_harness.h"
 #include "tests/support/calendar.h"
-#include "tools/sample_archive.h"
 
 namespace tolmo {
 namespace {
@@ -25,16 +25,6 @@ constexpr double kWait = 20.0;  // upper bound of every wait, seconds
 const time_t kFirst = test::utcSeconds(2012, 3, 7, 22, 59, 0);
 constexpr int kRecords = 70 * 60;  // to 2012-03-08 00:08:59: a full hour and a midnight
 const char kDays[][3] = {"07", "08"};
-
-// The demo archive's plant at that second: every channel, cold layers and injections included.
-CTolmoInput plantAt(time_t second) {
-  CTolmoInput input{};
-  input.time = {second, 0};
-  for (int channel = 0; channel < kInputChannels; ++channel) {
-    input.values[channel] = sampleValue(channel, second);
-  }
-  return input;
-}
 
 // Seconds since 1970 of a report time "YYYY.MM.DD_hh:mm:ss" (UTC).
 time_t reportSeconds(const std::string& text) {

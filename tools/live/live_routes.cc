@@ -1,13 +1,12 @@
 #include "tools/live/live_routes.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "tools/live/content_type.h"
 #include "tools/live/live_page.h"
 #include "tools/live/page_links.h"
 #include "tools/live/request_path.h"
+#include "tools/live/whole_file.h"
 
 namespace tolmo {
 
@@ -18,19 +17,11 @@ constexpr char kFilesPrefix[] = "/files/";
 
 Reply textReply(int status, const std::string& text) { return {status, kText, text + "\n"}; }
 
-std::optional<std::string> readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
 // The regular file `relative` below the folder, read whole; nothing when there is none.
 std::optional<std::string> folderFile(const LiveOptions& options, const std::string& relative) {
   const FoundFile found = findFileBelow(options.folder, relative);
   if (found.lookup != FileLookup::kFound) return std::nullopt;
-  return readWhole(found.path);
+  return readWholeFile(found.path);
 }
 
 Reply engineFile(const LiveOptions& options, const std::string& name, const std::string& type) {
@@ -48,7 +39,7 @@ Reply fileBelow(const LiveOptions& options, const std::string& relative) {
   const FoundFile found = findFileBelow(options.folder, relative);
   if (found.lookup == FileLookup::kRefused) return textReply(403, "forbidden");
   if (found.lookup == FileLookup::kMissing) return textReply(404, "not found");
-  const std::optional<std::string> bytes = readWhole(found.path);
+  const std::optional<std::string> bytes = readWholeFile(found.path);
   if (!bytes) return textReply(404, "not found");
   return {200, contentTypeOf(found.path), *bytes};
 }

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/daydata/day_file_format.h"
 #include "engine/runtime/json_text.h"
 #include "tools/dayfile/task_facts.h"
+#include "tools/live/whole_file.h"
 
 namespace tolmo {
 
@@ -163,14 +162,6 @@ std::optional<std::pair<int32_t, int32_t>> timeWindow(const dayfile::DayFile& fi
   return std::make_pair(from, to);
 }
 
-std::optional<std::string> readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
 std::string todayChartsJson(const RunningDay& day, const dayfile::Decoded& decoded) {
@@ -207,7 +198,7 @@ std::string TodayCharts::json() {
                 int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
   const std::lock_guard<std::mutex> lock(mutex_);
   if (key_ && *key_ == key) return json_;
-  const std::optional<std::string> bytes = readWhole(path);
+  const std::optional<std::string> bytes = readWholeFile(path);
   if (!bytes) return noRunningDayJson();
   json_ = todayChartsJson(*day, dayfile::decodeDayFile(*bytes));
   key_ = key;

@@ -1,0 +1,16 @@
+#include "tools/live/whole_file.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace tolmo {
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace tolmo
