@@ -177,8 +177,8 @@ def series(block, index):
     return hours, values
 
 
-# A kept sample holds its value until the next one at most this long past the engine's forced
-# sample (its record interval added): the engine keeps a sample at least every 600 s of record time.
+# While records come, the engine keeps a sample at least every 600 s of record time: the first
+# record that far from the last kept one.
 FORCED_SECONDS = 600
 
 
