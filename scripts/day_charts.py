@@ -17,11 +17,14 @@ with the task's tag.
 
 One PNG per task that has data in the day file, time on the axis from the first to the last
 sample (at least an hour), the legend beside the plot:
-  pulse_NN.png  pulsation task NN: the derived value with the registered points marked by kind
-                (0 opens a cycle at its turning point, 1 closes it at the sample where the
-                cycle's second turning point was registered), the swing threshold drawn as a
-                bar when the reader gives it, the nozzle temperature in a panel below, and the
-                full cycles against the permitted number in the title;
+  pulse_NN.png  pulsation task NN: the counted value, a stress-equivalent temperature difference
+                in K (the thermal stress at the nozzle given as the temperature difference that
+                would cause it: its swings count, its level is no temperature), with the
+                registered points marked by kind (0: a turning point, which opens a cycle; 1:
+                the sample at which the next turning point was confirmed, not that turning point
+                itself, which closes the cycle), the swing threshold drawn as a bar when the
+                reader gives it, the nozzle temperature in a panel below, and the full cycles
+                against the permitted number in the title;
   strat_NN.png  stratification task NN: the stratification value, the limit drawn at plus and
                 minus its value, the day maximum and the first registered exceedance marked;
 and index.html, a static page (relative links only): a summary of every section (day maximum,
@@ -33,6 +36,17 @@ The charts go to DIR, by default a folder beside the day file named after it
 (brk1_YYYY_MM/brk1_YYYY_MM_DD_charts/). Earlier charts and index page there are replaced.
 
 Points registered on the day before (negative seconds) are counted in the legend but not drawn.
+
+Every series is drawn as the day data means it. The engine keeps a sample when a value moved by
+more than its dead band (1.0) since the last kept one, at least every 600 s of record time, and
+always at full hours and where an event is registered; before such an always-kept sample it keeps
+the sample that held until just before it. So a kept sample stands for its value (within the dead
+band) until the next kept sample: each is drawn level up to the next one, which steps to its own
+value there; a step is a step, never a slope between two samples. The line breaks, drawing
+nothing onward, at a NaN sample and before a gap: two kept samples further apart than 600 s and
+one record interval (the shortest interval between two samples of the task: the engine keeps the
+record after the day's first one and the one before each always-kept sample) had no records
+between them, and nothing is known there. A sample with a break on both sides is drawn as a dot.
 
 While a day runs, the engine keeps the day so far beside the day's files as
 "..._TolmoT.running.dat" and ".running.tol". Such a file, named or found by its date when no
@@ -167,6 +181,80 @@ def series(block, index):
     return hours, values
 
 
+# While records come, the engine keeps a sample at least every 600 s of record time: the first
+# record that far from the last kept one.
+FORCED_SECONDS = 600
+
+
+def longest_hold(seconds):
+    """The longest interval between two kept samples while records come: 600 s and one record
+    interval, the shortest positive interval between two successive samples (1 s without one)."""
+    intervals = [b - a for a, b in zip(seconds, seconds[1:]) if b > a]
+    return FORCED_SECONDS + (min(intervals) if intervals else 1)
+
+
+def held_steps(seconds, values):
+    """The vertices (seconds, values) that draw a thinned series as the day data means it: each
+    sample's value level until the next sample's second, where the line steps to the next value.
+    NaN vertices break the line: a NaN sample stands for nothing known until the next sample,
+    and a sample followed by a gap (further than longest_hold) holds nothing onward."""
+    hold = longest_hold(seconds)
+    xs, ys = [], []
+    for i, (second, value) in enumerate(zip(seconds, values)):
+        xs.append(second)
+        ys.append(value)
+        if i + 1 == len(seconds) or math.isnan(value):
+            continue
+        following = seconds[i + 1]
+        if following - second > hold:
+            xs.append(second)
+            ys.append(math.nan)
+        elif following > second:
+            xs.append(following)
+            ys.append(value)
+    return xs, ys
+
+
+def lone_samples(seconds, values):
+    """The samples no drawn segment reaches: a number with a NaN, a gap or nothing on both
+    sides. They are drawn as dots, since a line of one vertex shows nothing."""
+    hold = longest_hold(seconds)
+    lone = []
+    for i, (second, value) in enumerate(zip(seconds, values)):
+        if math.isnan(value):
+            continue
+        joined_before = (i > 0 and not math.isnan(values[i - 1])
+                         and second - seconds[i - 1] <= hold)
+        joined_after = i + 1 < len(seconds) and seconds[i + 1] - second <= hold
+        if not joined_before and not joined_after:
+            lone.append((second, value))
+    return lone
+
+
+def draw_samples(ax, block, index, **style):
+    """Value `index` of the block's samples on `ax`, held level until the next sample, broken at
+    a NaN and a gap (held_steps), a lone sample as a dot; returns the line."""
+    seconds = [r["second"] for r in block.get("records", [])]
+    _, values = series(block, index)
+    xs, ys = held_steps(seconds, values)
+    line, = ax.plot([x / 3600.0 for x in xs], ys, **style)
+    lone = lone_samples(seconds, values)
+    if lone:
+        ax.plot([s / 3600.0 for s, _ in lone], [v for _, v in lone], linestyle="none",
+                marker=".", color=line.get_color(), label="_nolegend_")
+    return line
+
+
+# Said in the legend of every chart: how the line stands for the samples.
+DRAWING_NOTE = ("линия: значение записи держится до следующей\n"
+                "записи (ступенька); разрыв — NaN или пропуск\n"
+                "записей дольше %d с и интервала записей" % FORCED_SECONDS)
+
+
+def note_drawing(ax):
+    ax.plot([], [], linestyle="none", label=DRAWING_NOTE)
+
+
 def save(pyplot, fig, path):
     """Writes the figure as PNG, trimmed to what is drawn (the legend beside the plot
     included), and returns its size in pixels."""
@@ -292,8 +380,13 @@ LEVEL_COLOURS = {"over": "#b71c1c", "warn": "#e65100", "ok": "black"}
 
 
 def draw_stratification(pyplot, block, title, facts, path):
+    return save(pyplot, plot_stratification(pyplot, block, title, facts), path)
+
+
+def plot_stratification(pyplot, block, title, facts):
+    """The figure of a stratification task."""
     limit, residuals = facts["limit"], facts["residuals"]
-    hours, values = series(block, 0)
+    _, values = series(block, 0)
     unit = unit_of(block, 0, "°C")
     marks = [r["second"] for r in residuals]
     if facts["second"] is not None:
@@ -301,7 +394,8 @@ def draw_stratification(pyplot, block, title, facts, path):
     window = time_window(block_seconds(block, marks))
 
     fig, ax = pyplot.subplots(figsize=(10, 4.6), dpi=100)
-    ax.plot(hours, values, color="#1f5fa8", linewidth=1.4, label="стратификация ΔT, %s" % unit)
+    draw_samples(ax, block, 0, color="#1f5fa8", linewidth=1.4,
+                 label="стратификация ΔT, %s" % unit)
     if limit is not None:
         ax.axhline(limit, color="#c62828", linestyle="--", linewidth=1.2,
                    label="допустимое значение ±%s %s" % (number_text(limit), unit))
@@ -334,13 +428,15 @@ def draw_stratification(pyplot, block, title, facts, path):
             subtitle += " (%.0f %% допустимого)" % facts["percent"]
     ax.set_title("%s\n%s" % (title, subtitle), fontsize=11, loc="left",
                  color=LEVEL_COLOURS[facts["level"]])
+    note_drawing(ax)
     legend_outside(ax)
-    return save(pyplot, fig, path)
+    return fig
 
 
 # Marks of the registered points by kind, with what a kind means: a cycle is opened by the
-# turning point that starts it (kind 0, its time and value) and closed at the sample where its
-# second turning point was registered (kind 1). The smaller marks lie on top, so that marks a
+# turning point that starts it (kind 0, its time and value) and closed at the sample at which the
+# next turning point was confirmed (kind 1: that sample's time and value, not the turning
+# point's, which the day file does not hold). The smaller marks lie on top, so that marks a
 # few seconds apart stay visible.
 POINT_STYLES = {
     1: {"marker": "D", "color": "#d84315", "markersize": 9, "zorder": 5},
@@ -348,10 +444,22 @@ POINT_STYLES = {
     -1: {"marker": "s", "color": "#616161", "markersize": 5, "zorder": 7},
 }
 POINT_MEANINGS = {
-    0: "начало цикла (точка поворота)",
-    1: "завершение цикла (отсчет регистрации)",
+    0: "точка поворота (пик или впадина),\nоткрывает цикл",
+    1: ("запись, на которой подтверждена\nследующая точка поворота (не сама\n"
+        "точка поворота), закрывает цикл"),
     -1: "точка без регистрации",
 }
+
+# The counted value of a pulsation task: a thermal stress given as the temperature difference
+# that would cause it. Its swings count; its level carries weighted temperatures (near -1000 K on
+# a feedwater nozzle at 200 °C) and is no temperature.
+PULSATION_AXIS = "термонапряжение (эквивалентная ΔT)"
+PULSATION_LINE = ("термонапряжение в эквиваленте разности\n"
+                  "температур%s: уровень — не температура,\nсчитаются размахи")
+
+
+def with_unit(text, unit):
+    return text + (", " + unit if unit else "")
 
 
 def draw_threshold(ax, threshold, unit):
@@ -374,13 +482,16 @@ def draw_threshold(ax, threshold, unit):
 
 
 def draw_pulsation(pyplot, block, title, facts, path):
-    hours, derived = series(block, 1)
-    _, temperature = series(block, 0)
+    return save(pyplot, plot_pulsation(pyplot, block, title, facts), path)
+
+
+def plot_pulsation(pyplot, block, title, facts):
+    """The figure of a pulsation task: the counted value above, the nozzle temperature below."""
     points = facts["points"]
     shown = [p for p in points if 0 <= p["second"] < DAY_SECONDS and p.get("value1") is not None]
     earlier = len([p for p in points if p["second"] < 0])
     permitted, cycles = facts["permitted"], facts["cycles"]
-    derived_unit = unit_of(block, 1, "")
+    stress_unit = unit_of(block, 1, "")
     temperature_unit = unit_of(block, 0, "°C")
     window = time_window(block_seconds(block, [p["second"] for p in shown]))
     if facts["from_report"]:
@@ -398,31 +509,32 @@ def draw_pulsation(pyplot, block, title, facts, path):
 
     fig, (ax, below) = pyplot.subplots(2, 1, sharex=True, figsize=(10, 6.0), dpi=100,
                                        gridspec_kw={"height_ratios": [3, 1]})
-    ax.plot(hours, derived, color="#1f5fa8", linewidth=1.4,
-            label="расчетная величина" + (", " + derived_unit if derived_unit else ""))
+    draw_samples(ax, block, 1, color="#1f5fa8", linewidth=1.4,
+                 label=PULSATION_LINE % (", " + stress_unit if stress_unit else ""))
     for kind in sorted({p["kind"] for p in shown}, reverse=True):
         chosen = [p for p in shown if p["kind"] == kind]
         style = POINT_STYLES.get(kind, {"marker": "P", "color": "#6a1b9a", "markersize": 8,
                                         "zorder": 5})
         ax.plot([p["second"] / 3600.0 for p in chosen], [p["value1"] for p in chosen],
                 linestyle="none", markeredgecolor="white",
-                label="вид %d — %s: %d" % (kind, POINT_MEANINGS.get(kind, "точка"),
-                                           len(chosen)), **style)
+                label="вид %d (%d): %s" % (kind, len(chosen), POINT_MEANINGS.get(kind, "точка")),
+                **style)
     if earlier:
         ax.plot([], [], linestyle="none",
                 label="точек с поворотом в прошлых сутках (не показаны): %d" % earlier)
     ax.grid(True, color="#d8d8d8", linewidth=0.6)
-    ax.set_ylabel("расчетная величина" + (", " + derived_unit if derived_unit else ""))
-    draw_threshold(ax, block.get("swing_threshold"), derived_unit)
+    ax.set_ylabel(with_unit(PULSATION_AXIS, stress_unit))
+    draw_threshold(ax, block.get("swing_threshold"), stress_unit)
     ax.set_title("%s\nТермопульсации, задача %d · %s" % (title, block["task"], cycles_text),
                  fontsize=11, loc="left", color=LEVEL_COLOURS[facts["level"]])
+    note_drawing(ax)
     legend_outside(ax)
-    below.plot(hours, temperature, color="#757575", linewidth=1.1,
-               label="температура патрубка, %s" % temperature_unit)
+    draw_samples(below, block, 0, color="#757575", linewidth=1.1,
+                 label="температура патрубка, %s" % temperature_unit)
     below.set_ylabel("t, %s" % temperature_unit)
     prepare_axes(below, window)
     legend_outside(below)
-    return save(pyplot, fig, path)
+    return fig
 
 
 # The index page --------------------------------------------------------------------------------
@@ -691,13 +803,13 @@ def draw_other(pyplot, block, title, path):
     """A block of a kind the engine does not write today: its values over the day."""
     fig, ax = pyplot.subplots(figsize=(10, 4.6), dpi=100)
     for index in range(block.get("value_count", 0)):
-        hours, values = series(block, index)
-        ax.plot(hours, values, linewidth=1.2, label="значение %d" % (index + 1))
+        draw_samples(ax, block, index, linewidth=1.2, label="значение %d" % (index + 1))
     prepare_axes(ax, time_window(block_seconds(block)))
     ax.set_ylabel("значение")
     ax.set_title("%s\nВид задачи %d, задача %d" % (title, block["kind"], block["task"]),
                  fontsize=11, loc="left")
     if block.get("value_count", 0):
+        note_drawing(ax)
         legend_outside(ax)
     return save(pyplot, fig, path)
 
@@ -716,7 +828,18 @@ def pulsation_chart(pyplot, block, title, row, path):
     if facts["last"]:
         caption += "; последняя регистрация %s" % html.escape(facts["last"])
     caption += "; зарегистрированных точек за сутки: %d" % facts["marks"]
+    caption += "<br>" + html.escape(stress_caption(block))
     return facts, size, data, caption
+
+
+def stress_caption(block):
+    """What the pulsation chart's upper value is, in words for the page."""
+    unit = unit_of(block, 1, "")
+    text = ("график — термонапряжение в эквиваленте разности температур"
+            + (", " + unit if unit else "") + ": уровень — не температура, считаются размахи")
+    if block.get("swing_threshold") is not None:
+        text += " от %s%s" % (number_text(block["swing_threshold"]), " " + unit if unit else "")
+    return text
 
 
 def stratification_chart(pyplot, block, title, row, path):

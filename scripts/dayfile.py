@@ -19,9 +19,10 @@ A row has the columns of the reader's CSV: timestamp (ISO 8601 local time,
 ("pulsation", "stratification", another kind its number), point (0, or 1 for a second sample of
 the task at the same second, and so on: tag, timestamp and point are unique), then the values as
 the reader names them: delta_t_C (stratification: the stratification value; the second stored
-value is always 0 and is left out), nozzle_temperature_C and derived_value_C (pulsation). A
-block of another kind or value count puts its values into value1..valueN, columns that exist
-only when such a block is there. A cell that does not apply is None; a stored NaN is
+value is always 0 and is left out), nozzle_temperature_C and stress_equivalent_K (pulsation: the
+counted value, a thermal stress given as a temperature difference, in kelvin). A block of another
+kind or value count puts its values into value1..valueN, columns that exist only when such a
+block is there. A cell that does not apply is None; a stored NaN is
 float("nan"). The task titles and units are in the task table (task_catalogue, or the reader's
 --tasks). A task number alone names two tasks (a pulsation and a stratification task share it):
 records and columns take it only with the kind.
@@ -56,7 +57,7 @@ KIND_NAMES = {PULSATION: "pulsation", STRATIFICATION: "stratification"}
 # ("value_names", null for a value the exports leave out), value1..valueN when they are none of
 # these.
 FIXED_COLUMNS = ("timestamp", "task", "tag", "kind", "point", "delta_t_C",
-                 "nozzle_temperature_C", "derived_value_C")
+                 "nozzle_temperature_C", "stress_equivalent_K")
 
 NO_DATA = "нет данных"
 

@@ -52,7 +52,7 @@ TEST(DayFileOutput, CsvPutsValuesOfOtherLayoutsIntoExtraColumns) {
   b.header(2, 7, 2).i32(0).u32(1).record(86399, nan, 0.0);
   b.header(5, 9, 1).i32(0).u32(1).i32(0).f64(-0.5);
   EXPECT_EQ(csvOf(b.str()),
-            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C,"
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K,"
             "value1,value2,value3\n"
             "2012-03-07T23:00:00,16,,pulsation,0,,290.5,-12.25,,,\n"
             "2012-03-07T00:01:00,5,10LAB10EU903_XQ01,pulsation,0,,,,1,2,3\n"
@@ -75,7 +75,7 @@ TEST(DayFileOutput, CsvPointTellsApartTheRowsOfOneTaskAtOneSecond) {
   b.header(2, 5, 2).i32(0).u32(1).record(3599, 12.0, 0.0);
   b.header(1, 5, 2).i32(0).u32(2).record(3600, 302.0, 6.0).record(3598, 299.0, 4.0);
   EXPECT_EQ(csvOf(b.str()),
-            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n"
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K\n"
             "2012-03-07T00:59:59,5,10LAB10EU903_XQ01,pulsation,0,,300,5\n"
             "2012-03-07T00:59:59,5,10LAB10EU903_XQ01,pulsation,1,,300,5\n"
             "2012-03-07T01:00:00,5,10LAB10EU903_XQ01,pulsation,0,,301.5,5\n"
@@ -93,7 +93,7 @@ TEST(DayFileOutput, JsonHasEveryBlockWithItsResultSetAndRecords) {
 TEST(DayFileOutput, DateHeadAloneGivesNoRows) {
   const std::string bytes = DayFileBytes().text("31.12.2023").str();
   EXPECT_EQ(csvOf(bytes),
-            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n");
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K\n");
   EXPECT_EQ(jsonOf(bytes),
             "{\n  \"date\": \"31.12.2023\",\n" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE
             "  \"blocks\": [],\n  \"error\": null\n}\n");
@@ -124,8 +124,8 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
       "limit": null,
       "permitted": 100,
       "swing_threshold": 160,
-      "units": ["°C", "°C"],
-      "value_names": ["nozzle_temperature_C", "derived_value_C"],
+      "units": ["°C", "K"],
+      "value_names": ["nozzle_temperature_C", "stress_equivalent_K"],
       "value_count": 2,
       "points": [
         {"kind": 0, "second": 100, "time": "00:01:40", "value1": 1, "value2": 0, "swing_range": null}

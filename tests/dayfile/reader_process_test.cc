@@ -115,7 +115,7 @@ TEST_F(ReaderProgram, PrintsTheBlocksBeforeAFaultThenOneErrorLineAndExitsWithTwo
   const Outcome csv = run("--csv " + path);
   EXPECT_EQ(csv.status, 2);
   EXPECT_EQ(csv.out,
-            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n"
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K\n"
             "2024-02-01T00:01:40,5,10LAB10EU903_XQ01,pulsation,0,,1,0\n");
   EXPECT_EQ(csv.err, error_line);
   const Outcome json = run("--json " + path);
@@ -172,7 +172,7 @@ TEST_F(ReaderProgram, SummaryTakesTheTasksRowFromTheReportBeside) {
 TEST_F(ReaderProgram, KindAndTaskFiltersApplyToEveryForm) {
   const std::string path = writeFile("filter_TolmoT.dat", dayfile_test::fullDay());
   const std::string header =
-      "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n";
+      "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K\n";
   const std::string stratification_row =
       "2024-03-15T01:30:00,7,10JEC11FM902_XQ01,stratification,0,45.5,,\n";
   const std::string task17_row = "2024-03-15T23:59:59,17,10JEF10EU911_XQ01,pulsation,0,,nan,0.1\n";
@@ -236,7 +236,7 @@ TEST_F(ReaderProgram, FilteredDamagedFileStillExitsWithTwo) {
   const Outcome csv = run("--kind stratification " + path);
   EXPECT_EQ(csv.status, 2);
   EXPECT_EQ(csv.out,
-            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n");
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K\n");
   // The fault is the one line: the block the filter looks for may lie behind it.
   const std::string fault = "dayfile_reader: " + path + ": byte 118: expected the record count";
   EXPECT_EQ(csv.err.rfind(fault, 0), 0u) << csv.err;
@@ -287,7 +287,7 @@ TEST_F(ReaderProgram, DamagedDateHeadPrintsNoRows) {
     const Outcome csv = run(path);
     EXPECT_EQ(csv.status, 2) << c.name;
     EXPECT_EQ(csv.out,
-              "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n")
+              "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K\n")
         << c.name;
     EXPECT_EQ(csv.err, "dayfile_reader: " + path + ": " + c.fault + "\n") << c.name;
   }
@@ -305,7 +305,7 @@ TEST_F(ReaderProgram, ADayReportIsNotADayFile) {
   const Outcome csv = run(path);
   EXPECT_EQ(csv.status, 2);
   EXPECT_EQ(csv.out,
-            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n");
+            "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K\n");
   EXPECT_EQ(csv.err, line);
   const Outcome json = run("--json --task 99 " + path);  // the fault, not an empty selection
   EXPECT_EQ(json.status, 2);
@@ -341,17 +341,17 @@ TEST_F(ReaderProgram, WrongArgumentsPrintTheUsageAndExitWithOne) {
 // The task table needs no day file; the filters choose its rows as they choose blocks. Rows
 // worked from the engine's tables: pulsation task 3 (permitted 100), pulsation task 17 (a title
 // with a comma, permitted 200), stratification task 3 (the feedwater line of steam generator 1,
-// limit 40); every pulsation task has the swing threshold 160 °C.
+// limit 40); every pulsation task has the swing threshold 160 K.
 TEST_F(ReaderProgram, TasksPrintsTheEngineTasksAsATable) {
   const std::string header =
-      "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_C,delta_t_C,"
-      "nozzle_temperature_C,derived_value_C\n";
+      "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_K,delta_t_C,"
+      "nozzle_temperature_C,stress_equivalent_K\n";
   const std::string pulsation3 =
       "3,10JEF10EU926_XQ01,pulsation,Соединительный трубопровод под KД,10JEF10EK926_XQ01,,100,"
-      "160,,°C,°C\n";
+      "160,,°C,K\n";
   const std::string pulsation17 =
       "17,10JEF10EU911_XQ01,pulsation,\"Соединительный трубопровод СКД на горизонтальном "
-      "участке, низ\",10JEF10EK911_XQ01,,200,160,,°C,°C\n";
+      "участке, низ\",10JEF10EK911_XQ01,,200,160,,°C,K\n";
   const std::string stratification3 =
       "3,10LAB10FM902_XQ01,stratification,Трубопровод питательной воды перед ПГ-1,"
       "10LAB10EK902_XQ01,40,,,°C,,\n";

@@ -22,7 +22,7 @@ std::string fullDay() {
 }
 
 // 86399 s is 23:59:59; 5400 s is 01:30:00; 15.03.2024 gives the timestamps 2024-03-15T...;
-// pulsation values go to nozzle_temperature_C and derived_value_C, the stratification value to
+// pulsation values go to nozzle_temperature_C and stress_equivalent_K, the stratification value to
 // delta_t_C and its second value (0) nowhere; the NaN value is "nan" in CSV and null in JSON.
 // Each record is the only one of its task at its second: point 0. Tags: task 1
 // 10JEF10EU916_XQ01, task 17 10JEF10EU911_XQ01, stratification task 7 10JEC11FM902_XQ01; the
@@ -31,7 +31,7 @@ std::string fullDay() {
 // (1 %); nozzle 17 none; section 7 registered an exceedance (alarm), its largest sample 45.5 is
 // 113.75 % of its limit 40; section 2 has no sample.
 const char kFullDayCsv[] =
-    "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C\n"
+    "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K\n"
     "2024-03-15T00:00:00,1,10JEF10EU916_XQ01,pulsation,0,,1.5,0\n"
     "2024-03-15T01:00:00,1,10JEF10EU916_XQ01,pulsation,0,,2,0\n"
     "2024-03-15T23:59:59,17,10JEF10EU911_XQ01,pulsation,0,,nan,0.1\n"
@@ -50,8 +50,8 @@ const char kFullDayJson[] = R"({
       "limit": null,
       "permitted": 100,
       "swing_threshold": 160,
-      "units": ["°C", "°C"],
-      "value_names": ["nozzle_temperature_C", "derived_value_C"],
+      "units": ["°C", "K"],
+      "value_names": ["nozzle_temperature_C", "stress_equivalent_K"],
       "value_count": 2,
       "points": [
         {"kind": 0, "second": -30, "time": "-00:00:30", "value1": 12.5, "value2": 0, "swing_range": 15.75},
@@ -76,8 +76,8 @@ const char kFullDayJson[] = R"({
       "limit": null,
       "permitted": 200,
       "swing_threshold": 160,
-      "units": ["°C", "°C"],
-      "value_names": ["nozzle_temperature_C", "derived_value_C"],
+      "units": ["°C", "K"],
+      "value_names": ["nozzle_temperature_C", "stress_equivalent_K"],
       "value_count": 2,
       "points": [],
       "records": [
@@ -157,7 +157,7 @@ std::string otherKinds() {
 // timestamps 2024-02-29T...: 100 s is 00:01:40. Neither kind has engine tasks, so no tag; the
 // kinds are numbers; no limit, so the JSON reviews say nothing.
 const char kOtherKindsCsv[] =
-    "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C,"
+    "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K,"
     "value1,value2,value3\n"
     "2024-02-29T00:01:40,4,,3,0,,,,1,2.5,-7\n"
     "2024-02-29T00:00:07,9,,5,0,,,,36.6,,\n"
@@ -267,8 +267,8 @@ const char kSummaryDayJson[] = R"({
       "limit": null,
       "permitted": 100,
       "swing_threshold": 160,
-      "units": ["°C", "°C"],
-      "value_names": ["nozzle_temperature_C", "derived_value_C"],
+      "units": ["°C", "K"],
+      "value_names": ["nozzle_temperature_C", "stress_equivalent_K"],
       "value_count": 2,
       "points": [],
       "record_count": 4,

@@ -19,13 +19,14 @@ namespace dayfile_test {
   "  \"point_kinds\": {\n"                                                                         \
   "    \"-1\": \"no mark: the kind of an empty default point; the engine registers none, so such " \
   "a point opens and closes no cycle\",\n"                                                         \
-  "    \"0\": \"a cycle opens: a turning point of the derived value (a peak or a trough), "        \
-  "counted as an odd half-cycle once the value had swung back at least 160 °C from it; second "   \
-  "and value1 are those of the turning point itself, value2 is 0; a negative second puts the "     \
-  "turning point on the day before (-30 is 23:59:30)\",\n"                                         \
+  "    \"0\": \"a cycle opens: a turning point of the stress-equivalent temperature "              \
+  "difference (a peak or a trough), counted as an odd half-cycle once the value had swung "        \
+  "back at least 160 K from it; second and value1 are those of the turning point itself, "         \
+  "value2 is 0; a negative second puts the turning point on the day before (-30 is "               \
+  "23:59:30)\",\n"                                                                                 \
   "    \"1\": \"the cycle closes: the next turning point was counted (an even half-cycle, so one " \
   "more full cycle); second and value1 are those of the sample at which the value had swung back " \
-  "at least 160 °C from that turning point, not of the turning point itself; value2 is 0\"\n"     \
+  "at least 160 K from that turning point, not of the turning point itself; value2 is 0\"\n"       \
   "  },\n"
 
 // Date head, two pulsation blocks (one with points of an earlier day and of the day, one with

@@ -51,8 +51,8 @@ std::vector<TableTask> everyTask() {
   std::vector<TableTask> tasks;
   for (const tolmo::PulseTaskFacts& t : tolmo::pulseTaskFacts()) {
     tasks.push_back({1, t.number, t.title, t.count_tag, t.alarm_tag, "null",
-                     std::to_string(t.setpoint), unitList(tolmo::kPulseValueUnits),
-                     "," + std::to_string(t.setpoint) + ",160,,°C,°C"});
+                     std::to_string(t.setpoint), unitList({"°C", "K"}),
+                     "," + std::to_string(t.setpoint) + ",160,,°C,K"});
   }
   for (const tolmo::StratificationTaskFacts& t : tolmo::stratificationTaskFacts()) {
     tasks.push_back({2, t.number, t.title, t.value_tag, t.alarm_tag, numberText(t.limit), "null",
@@ -138,8 +138,8 @@ TEST(TaskFacts, TheTaskTableHasEveryTaskWithItsFactsAndUnits) {
   const std::vector<std::string> rows = lines(table.str());
   ASSERT_EQ(rows.size(), tasks.size() + 1);
   EXPECT_EQ(rows[0],
-            "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_C,delta_t_C,"
-            "nozzle_temperature_C,derived_value_C");
+            "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_K,delta_t_C,"
+            "nozzle_temperature_C,stress_equivalent_K");
   for (size_t i = 0; i < tasks.size(); ++i) {
     const TableTask& t = tasks[i];
     const std::string title_field =

@@ -16,6 +16,7 @@ import argparse
 import html.parser
 import http.client
 import json
+import math
 import os
 import shutil
 import struct
@@ -66,9 +67,9 @@ def running_day_bytes():
     """A running day's day-data file written field by field in the day-file layout (date head;
     each block: int32 kind, task, value count; int32 count of results and the results; uint32
     count of records, each an int32 second and two binary64 values). Section 3 registered an
-    exceedance of 45 °C at 00:10:00; nozzle 5 a point that opens a cycle at 00:05:00 and one that
-    closes it at 00:15:00; section 2 has no event and is not charted. The day so far reaches
-    00:20:00."""
+    exceedance of 45 °C at 00:10:00, its value is NaN at 00:15:00; nozzle 5 a point that opens a
+    cycle at 00:05:00 and one that closes it at 00:15:00; section 2 has no event and is not
+    charted. The day so far reaches 00:20:00."""
     def record(second, value1, value2):
         return struct.pack("<idd", second, value1, value2)
 
@@ -79,8 +80,8 @@ def running_day_bytes():
     day += record(900, 149.0, -1010.0)
     day += struct.pack("<iiii", 2, 2, 2, 0) + struct.pack("<I", 1) + record(1200, 5.0, 0)
     day += struct.pack("<iiii", 2, 3, 2, 1) + struct.pack("<iddd", 600, 45.0, 0, 45.0)
-    day += struct.pack("<I", 3) + record(0, 10.0, 0) + record(600, 45.0, 0)
-    day += record(1200, 12.0, 0)
+    day += struct.pack("<I", 4) + record(0, 10.0, 0) + record(600, 45.0, 0)
+    day += record(900, math.nan, 0) + record(1200, 12.0, 0)
     return day
 
 
@@ -232,6 +233,9 @@ PROBE = """<script>
     return figure.id + ":" + ["path.line", "circle.exceedance", "circle.opens", "circle.closes",
                               "line.limit"].map(function (what) {
       return figure.querySelectorAll(what).length; }).join(","); }).join(" "));
+  probe.setAttribute("data-paths", Array.prototype.map.call(charts, function (figure) {
+    var line = figure.querySelector("path.line");
+    return figure.id + ":" + (line ? line.getAttribute("d") : ""); }).join("|"));
   probe.setAttribute("data-today", document.getElementById("today-heading").textContent);
   ["nozzle-5", "nozzle-7"].forEach(function (id) {
     probe.setAttribute("data-" + id, Array.prototype.map.call(
@@ -242,6 +246,18 @@ PROBE = """<script>
 })();
 </script>
 """
+
+
+def path_pieces(d):
+    """The points of an SVG path of M and L commands ("M58.0,10.0 L304.0,10.0 ..."), a list of
+    points for each M."""
+    pieces = []
+    for command in d.split():
+        x, y = (float(part) for part in command[1:].split(","))
+        if command[0] == "M":
+            pieces.append([])
+        pieces[-1].append((x, y))
+    return pieces
 
 
 class ProbeParser(html.parser.HTMLParser):
@@ -298,6 +314,20 @@ class LivePageInChromiumTest(unittest.TestCase):
         # the section's exceedance and its limit at plus and minus, the nozzle's two points.
         self.assertEqual(probe["data-charts"].split(),
                          ["chart-section-3:1,1,0,0,2", "chart-nozzle-5:1,0,1,1,0"])
+        # The section's line: each sample's value level until the next sample, a step at the
+        # next, so every segment is level or upright; it ends at the NaN sample of 00:15:00 and
+        # begins again at 00:20:00. The day so far, 00:00:00 to 00:20:00, spans the 492 pixels
+        # from x = 58, so 00:15:00 lies at x = 427 and 00:20:00 at x = 550.
+        paths = dict(item.split(":", 1) for item in probe["data-paths"].split("|"))
+        pieces = path_pieces(paths["chart-section-3"])
+        self.assertEqual(2, len(pieces), paths["chart-section-3"])
+        for piece in pieces:
+            for (x1, y1), (x2, y2) in zip(piece, piece[1:]):
+                self.assertTrue(x1 == x2 or y1 == y2, (x1, y1, x2, y2))
+                self.assertFalse(min(x1, x2) < 427.0 + 1 and max(x1, x2) > 427.0,
+                                 "a segment across the NaN: %r" % ((x1, y1, x2, y2),))
+        self.assertEqual(427.0, max(x for x, _ in pieces[0]))
+        self.assertEqual({550.0}, {x for x, _ in pieces[1]})
         self.assertEqual(probe["data-today"],
                          "События сегодня, 07.03.2012, по состоянию на 00:20:00 (UTC+03:00)")
 

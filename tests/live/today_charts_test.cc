@@ -68,13 +68,14 @@ TEST(TodayChartsTest, ChartsOnlyTheTasksWithAnEventToday) {
       {"pulsation", 1,
        "\"marks\":[{\"second\":100,\"value\":12.5,\"kind\":0},"
        "{\"second\":160,\"value\":-3.25,\"kind\":1}]"},
+      {"pulsation", 1, "\"value_name\":\"термонапряжение (эквивалентная ΔT)\",\"unit\":\"K\","},
       {"pulsation", 13, nullptr},
       {"stratification", 1, nullptr},
       {"stratification", 2, "\"tag\":\"10JEF10FM904_XQ01\""},
       {"stratification", 3,
        "\"tag\":\"10LAB10FM902_XQ01\",\"title\":\"Трубопровод питательной воды перед ПГ-1\","
        "\"value_name\":\"стратификация ΔT\",\"unit\":\"°C\",\"limit\":40,\"permitted\":null,"
-       "\"spans\":[[600,45,45]],\"marks\":[{\"second\":600,\"value\":45,\"kind\":null}]}"},
+       "\"spans\":[[600,45,45,45]],\"marks\":[{\"second\":600,\"value\":45,\"kind\":null}]}"},
   };
   for (const Case& c : cases) {
     const std::string chart = chartOf(json, c.kind, c.task);
@@ -84,8 +85,9 @@ TEST(TodayChartsTest, ChartsOnlyTheTasksWithAnEventToday) {
       EXPECT_NE(chart.find(c.expected), std::string::npos) << c.kind << " " << c.task << chart;
     }
   }
-  // The pulsation chart draws the derived value, the second of the two values.
-  EXPECT_NE(chartOf(json, "pulsation", 1).find("\"spans\":[[100,12.5,12.5],[160,-3.25,-3.25]]"),
+  // The pulsation chart draws the stress-equivalent value, the second of the two values.
+  EXPECT_NE(chartOf(json, "pulsation", 1)
+                .find("\"spans\":[[100,12.5,12.5,12.5],[160,-3.25,-3.25,-3.25]]"),
             std::string::npos);
   EXPECT_EQ(json.find("{\"date\":\"07.03.2012\",\"data\":\"brk1_2012_03/brk1_2012_03_07_TolmoT."
                       "running.dat\",\"page\":null,\"from\":10,\"to\":600,\"error\":null,"),
@@ -95,24 +97,45 @@ TEST(TodayChartsTest, ChartsOnlyTheTasksWithAnEventToday) {
 
 TEST(TodayChartsTest, SpansKeepEveryPeakAndBreakAtNaN) {
   // 720 samples from 00:00:00, the value its second, in 360 spans of 2 s; a spike of 999 at 333,
-  // NaN at 10 and 11 (a whole span), NaN at 500 beside 501.
+  // NaN at 10 and 11 (a whole span), NaN at 500 beside 501, NaN at 601 after 600 (the last of its
+  // span, so the span holds no value onward).
   test::DayFileBytes b;
   b.text("07.03.2012");
   b.header(kStratification, 3, 2).i32(1).residual(0, 45.0, 0, 45.0).u32(720);
   for (int second = 0; second < 720; ++second) {
     double value = second;
     if (second == 333) value = 999;
-    if (second == 10 || second == 11 || second == 500) value = kNaN;
+    if (second == 10 || second == 11 || second == 500 || second == 601) value = kNaN;
     b.record(second, value, 0);
   }
   const std::string chart = chartOf(chartsOf(b.str()), "stratification", 3);
   const char* const pieces[] = {
-      "\"spans\":[[0,0,1],[2,2,3],[4,4,5],[6,6,7],[8,8,9],[10,null,null],[12,12,13],",
-      ",[332,332,999],", ",[500,501,501],", ",[718,718,719]],"};
+      "\"spans\":[[0,0,1,1],[2,2,3,3],[4,4,5,5],[6,6,7,7],[8,8,9,9],[10,null,null,null],"
+      "[12,12,13,13],",
+      ",[332,332,999,999],", ",[500,501,501,501],", ",[600,600,600,null],[602,602,603,603],",
+      ",[718,718,719,719]],"};
   for (const char* piece : pieces) {
     EXPECT_NE(chart.find(piece), std::string::npos) << piece << "\n" << chart;
   }
   EXPECT_EQ(countOf(chart, "],["), static_cast<size_t>(kChartSpans - 1));
+}
+
+TEST(TodayChartsTest, EachSpanHoldsItsLastValueUntilTheNextSampleUnlessAGapOrNaNFollows) {
+  // Records came every second (0 and 1 are one apart), so a kept sample holds its value for at
+  // most 600 + 1 s. The day so far runs from 0 to 3600 in spans of 3600 / 360 + 1 = 11 s.
+  // 10 holds at 0 and 1 and until 601 (600 s later, the forced sample), 10.5 until the step to
+  // 70 at 1201; 1202 to 3100 is a gap of 1898 s; 70 holds from 3100 to the NaN at 3300, and 40
+  // stands at 3600.
+  test::DayFileBytes b;
+  b.text("07.03.2012");
+  b.header(kStratification, 3, 2).i32(1).residual(0, 45.0, 0, 45.0).u32(8);
+  b.record(0, 10.0, 0).record(1, 10.0, 0).record(601, 10.5, 0).record(1201, 70.0, 0);
+  b.record(1202, 70.0, 0).record(3100, 70.0, 0).record(3300, kNaN, 0).record(3600, 40.0, 0);
+  const std::string chart = chartOf(chartsOf(b.str()), "stratification", 3);
+  EXPECT_NE(chart.find("\"spans\":[[0,10,10,10],[594,10.5,10.5,10.5],[1199,70,70,null],"
+                       "[3091,70,70,70],[3300,null,null,null],[3597,40,40,40]],"),
+            std::string::npos)
+      << chart;
 }
 
 TEST(TodayChartsTest, TheDaySpansEveryTaskAndADamagedFileChartsWhatCameBeforeTheFault) {

@@ -24,7 +24,8 @@ def head(day, month, year):
 
 
 def pulsation_block(task, points, records=()):
-    """points: (kind, second, value1); records: (second, nozzle temperature, derived value)."""
+    """points: (kind, second, value1); records: (second, nozzle temperature, stress-equivalent
+    temperature difference)."""
     data = struct.pack("<iiii", PULSATION, task, 2, len(points))
     for kind, second, value in points:
         data += struct.pack("<iidd", kind, second, value, 0.0)

@@ -44,7 +44,7 @@ DAY = day_bytes.head(7, 3, 2012) + PULSATION_BLOCK + STRATIFICATION_BLOCK + OTHE
 def row(timestamp, task, tag, kind, point, **values):
     """A row as the reader gives it: every column present, None where nothing applies."""
     full = {"timestamp": timestamp, "task": task, "tag": tag, "kind": kind, "point": point,
-            "delta_t_C": None, "nozzle_temperature_C": None, "derived_value_C": None,
+            "delta_t_C": None, "nozzle_temperature_C": None, "stress_equivalent_K": None,
             "value1": None, "value2": None, "value3": None}
     full.update(values)
     return full
@@ -52,9 +52,9 @@ def row(timestamp, task, tag, kind, point, **values):
 
 ALL_ROWS = [
     row("2012-03-07T00:00:00", 3, "10JEF10EU926_XQ01", "pulsation", 0,
-        nozzle_temperature_C=280.0, derived_value_C=10.5),
+        nozzle_temperature_C=280.0, stress_equivalent_K=10.5),
     row("2012-03-07T01:00:00", 3, "10JEF10EU926_XQ01", "pulsation", 0,
-        nozzle_temperature_C=100.0, derived_value_C=NAN),
+        nozzle_temperature_C=100.0, stress_equivalent_K=NAN),
     row("2012-03-07T00:00:00", 3, "10LAB10FM902_XQ01", "stratification", 0, delta_t_C=1.5),
     row("2012-03-07T08:00:00", 3, "10LAB10FM902_XQ01", "stratification", 0, delta_t_C=-45.5),
     row("2012-03-07T00:00:10", 1, None, 5, 0, value1=1.0, value2=2.0, value3=3.0),
@@ -100,7 +100,7 @@ class RecordsTest(DayFileCase):
         day, _ = dayfile.read_day(self.write("d.dat", DAY), PATHS["reader"])
         table = dayfile.columns(day)
         self.assertEqual(["timestamp", "task", "tag", "kind", "point", "delta_t_C",
-                          "nozzle_temperature_C", "derived_value_C", "value1", "value2",
+                          "nozzle_temperature_C", "stress_equivalent_K", "value1", "value2",
                           "value3"], list(table))
         for name, cells in table.items():
             self.assertIsInstance(cells, list)

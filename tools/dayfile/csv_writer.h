@@ -14,7 +14,7 @@
 
 namespace dayfile {
 
-// Header "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,derived_value_C",
+// Header "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K",
 // followed by "value1,...,valueM" only when a block has no named values (another kind, or a
 // value count that is not its kind's), M the largest value count of such blocks.
 //   timestamp  "2012-03-07T23:00:00", local time of the engine's day (timestamp.h)
@@ -23,8 +23,9 @@ namespace dayfile {
 //   point      0 for the first record of the task at that second, 1 for a second one, ...
 //              (point_numbers.h): tag (or kind and task), timestamp and point are unique
 //   values     a stratification row fills delta_t_C, a pulsation row nozzle_temperature_C and
-//              derived_value_C, in their shortest round-trip form; a cell that does not apply
-//              is empty; a NaN is "nan"
+//              stress_equivalent_K (the counted value, a stress-equivalent temperature
+//              difference in kelvin, task_facts.h), in their shortest round-trip form; a cell that
+//              does not apply is empty; a NaN is "nan"
 // `zone`: the zone of the day, whose offset each timestamp carries; none: local times only.
 void writeCsv(const DayFile& file, std::ostream& out,
               const std::optional<DayZone>& zone = std::nullopt);

@@ -144,7 +144,7 @@ std::string textOrNull(const std::optional<TaskFacts>& facts, std::string_view T
   return facts ? jsonString((*facts).*text) : "null";
 }
 
-// ["°C", "°C"]: one unit per value, or null when the task is unknown or the block's values are
+// ["°C", "K"]: one unit per value, or null when the task is unknown or the block's values are
 // not the task's.
 std::string unitsValue(const std::optional<TaskFacts>& facts, int32_t value_count) {
   if (!facts || facts->units.size() != static_cast<size_t>(value_count)) return "null";
@@ -153,8 +153,8 @@ std::string unitsValue(const std::optional<TaskFacts>& facts, int32_t value_coun
   return "[" + list + "]";
 }
 
-// ["nozzle_temperature_C", "derived_value_C"]: the CSV column of each value, null for a value the
-// CSV leaves out, "value1".. for a block without named values.
+// ["nozzle_temperature_C", "stress_equivalent_K"]: the CSV column of each value, null for a value
+// the CSV leaves out, "value1".. for a block without named values.
 std::string valueNamesValue(const Block& block) {
   const std::vector<size_t> named = namedValueColumns(block.kind, block.value_count);
   std::string list;

@@ -18,12 +18,13 @@
 //      "limit":       stratification: the permissible value, °C; else null
 //      "permitted":   pulsation: the permitted number of full cycles; else null
 //      "swing_threshold": pulsation: the smallest swing between a turning point and the next
-//                     that is counted, °C (the same for every task); else null
-//      "units":       one unit per value of a record: pulsation ["°C", "°C"] (the nozzle
-//                     temperature, the counted derived value), stratification ["°C", ""] (the
+//                     that is counted, K (the same for every task); else null
+//      "units":       one unit per value of a record: pulsation ["°C", "K"] (the nozzle
+//                     temperature; the counted value, a stress-equivalent temperature
+//                     difference, task_facts.h), stratification ["°C", ""] (the
 //                     stratification value, an always-zero second value)
 //      "value_names": the CSV column of each value: pulsation ["nozzle_temperature_C",
-//                     "derived_value_C"], stratification ["delta_t_C", null] (the second
+//                     "stress_equivalent_K"], stratification ["delta_t_C", null] (the second
 //                     value is not exported); ["value1", ...] for a block of another kind or
 //                     with another value count than its kind's
 //      "value_count": N

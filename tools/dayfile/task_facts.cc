@@ -10,6 +10,9 @@
 namespace dayfile {
 namespace {
 
+// The engine's tables give both pulsation values in °C; the second is a temperature difference.
+static_assert(std::size(kPulseUnits) == tolmo::kPulseValueCount, "one unit per value");
+
 template <std::size_t N>
 std::vector<std::string_view> units(const char* const (&list)[N]) {
   return std::vector<std::string_view>(std::begin(list), std::end(list));
@@ -21,13 +24,8 @@ std::optional<TaskFacts> taskFacts(int32_t kind, int32_t number) {
   if (kind == tolmo::kPulsationBlock) {
     const tolmo::PulseTaskFacts* task = tolmo::findPulseTask(number);
     if (task == nullptr) return std::nullopt;
-    return TaskFacts{task->title,
-                     task->count_tag,
-                     task->alarm_tag,
-                     std::nullopt,
-                     task->setpoint,
-                     tolmo::kPulseThreshold,
-                     units(tolmo::kPulseValueUnits)};
+    return TaskFacts{task->title,    task->count_tag,        task->alarm_tag,   std::nullopt,
+                     task->setpoint, tolmo::kPulseThreshold, units(kPulseUnits)};
   }
   if (kind == tolmo::kStratificationBlock) {
     const tolmo::StratificationTaskFacts* task = tolmo::findStratificationTask(number);

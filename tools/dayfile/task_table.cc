@@ -43,7 +43,7 @@ void writeTask(const TaskKey& key, const TaskFacts& facts, std::ostream& out) {
 }  // namespace
 
 size_t writeTaskTable(const BlockFilter& filter, std::ostream& out) {
-  out << "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_C";
+  out << "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_K";
   for (std::string_view name : kNamedValueColumns) out << ',' << name;
   out << '\n';
   size_t rows = 0;

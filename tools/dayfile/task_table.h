@@ -12,14 +12,15 @@
 
 namespace dayfile {
 
-// Header "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_C,delta_t_C,
-// nozzle_temperature_C,derived_value_C", then one row per task the filter keeps, pulsation
+// Header "task,tag,kind,title,alarm_tag,limit_C,permitted,swing_threshold_K,delta_t_C,
+// nozzle_temperature_C,stress_equivalent_K", then one row per task the filter keeps, pulsation
 // tasks first, each kind by task number. Returns the number of rows after the header.
 //   limit_C            stratification: the permissible value; empty for pulsation
 //   permitted          pulsation: the permitted number of full cycles; empty for stratification
-//   swing_threshold_C  pulsation: the smallest swing that counts; empty for stratification
-//   delta_t_C, ...     the unit of that value column in the task's rows ("°C"), empty for a
-//                      column its rows leave empty
+//   swing_threshold_K  pulsation: the smallest swing of the stress-equivalent temperature
+//                      difference that counts, in its unit; empty for stratification
+//   delta_t_C, ...     the unit of that value column in the task's rows ("°C", "K" for
+//                      stress_equivalent_K), empty for a column its rows leave empty
 size_t writeTaskTable(const BlockFilter& filter, std::ostream& out);
 
 }  // namespace dayfile

@@ -1,8 +1,10 @@
 // The names the exports give the values of a block, one fact shared by the CSV columns and the
 // JSON "value_names": a stratification sample holds the stratification value (delta_t_C) and an
 // always-zero second value that is not exported; a pulsation sample holds the nozzle temperature
-// and the derived value whose swings are counted. Other kinds, and blocks whose value count is
-// not their kind's, have no named values: their values are value1 to valueN.
+// and the value whose swings are counted, a thermal stress given as the temperature difference
+// that would cause it (stress_equivalent_K, in kelvin: its swings count, its level is no
+// temperature; task_facts.h). Other kinds, and blocks whose value count is not their kind's,
+// have no named values: their values are value1 to valueN.
 #ifndef TOLMO_TOOLS_DAYFILE_VALUE_COLUMNS_H_
 #define TOLMO_TOOLS_DAYFILE_VALUE_COLUMNS_H_
 
@@ -17,7 +19,7 @@ namespace dayfile {
 
 // The named value columns of the CSV, in their order.
 inline constexpr std::string_view kNamedValueColumns[] = {"delta_t_C", "nozzle_temperature_C",
-                                                          "derived_value_C"};
+                                                          "stress_equivalent_K"};
 inline constexpr size_t kNamedValueColumnCount = std::size(kNamedValueColumns);
 
 // The column of each value of a block of that kind and value count: an index into

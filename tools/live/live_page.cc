@@ -164,9 +164,11 @@ function drawNewest() {
                                   : "нет данных " + Math.floor(seconds / 60) + " мин";
   newest.className = stale ? "stale" : "";
 }
-// Today's event charts, drawn from /today.json as inline SVG: the day so far gathered into spans
-// (each drawn from its smallest to its largest value, a span of NaN samples breaks the line),
-// the limit at plus and minus its value, and the registered marks.
+// Today's event charts, drawn from /today.json as inline SVG: the day so far gathered into spans,
+// each drawn from its smallest to its largest value, its held value then level to the next span
+// (a kept sample stands for its value until the next one, so a step is drawn as a step, never as
+// a slope); a span of NaN samples, or a held value of null (a NaN or a gap), breaks the line.
+// Then the limit at plus and minus its value, and the registered marks.
 // The SVG namespace as the HTML parser gives it: the page names no address of its own.
 var svgSpace = (function () {
   var holder = document.createElement("div");
@@ -202,6 +204,26 @@ function valueRange(task) {
   var pad = (high - low) * 0.05;
   return [low - pad, high + pad];
 }
+// The path of a chart's spans ([second, smallest, largest, held]): the value held since the
+// previous span level up to this span's second, then this span from its smallest to its largest
+// value, the pen left at its held value. A span of NaN samples ends the held value there; a
+// held value of null (the span's last sample NaN, or a gap after it) draws nothing onward.
+function linePath(spans, x, y) {
+  var path = "", held = null;
+  function to(command, second, value) {
+    path += " " + command + x(second).toFixed(1) + "," + y(value).toFixed(1);
+  }
+  spans.forEach(function (s) {
+    if (held !== null) to("L", s[0], held);
+    if (s[1] !== null) {
+      to(held === null ? "M" : "L", s[0], s[1]);
+      to("L", s[0], s[2]);
+      if (s[3] !== null) to("L", s[0], s[3]);
+    }
+    held = s[1] === null ? null : s[3];
+  });
+  return path.trim();
+}
 function chartSvg(task, from, to) {
   var range = valueRange(task), span = Math.max(to - from, 60);
   var plotWidth = chart.width - chart.left - chart.right;
@@ -232,14 +254,8 @@ function chartSvg(task, from, to) {
                                           y2: y(limit)}));
     });
   }
-  var path = "", open = false;
-  task.spans.forEach(function (s) {
-    if (s[1] === null) { open = false; return; }
-    path += (open ? " L" : " M") + x(s[0]).toFixed(1) + "," + y(s[1]).toFixed(1) +
-            " L" + x(s[0]).toFixed(1) + "," + y(s[2]).toFixed(1);
-    open = true;
-  });
-  if (path) svg.appendChild(svgElement("path", {"class": "line", d: path.trim()}));
+  var path = linePath(task.spans, x, y);
+  if (path) svg.appendChild(svgElement("path", {"class": "line", d: path}));
   task.marks.forEach(function (mark) {
     var kind = mark.kind === null ? "exceedance" : mark.kind === 0 ? "opens" : "closes";
     var dot = svgElement("circle", {"class": "mark " + kind, cx: x(mark.second).toFixed(1),
@@ -257,8 +273,8 @@ function chartCaption(task) {
                               : "; превышений не зарегистрировано";
   } else {
     text += "; точек за сутки: " + task.marks.length +
-            " (зеленые открывают цикл в точке поворота, оранжевые закрывают его в записи," +
-            " где зарегистрирована вторая точка поворота)";
+            " (зеленые — точка поворота, открывает цикл; оранжевые закрывают цикл в записи," +
+            " на которой подтверждена следующая точка поворота, — это не сама точка поворота)";
   }
   return text;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/daydata/TolmoTaskDayData.h"
 #include "engine/daydata/day_file_format.h"
 #include "engine/runtime/json_text.h"
 #include "tools/dayfile/task_facts.h"
@@ -86,12 +87,32 @@ std::string optionalNumber(const std::optional<double>& value) {
   return value ? jsonNumber(*value) : "null";
 }
 
+// The longest a kept sample of the block holds its value. While records come, the engine keeps
+// a sample at least every kForcedPointSeconds of record time (the first record that far from
+// the last kept one), so two kept samples lie at most that plus one record interval apart;
+// further apart, records stopped coming between them (a gap) and the value is not known there.
+// The record interval is the shortest between two of the block's samples (the engine keeps the
+// record after the day's first, and the one before each always-kept sample); 1 s without one.
+int64_t longestHold(const dayfile::Block& block) {
+  int64_t interval = 0;
+  for (size_t i = 1; i < block.record_seconds.size(); ++i) {
+    const int64_t apart = int64_t{block.record_seconds[i]} - block.record_seconds[i - 1];
+    if (apart > 0 && (interval == 0 || apart < interval)) interval = apart;
+  }
+  return kForcedPointSeconds + std::max<int64_t>(interval, 1);
+}
+
 // The samples' seconds from `from` to `to` in kChartSpans equal spans, each with its smallest
-// and largest finite value; a span of NaN samples only gives nulls, a span without samples
-// nothing.
+// and largest finite value and the value its last sample holds until the next sample: null
+// when that sample is NaN or the next lies further than longestHold (a gap). A span of NaN
+// samples only gives nulls, a span without samples nothing (the value before it holds across).
 std::string spansJson(const Chart& chart, int32_t from, int32_t to) {
   const dayfile::Block& block = *chart.block;
+  const int64_t hold = longestHold(block);
   const int64_t width = std::max<int64_t>(1, (int64_t{to} - from) / kChartSpans + 1);
+  const auto valueAt = [&block, &chart](size_t record) {
+    return block.record_values[record * block.value_count + chart.value_index];
+  };
   std::string json = "[";
   size_t record = 0;
   const size_t records = block.record_seconds.size();
@@ -100,14 +121,19 @@ std::string spansJson(const Chart& chart, int32_t from, int32_t to) {
     double smallest = NAN, largest = NAN;
     for (; record < records && (block.record_seconds[record] - int64_t{from}) / width == span;
          ++record) {
-      const double value = block.record_values[record * block.value_count + chart.value_index];
+      const double value = valueAt(record);
       if (!std::isfinite(value)) continue;
       smallest = std::isnan(smallest) ? value : std::min(smallest, value);
       largest = std::isnan(largest) ? value : std::max(largest, value);
     }
+    double held = valueAt(record - 1);
+    if (record < records &&
+        int64_t{block.record_seconds[record]} - block.record_seconds[record - 1] > hold) {
+      held = NAN;
+    }
     if (json.size() > 1) json += ",";
     json += "[" + std::to_string(from + span * width) + "," + jsonNumber(smallest) + "," +
-            jsonNumber(largest) + "]";
+            jsonNumber(largest) + "," + jsonNumber(held) + "]";
   }
   return json + "]";
 }
@@ -135,8 +161,8 @@ std::string chartJson(const Chart& chart, int32_t from, int32_t to) {
   return std::string("{\"kind\":") + (section ? "\"stratification\"" : "\"pulsation\"") +
          ",\"task\":" + std::to_string(block.number) +
          ",\"tag\":" + (facts ? jsonString(facts->tag) : "null") +
-         ",\"title\":" + (facts ? jsonString(facts->title) : "null") +
-         ",\"value_name\":" + jsonString(section ? "стратификация ΔT" : "расчетная величина") +
+         ",\"title\":" + (facts ? jsonString(facts->title) : "null") + ",\"value_name\":" +
+         jsonString(section ? "стратификация ΔT" : "термонапряжение (эквивалентная ΔT)") +
          ",\"unit\":" + jsonString(unit) +
          ",\"limit\":" + optionalNumber(facts ? facts->limit : std::nullopt) +
          ",\"permitted\":" + optionalNumber(permitted) +

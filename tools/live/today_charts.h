@@ -3,7 +3,13 @@
 // event: a stratification task with a registered exceedance or a day maximum from 80 % of its
 // limit, a pulsation task with a point registered today. Each chart's samples are gathered into
 // equal spans of the day so far, each span giving the smallest and largest value it holds, so
-// that no peak is lost by the thinning; a span whose samples are all NaN breaks the line.
+// that no peak is lost by the thinning, and the value its last sample holds until the next
+// sample: a kept sample of the day data stands for its value until the next kept one (within
+// the dead band of 1.0; the one before an always-kept sample is kept too, so a step stays a
+// step), and the page draws it so, level, then a step. A span whose samples are all NaN, a span
+// that ends with a NaN sample and one followed by a gap (the next sample further than the
+// engine ever leaves two kept samples apart while records come: 600 s and one record interval)
+// break the line.
 //
 //   {"date": "07.03.2012", "data": "brk1_2012_03/brk1_2012_03_07_TolmoT.running.dat",
 //    "page": "brk1_2012_03/brk1_2012_03_07_running_charts/index.html" or null,
@@ -11,7 +17,7 @@
 //    "error": null or where the decoding stopped (the blocks before it are charted),
 //    "tasks": [{"kind": "stratification", "task": 3, "tag": "...", "title": "...",
 //               "value_name": "стратификация ΔT", "unit": "°C", "limit": 40, "permitted": null,
-//               "spans": [[second, smallest, largest], [second, null, null], ...],
+//               "spans": [[second, smallest, largest, held], [second, null, null, null], ...],
 //               "marks": [{"second": 37844, "value": 60.2, "kind": null}, ...]}, ...]}
 //
 // Without a running day: {"date": null, "tasks": []}. The seconds are the day's, in the zone
