@@ -254,6 +254,9 @@ std::string summaryDay() {
 // value 1 only NaN -> null; value 2: 0 and 0 -> both at the first record, 3600. Task 2: no records,
 // so both values null. No report beside: nozzle 5 has used half its 0 points, 0 of 100; the
 // sections have no sample of their value, so nothing used; none registered an exceedance.
+// Coverage of the first value: nozzle 5's four samples 60 s apart, no NaN, no gap; section 7's
+// two samples are both NaN: the first stands for nothing until the second, a gap of 3600 s, all
+// of its span (share 1), listed (over 300 s), so incomplete; section 2 has no samples.
 const char kSummaryDayJson[] = R"({
   "date": "07.03.2012",
 )" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE R"(  "blocks": [
@@ -276,6 +279,7 @@ const char kSummaryDayJson[] = R"({
         {"min": -3.5, "min_second": 60, "max": 12, "max_second": 120},
         {"min": 1, "min_second": 0, "max": 7, "max_second": 180}
       ],
+      "coverage": {"first_second": 0, "last_second": 180, "gap_seconds": 0, "gap_share": 0, "gaps": [], "complete": true},
       "report": null,
       "used": 0,
       "percent": 0,
@@ -300,6 +304,7 @@ const char kSummaryDayJson[] = R"({
         null,
         {"min": 0, "min_second": 3600, "max": 0, "max_second": 3600}
       ],
+      "coverage": {"first_second": 3600, "last_second": 7200, "gap_seconds": 3600, "gap_share": 1, "gaps": [{"from": 3600, "to": 7200}], "complete": false},
       "report": null,
       "used": null,
       "percent": null,
@@ -324,6 +329,7 @@ const char kSummaryDayJson[] = R"({
         null,
         null
       ],
+      "coverage": null,
       "report": null,
       "used": null,
       "percent": null,

@@ -106,6 +106,23 @@ std::string extremesEntry(const std::optional<ValueExtremes>& e) {
          "}";
 }
 
+// {"first_second": 0, "last_second": 86399, "gap_seconds": 1200, "gap_share": 0.0139, "gaps":
+// [{"from": 36000, "to": 37200}], "complete": false}, or null without records.
+std::string coverageValue(const std::optional<Coverage>& coverage) {
+  if (!coverage) return "null";
+  std::string gaps;
+  for (const auto& gap : coverage->listed) {
+    gaps += (gaps.empty() ? "" : ", ") + std::string("{\"from\": ") + std::to_string(gap.first) +
+            ", \"to\": " + std::to_string(gap.second) + "}";
+  }
+  const std::optional<double> share = coverage->gapShare();
+  return "{\"first_second\": " + std::to_string(coverage->first_second) +
+         ", \"last_second\": " + std::to_string(coverage->last_second) +
+         ", \"gap_seconds\": " + std::to_string(coverage->gap_seconds) +
+         ", \"gap_share\": " + (share ? jsonNumber(*share) : "null") + ", \"gaps\": [" + gaps +
+         "], \"complete\": " + (coverage->complete() ? "true" : "false") + "}";
+}
+
 // The summary's stand-in for the records: their count and the extremes of each value.
 void writeRecordSummary(const Block& block, std::ostream& out) {
   const RecordSummary summary =
@@ -119,6 +136,7 @@ void writeRecordSummary(const Block& block, std::ostream& out) {
     out << (v == 0 ? "\n" : ",\n") << "        " << extremesEntry(extremes[v]);
   }
   out << (extremes.empty() ? "]" : "\n      ]");
+  out << ",\n      \"coverage\": " << coverageValue(summary.coverage);
 }
 
 // The task's row of the day report, what it used of its limit and its level (task_review.h).

@@ -7,7 +7,8 @@ namespace dayfile {
 RecordSummary summarizeRecords(int32_t value_count, const std::vector<int32_t>& seconds,
                                const std::vector<double>& values) {
   const auto n = static_cast<size_t>(value_count);
-  RecordSummary summary{seconds.size(), std::vector<std::optional<ValueExtremes>>(n)};
+  RecordSummary summary{seconds.size(), std::vector<std::optional<ValueExtremes>>(n),
+                        coverageOf(value_count, seconds, values)};
   for (size_t i = 0; i < seconds.size(); ++i) {
     const double* record = values.data() + i * n;
     for (size_t v = 0; v < n; ++v) {

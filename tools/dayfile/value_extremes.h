@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "tools/dayfile/coverage.h"
+
 namespace dayfile {
 
 struct ValueExtremes {
@@ -23,6 +25,7 @@ struct RecordSummary {
   // One entry per value index, empty where every sample of that value is NaN or there are no
   // records.
   std::vector<std::optional<ValueExtremes>> extremes;
+  std::optional<Coverage> coverage;  // of the records' first value (coverage.h)
 };
 
 // The summary of records laid out flat as in a block: second i goes with values
