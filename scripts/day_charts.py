@@ -555,8 +555,10 @@ td.title { white-space: nowrap; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tr.over td { color: #b71c1c; font-weight: bold; }
 tr.warn td { color: #e65100; font-weight: bold; }
+tr.incomplete { background: #eeeeee; }
 tr.over { background: #ffebee; }
 tr.warn { background: #fff3e0; }
+span.incomplete { color: #555; font-weight: normal; font-size: 0.9em; }
 td a { color: inherit; }
 pre { font-family: "DejaVu Sans Mono", monospace; font-size: 12px; background: #f5f5f5;
       border: 1px solid #ddd; padding: 0.8em; overflow-x: auto; white-space: pre; }
@@ -609,12 +611,21 @@ def cell(text, number=False):
 
 
 def summary_row(chart, cells):
+    """A task's row, coloured by its level; a task with gaps over 1 % of its span is marked
+    incomplete (grey where it is not red or amber, never as a plain row)."""
     facts = chart["facts"]
-    return ('<tr id="row-%s" class="%s" data-tag="%s" data-level="%s" data-percent="%s">%s'
-            "</tr>\n" % (chart["id"], facts["level"], html.escape(chart["tag"] or ""),
-                          facts["level"],
-                          "" if facts["percent"] is None else "%.6g" % facts["percent"],
-                          "".join(cells)))
+    coverage = chart.get("coverage")
+    incomplete = coverage is not None and not coverage["complete"]
+    if incomplete:
+        cells = [cells[0].replace("</td>", ' <span class="incomplete">неполные данные: пропуски '
+                                  '%s</span></td>' % percent_text(100 * coverage["gap_share"]),
+                                  1)] + cells[1:]
+    return ('<tr id="row-%s" class="%s" data-tag="%s" data-level="%s" data-percent="%s" '
+            'data-complete="%s">%s</tr>\n'
+            % (chart["id"], facts["level"] + (" incomplete" if incomplete else ""),
+               html.escape(chart["tag"] or ""), facts["level"],
+               "" if facts["percent"] is None else "%.6g" % facts["percent"],
+               "false" if incomplete else "true", "".join(cells)))
 
 
 def task_link(chart):
@@ -725,8 +736,46 @@ def zone_html(day):
             "указать: --tz.</p>\n")
 
 
+def key_of(block):
+    return block["kind"], block["task"]
+
+
+def read_coverage(reader, dat):
+    """{(kind, task): coverage} of the day's tasks, as the reader's summary gives it: the span of
+    the samples, the gaps (records missing by the thinning rules, and NaN), the long ones listed,
+    and whether the task is complete."""
+    try:
+        summary, _ = dayfile.read_day(dat, reader, summary=True)
+    except dayfile.ReaderError as error:
+        raise Failure(str(error))
+    return {key_of(block): block.get("coverage") for block in summary.get("blocks", [])}
+
+
+def coverage_html(charts, coverage):
+    """The span of the day's samples and every gap of 5 minutes or more, with the tasks it
+    touches."""
+    known = [c for c in coverage.values() if c]
+    if not known:
+        return ""
+    first = min(c["first_second"] for c in known)
+    last = max(c["last_second"] for c in known)
+    tags = {(c["data"]["kind"], c["data"]["task"]): c["tag"] or c["title"] for c in charts}
+    gaps = {}
+    for key, c in sorted(coverage.items()):
+        for gap in (c or {}).get("gaps", []):
+            gaps.setdefault((gap["from"], gap["to"]), []).append(tags.get(key, "задача %d" % key[1]))
+    text = "Данные суток: с %s по %s. " % (time_text(first), time_text(last))
+    if gaps:
+        text += "Пропуски данных от 5 мин: " + "; ".join(
+            "%s–%s (%s)" % (time_text(start), time_text(end), ", ".join(names))
+            for (start, end), names in sorted(gaps.items())) + "."
+    else:
+        text += "Пропусков данных от 5 мин нет."
+    return '<p class="coverage" id="coverage">%s</p>\n' % html.escape(text)
+
+
 def write_index(folder, day, dat, report, report_text, charts, empty, damage, running=False,
-                as_of=None):
+                as_of=None, coverage=None):
     date = day.get("date") or os.path.basename(dat)
     if running:
         title, head = running_head(date, as_of)
@@ -745,6 +794,7 @@ def write_index(folder, day, dat, report, report_text, charts, empty, damage, ru
     parts.append('<p class="files">Файлы %s: %s.</p>\n'
                  % ("текущих суток" if running else "суток", ", ".join(files)))
     parts.append(zone_html(day))
+    parts.append(coverage_html(charts, coverage or {}))
     if damage:
         parts.append('<p class="damage" id="damage">Файл данных поврежден, показаны блоки до '
                      "места повреждения: %s</p>\n" % html.escape(damage))
@@ -872,6 +922,7 @@ def make_charts(args):
     dat = locate_day_file(args.place)
     report = dayfile.report_path(dat)
     day, damage = read_day(args.reader or dayfile.default_reader(), dat)
+    coverage = read_coverage(args.reader or dayfile.default_reader(), dat)
     running = dayfile.is_running(dat)
     as_of = dayfile.last_second(day) if running else None
     report_text = None
@@ -908,12 +959,12 @@ def make_charts(args):
             caption = "вид задачи %d" % block["kind"]
         data = dict({"kind": block["kind"], "task": block["task"]}, **data)
         charts.append({"id": name, "file": name + ".png", "title": title, "data": data,
-                       "tag": block.get("tag"),
+                       "tag": block.get("tag"), "coverage": coverage.get(key_of(block)),
                        "size": size, "facts": facts,
                        "caption": "<b>%s</b><br>%s" % (html.escape(title), caption)})
 
     index = write_index(folder, day, dat, report, report_text, charts, empty, damage, running,
-                        as_of)
+                        as_of, coverage)
     what = day.get("date") or "the day"
     if running:
         what += (" (the day so far, to %s)" % time_text(as_of) if as_of is not None

@@ -254,6 +254,27 @@ class DrawingTest(unittest.TestCase):
         self.assertIn("график — термонапряжение в эквиваленте разности температур, K: уровень — "
                       "не температура, считаются размахи от 160 K", html)
 
+    def test_the_page_names_the_days_span_its_gaps_and_the_incomplete_task(self):
+        """The nozzle's samples span 23:00:00 to 23:59:59 (3599 s): the NaN at 23:15:00 holds
+        until 23:25:00 (600 s) and no record came from 23:25:00 to 23:46:40 (1300 s, more than
+        600 + 1 s), 1900 s in all, 53 % of its span: incomplete. The section's samples, 0 to
+        3601, are never more than 600 s apart and hold no NaN: complete."""
+        env = dict(os.environ, MPLCONFIGDIR=os.path.join(self.temp, "matplotlib"))
+        out = os.path.join(self.temp, "coverage_page")
+        run = subprocess.run(["/usr/bin/python3", PATHS["charts"], "--reader", PATHS["reader"],
+                              "--out", out, self.dat], capture_output=True, text=True, env=env,
+                             timeout=GUARD_SECONDS, check=False)
+        self.assertEqual(0, run.returncode, run.stderr)
+        with open(os.path.join(out, "index.html"), encoding="utf-8") as text:
+            html = text.read()
+        self.assertIn('<p class="coverage" id="coverage">Данные суток: с 00:00:00 по 23:59:59. '
+                      "Пропуски данных от 5 мин: 23:15:00–23:25:00 (10KBA10EU905_XQ01); "
+                      "23:25:00–23:46:40 (10KBA10EU905_XQ01).</p>", html)
+        self.assertRegex(html, r'<tr id="row-pulse_13" class="ok incomplete"[^>]* '
+                         r'data-complete="false"><td class="title"><a [^>]*>[^<]*</a> <span '
+                         r'class="incomplete">неполные данные: пропуски 53 %</span></td>')
+        self.assertRegex(html, r'<tr id="row-strat_03" class="[a-z]+" [^>]*data-complete="true">')
+
 
 def main():
     parser = argparse.ArgumentParser()
