@@ -188,7 +188,37 @@ def read_one(path, reader):
             if peak and (digest["samples"] is None or abs(peak[0]) > abs(digest["samples"][0])):
                 digest["samples"] = peak
     return {"blocks": blocks, "report": report_lines(dayfile.report_path(path)), "damage": damage,
-            "zone": dayfile.zone_text(day)}
+            "zone": dayfile.zone_text(day), "coverage": day_coverage(day)}
+
+
+def day_coverage(day):
+    """The span of the day's samples (first, last second), its gaps of 5 minutes or more (each
+    once, however many tasks it touches) and the tags of its incomplete tasks, from the reader's
+    summary; None without samples."""
+    known = [(block.get("tag") or "задача %d" % block["task"], block["coverage"])
+             for block in day.get("blocks", []) if block.get("coverage")]
+    if not known:
+        return None
+    gaps = {(gap["from"], gap["to"]) for _, c in known for gap in c["gaps"]}
+    return {"first": min(c["first_second"] for _, c in known),
+            "last": max(c["last_second"] for _, c in known), "gaps": len(gaps),
+            "incomplete": [tag for tag, c in known if not c["complete"]]}
+
+
+def coverage_text(coverage):
+    """"00:00:00–23:59:59; пропусков от 5 мин: 2; неполные данные: TAG" for a day's row."""
+    if coverage is None:
+        return "записей нет"
+    text = "%s–%s" % (clock_text(coverage["first"]), clock_text(coverage["last"]))
+    if coverage["gaps"]:
+        text += "; пропусков от 5 мин: %d" % coverage["gaps"]
+    if coverage["incomplete"]:
+        text += "; неполные данные: " + ", ".join(coverage["incomplete"])
+    return text
+
+
+def clock_text(second):
+    return "%02d:%02d:%02d" % (second // 3600, second // 60 % 60, second % 60)
 
 
 def read_running(path, reader):
@@ -760,8 +790,8 @@ def day_page(dat):
 
 
 def day_rows(dates, files, days, nozzles, sections, folder, today=None):
-    rows = ['<table id="days">\n<tr><th>Сутки</th><th>Страница суток</th><th>Полуциклов</th>'
-            '<th>Полных циклов</th><th>Превышения</th><th>Замечания</th></tr>']
+    rows = ['<table id="days">\n<tr><th>Сутки</th><th>Страница суток</th><th>Данные</th>'
+            '<th>Полуциклов</th><th>Полных циклов</th><th>Превышения</th><th>Замечания</th></tr>']
     for i, date in enumerate(dates):
         dat = files[date]
         target, text = day_page(dat)
@@ -775,10 +805,11 @@ def day_rows(dates, files, days, nozzles, sections, folder, today=None):
                          % html.escape(days[date]["damage"]))
         if days[date]["report"] is None:
             notes.append("отчета нет")
-        rows.append('<tr data-date="%s"><td>%s</td><td><a href="%s">%s</a></td><td class="n">%d'
-                    '</td><td class="n">%d</td><td>%s</td><td>%s</td></tr>'
-                    % (date.isoformat(), date.isoformat(), link(target, folder), text, half,
-                       full, "; ".join(over), "; ".join(notes)))
+        rows.append('<tr data-date="%s"><td>%s</td><td><a href="%s">%s</a></td><td>%s</td>'
+                    '<td class="n">%d</td><td class="n">%d</td><td>%s</td><td>%s</td></tr>'
+                    % (date.isoformat(), date.isoformat(), link(target, folder), text,
+                       html.escape(coverage_text(days[date]["coverage"])), half, full,
+                       "; ".join(over), "; ".join(notes)))
     if today:
         target, text = day_page(today["path"])
         notes = ["сегодня, %s; в итоги не входит" % so_far_text(today["digest"]["as_of"])]
@@ -786,11 +817,13 @@ def day_rows(dates, files, days, nozzles, sections, folder, today=None):
             notes.append('<span class="damage">файл данных поврежден: %s</span>'
                          % html.escape(today["digest"]["damage"]))
         rows.append('<tr class="today" data-date="%s" data-running="1"><td>%s</td><td><a href="%s">'
-                    '%s</a></td><td class="n">%d</td><td class="n">%d</td><td>%s</td><td>%s</td>'
-                    "</tr>" % (today["date"].isoformat(), today["date"].isoformat(),
-                               link(target, folder), text, today["half_cycles"],
-                               today["full_cycles"], html.escape("; ".join(today["over"])),
-                               "; ".join(notes)))
+                    '%s</a></td><td>%s</td><td class="n">%d</td><td class="n">%d</td><td>%s</td>'
+                    "<td>%s</td></tr>"
+                    % (today["date"].isoformat(), today["date"].isoformat(),
+                       link(target, folder), text,
+                       html.escape(coverage_text(today["digest"]["coverage"])),
+                       today["half_cycles"], today["full_cycles"],
+                       html.escape("; ".join(today["over"])), "; ".join(notes)))
     rows.append("</table>")
     return "\n".join(rows)
 

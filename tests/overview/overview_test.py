@@ -513,9 +513,14 @@ class RunningDayTest(unittest.TestCase):
                           "-45.5 °C)", "графики текущих суток"], today["text"].split("\n"))
         self.assertIn("../brk1_2012_04/brk1_2012_04_01_running_charts/index.html",
                       self.page.links)
+        # Its data: samples from 00:00:00 to 12:30:00; the feedwater line's samples at 0, 30000
+        # and 45000 s step at least 15000 s, so 0 to 30000 is further apart than 600 + 15000 s:
+        # a gap of 30000 s, two thirds of its span, listed, the task incomplete.
         self.assertIn('<tr class="today" data-date="2012-04-01" data-running="1"><td>2012-04-01'
                       '</td><td><a href="../brk1_2012_04/brk1_2012_04_01_running_charts/'
-                      'index.html">графики</a></td><td class="n">8</td><td class="n">4</td><td>'
+                      'index.html">графики</a></td><td>00:00:00–12:30:00; пропусков от 5 мин: 1; '
+                      "неполные данные: 10LAB10FM902_XQ01</td><td class=\"n\">8</td>"
+                      '<td class="n">4</td><td>'
                       "Трубопровод питательной воды перед ПГ-1 (08:20:00, -45.5 °C)</td><td>"
                       "сегодня, по состоянию на 12:30:00; в итоги не входит</td></tr>",
                       self.page_text)
