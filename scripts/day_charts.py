@@ -70,7 +70,7 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 import dayfile  # noqa: E402  (the day reader beside this script)
 from page_support import (ArgumentParser, Failure, day_charts_folder, link,  # noqa: E402
-                          load_matplotlib, number_text, so_far_text)
+                          load_matplotlib, number_text, percent_text, so_far_text)
 import page_support  # noqa: E402
 
 PROGRAM = "day_charts"
@@ -425,7 +425,7 @@ def plot_stratification(pyplot, block, title, facts):
     if facts["maximum"] is not None:
         subtitle += " · максимум за сутки %s %s" % (number_text(facts["maximum"]), unit)
         if facts["percent"] is not None:
-            subtitle += " (%.0f %% допустимого)" % facts["percent"]
+            subtitle += " (%s допустимого)" % percent_text(facts["percent"])
     ax.set_title("%s\n%s" % (title, subtitle), fontsize=11, loc="left",
                  color=LEVEL_COLOURS[facts["level"]])
     note_drawing(ax)
@@ -501,7 +501,7 @@ def plot_pulsation(pyplot, block, title, facts):
     if permitted is None:
         cycles_text += " (допустимое число неизвестно)"
     else:
-        cycles_text += " из %d допустимых (%.0f %%)" % (permitted, facts["percent"])
+        cycles_text += " из %d допустимых (%s)" % (permitted, percent_text(facts["percent"]))
         if cycles > permitted:
             cycles_text += " — превышено"
     if not facts["from_report"]:
@@ -600,10 +600,6 @@ def by_severity(chart):
     facts = chart["facts"]
     percent = facts["percent"] if facts["percent"] is not None else -1.0
     return (LEVEL_RANK[facts["level"]], -percent, chart["data"]["task"])
-
-
-def percent_text(percent):
-    return "—" if percent is None else "%.0f %%" % percent
 
 
 def cell(text, number=False):

@@ -77,7 +77,7 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 import dayfile  # noqa: E402  (the day reader beside this script)
 from page_support import (ArgumentParser, Failure, day_charts_folder, link,  # noqa: E402
-                          load_matplotlib, number_text, so_far_text)
+                          load_matplotlib, number_text, percent_text, so_far_text)
 import page_support  # noqa: E402
 
 PROGRAM = "fatigue_overview"
@@ -668,10 +668,6 @@ BASELINE_STYLE = """td.note { white-space: normal; min-width: 16em; max-width: 4
 
 LEVEL_CLASSES = {2: "red", 1: "amber", 0: "ok"}
 NO_DATA = "нет данных"
-
-
-def percent_text(value):
-    return "—" if value is None else "%.1f %%" % value
 
 
 def task_cell(anchor, task):

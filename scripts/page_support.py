@@ -82,6 +82,12 @@ def link(target, folder):
     return urllib.parse.quote(os.path.relpath(target, folder).replace(os.sep, "/"))
 
 
+def percent_text(percent):
+    """A share of a limit or permitted number as both pages write it, to one decimal:
+    "270.2 %", "80.0 %"; "—" for none."""
+    return "—" if percent is None else "%.1f %%" % percent
+
+
 def number_text(value):
     """A number in its short form, "—" for none or NaN."""
     if value is None or (isinstance(value, float) and math.isnan(value)):

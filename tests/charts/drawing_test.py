@@ -257,7 +257,7 @@ class DrawingTest(unittest.TestCase):
     def test_the_page_names_the_days_span_its_gaps_and_the_incomplete_task(self):
         """The nozzle's samples span 23:00:00 to 23:59:59 (3599 s): the NaN at 23:15:00 holds
         until 23:25:00 (600 s) and no record came from 23:25:00 to 23:46:40 (1300 s, more than
-        600 + 1 s), 1900 s in all, 53 % of its span: incomplete. The section's samples, 0 to
+        600 + 1 s), 1900 s in all, 52.8 % of its span: incomplete. The section's samples, 0 to
         3601, are never more than 600 s apart and hold no NaN: complete."""
         env = dict(os.environ, MPLCONFIGDIR=os.path.join(self.temp, "matplotlib"))
         out = os.path.join(self.temp, "coverage_page")
@@ -272,7 +272,7 @@ class DrawingTest(unittest.TestCase):
                       "23:25:00–23:46:40 (10KBA10EU905_XQ01).</p>", html)
         self.assertRegex(html, r'<tr id="row-pulse_13" class="ok incomplete"[^>]* '
                          r'data-complete="false"><td class="title"><a [^>]*>[^<]*</a> <span '
-                         r'class="incomplete">неполные данные: пропуски 53 %</span></td>')
+                         r'class="incomplete">неполные данные: пропуски 52.8 %</span></td>')
         self.assertRegex(html, r'<tr id="row-strat_03" class="[a-z]+" [^>]*data-complete="true">')
 
 
