@@ -34,6 +34,7 @@ last_second (of a decoded day) and read_last_second (of a file) say how far a da
 reach.
 """
 
+import csv
 import datetime
 import io
 import json
@@ -41,7 +42,6 @@ import math
 import os
 import re
 import shutil
-import struct
 import subprocess
 import tempfile
 
@@ -176,22 +176,27 @@ def read_day(path, reader=None, summary=False):
 
 
 def task_catalogue(reader=None):
-    """The engine's tasks as the reader knows them: one dict per task (kind, task, title, tag,
-    alarm_tag, limit, permitted, units), pulsation tasks first, each kind by task number. The
-    reader is asked about a day file of empty blocks, one for every task number it could have,
-    so that the tasks' facts keep their one owner."""
-    numbers = range(1, 65)
-    head = b"01.01.2000"  # a day file opens with its date; which date does not matter here
-    blocks = b"".join(struct.pack("<iiiiI", kind, number, 2, 0, 0)
-                      for kind in (PULSATION, STRATIFICATION) for number in numbers)
-    with tempfile.TemporaryDirectory(prefix="dayfile_") as work:
-        path = os.path.join(work, "catalogue.dat")
-        with open(path, "wb") as probe:
-            probe.write(head + blocks)
-        day, _, _ = _run_reader(reader, "--json", path)
-    keys = ("kind", "task", "title", "tag", "alarm_tag", "limit", "permitted", "units")
-    return [{key: block.get(key) for key in keys} for block in day.get("blocks", [])
-            if block.get("tag") is not None]
+    """The engine's tasks as the reader's task table gives them (dayfile_reader --tasks): one
+    dict per task (kind, task, title, tag, alarm_tag, limit, permitted), in the table's order,
+    pulsation tasks first, each kind by task number. The facts keep their one owner."""
+    reader = reader or default_reader()
+    if not os.path.isfile(reader) or not os.access(reader, os.X_OK):
+        raise ReaderError("no day-file reader at %s: build the project first "
+                          "(cmake --build build) or name it" % reader)
+    done = subprocess.run([reader, "--tasks"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          check=False)
+    if done.returncode != 0:
+        raise ReaderError("the reader could not list the tasks: %s"
+                          % (done.stderr.decode("utf-8", "replace").strip()
+                             or "status %d" % done.returncode))
+    kinds = {name: kind for kind, name in KIND_NAMES.items()}
+    tasks = []
+    for row in csv.DictReader(io.StringIO(done.stdout.decode("utf-8"))):
+        tasks.append({"kind": kinds.get(row["kind"], row["kind"]), "task": int(row["task"]),
+                      "title": row["title"], "tag": row["tag"], "alarm_tag": row["alarm_tag"],
+                      "limit": float(row["limit_C"]) if row["limit_C"] else None,
+                      "permitted": int(row["permitted"]) if row["permitted"] else None})
+    return tasks
 
 
 def day_date(day):
