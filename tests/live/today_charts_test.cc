@@ -109,11 +109,12 @@ TEST(TodayChartsTest, SpansKeepEveryPeakAndBreakAtNaN) {
     b.record(second, value, 0);
   }
   const std::string chart = chartOf(chartsOf(b.str()), "stratification", 3);
-  const char* const pieces[] = {
-      "\"spans\":[[0,0,1,1],[2,2,3,3],[4,4,5,5],[6,6,7,7],[8,8,9,9],[10,null,null,null],"
-      "[12,12,13,13],",
-      ",[332,332,999,999],", ",[500,501,501,501],", ",[600,600,600,null],[602,602,603,603],",
-      ",[718,718,719,719]],"};
+  const char* const pieces[] = {"\"spans\":[[0,0,1,1],[2,2,3,3],[4,4,5,5],[6,6,7,7],[8,8,9,9],",
+                                ",[8,8,9,9],[10,null,null,null],[12,12,13,13],",
+                                ",[332,332,999,999],",
+                                ",[500,501,501,501],",
+                                ",[600,600,600,null],[602,602,603,603],",
+                                ",[718,718,719,719]],"};
   for (const char* piece : pieces) {
     EXPECT_NE(chart.find(piece), std::string::npos) << piece << "\n" << chart;
   }
