@@ -78,7 +78,6 @@ KIND_PULSATION = dayfile.PULSATION
 KIND_STRATIFICATION = dayfile.STRATIFICATION
 
 DAY_SECONDS = 86400
-NO_DATA = dayfile.NO_DATA
 
 
 def parse_arguments(argv):
@@ -154,14 +153,6 @@ def read_day(reader, dat):
         return dayfile.read_day(dat, reader)
     except dayfile.ReaderError as error:
         raise Failure(str(error))
-
-
-# The day report --------------------------------------------------------------------------------
-
-def report_row(lines, tag):
-    """The time and the number after a task's tag on its line of the day report; None when the
-    report (or the running day's report so far) has no such line, and the chart goes without."""
-    return dayfile.report_row(lines, tag, default=None)
 
 
 # Charts ----------------------------------------------------------------------------------------
@@ -319,7 +310,7 @@ def unit_of(block, index, default):
 
 
 def second_of(report_time):
-    """The second of the day of a report time "2012.03.07_23:39:06", None for "нет данных"."""
+    """The second of the day of a report time "2012.03.07_23:39:06", None for none."""
     match = re.search(r"(\d{2}):(\d{2}):(\d{2})$", report_time or "")
     if not match:
         return None
@@ -343,10 +334,8 @@ def stratification_facts(block, row):
             if value is not None and not math.isnan(value) and \
                     (maximum is None or abs(value) > abs(maximum)):
                 maximum, second = value, record["second"]
-    percent = abs(maximum) / limit * 100.0 if maximum is not None and limit else None
-    exceeded = bool(residuals) or (percent is not None and percent > 100.0)
-    return {"limit": limit, "maximum": maximum, "second": second, "percent": percent,
-            "residuals": residuals, "level": level_of(percent, exceeded)}
+    return {"limit": limit, "maximum": maximum, "second": second, "percent": block.get("percent"),
+            "residuals": residuals, "level": level_of(block)}
 
 
 def pulsation_facts(block, row):
@@ -356,24 +345,19 @@ def pulsation_facts(block, row):
     points = block.get("points", [])
     permitted = block.get("permitted")
     cycles = int(row["number"]) if row else len(points) // 2
-    percent = cycles / permitted * 100.0 if permitted else None
-    exceeded = permitted is not None and cycles > permitted
     return {"points": points, "marks": len(points), "cycles": cycles, "from_report": bool(row),
-            "permitted": permitted, "percent": percent,
-            "last": row["time"] if row and row["time"] != NO_DATA else None,
-            "level": level_of(percent, exceeded)}
+            "permitted": permitted, "percent": block.get("percent"),
+            "last": row["time"] if row else None, "level": level_of(block)}
 
 
-WARN_PERCENT = 80.0
+# The reader's levels (its one severity rule: past the limit or permitted number, or an
+# exceedance registered today; from 80 % of it) by the names of the page's colours.
+PAGE_LEVELS = {"alarm": "over", "warning": "warn", "ok": "ok"}
 
 
-def level_of(percent, exceeded):
-    """"over" past the limit or permitted number, "warn" from 80 % of it, else "ok"."""
-    if exceeded:
-        return "over"
-    if percent is not None and percent >= WARN_PERCENT:
-        return "warn"
-    return "ok"
+def level_of(block):
+    """"over", "warn" or "ok": the level the reader gives the task, "ok" without one."""
+    return PAGE_LEVELS.get(block.get("level"), "ok")
 
 
 LEVEL_COLOURS = {"over": "#b71c1c", "warn": "#e65100", "ok": "black"}
@@ -925,7 +909,6 @@ def make_charts(args):
     if report and os.path.isfile(report):
         with open(report, encoding="utf-8", errors="replace") as text:
             report_text = text.read()
-    lines = report_text.splitlines() if report_text is not None else []
 
     folder = os.path.abspath(args.out or day_charts_folder(dat))
     os.makedirs(folder, exist_ok=True)
@@ -943,7 +926,7 @@ def make_charts(args):
             continue
         name = chart_name(block["kind"], block["task"], used)
         path = os.path.join(folder, name + ".png")
-        row = report_row(lines, block.get("tag"))
+        row = block.get("report")  # the task's row of the day report, as the reader found it
         # A running day's chart says how far the day reaches, also when it is seen alone.
         drawn = "%s — %s" % (title, so_far_text(as_of)) if running else title
         if block["kind"] == KIND_PULSATION:

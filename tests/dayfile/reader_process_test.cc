@@ -152,19 +152,21 @@ TEST_F(ReaderProgram, SummaryOfAWholeAndOfADamagedFile) {
   EXPECT_NE(empty.out.find("\"blocks\": [],"), std::string::npos) << empty.out;
 }
 
-// The summary reads the day report beside the file: nozzle 5's row gives its full cycles, 85 of
-// its 100 permitted, a warning.
-TEST_F(ReaderProgram, SummaryTakesTheTasksRowFromTheReportBeside) {
+// Both JSON forms read the day report beside the file: nozzle 5's row gives its full cycles, 85
+// of its 100 permitted, a warning.
+TEST_F(ReaderProgram, BothJsonFormsTakeTheTasksRowFromTheReportBeside) {
   const std::string path = writeFile("reported_TolmoT.dat", dayfile_test::summaryDay());
   writeFile("reported_TolmoT.tol",
             "10LAB10EU903_XQ01             2012.03.07_23:50:01      85                   100\n");
-  const Outcome summary = run("--summary " + path);
-  EXPECT_EQ(summary.status, 0);
-  EXPECT_NE(summary.out.find(
-                "\"report\": {\"time\": \"2012.03.07_23:50:01\", \"number\": 85},\n"
-                "      \"used\": 85,\n      \"percent\": 85,\n      \"level\": \"warning\"\n"),
-            std::string::npos)
-      << summary.out;
+  for (const std::string form : {"--summary ", "--json "}) {
+    const Outcome summary = run(form + path);
+    EXPECT_EQ(summary.status, 0) << form;
+    EXPECT_NE(summary.out.find(
+                  "\"report\": {\"time\": \"2012.03.07_23:50:01\", \"number\": 85},\n"
+                  "      \"used\": 85,\n      \"percent\": 85,\n      \"level\": \"warning\"\n"),
+              std::string::npos)
+        << form << summary.out;
+  }
 }
 
 // Each form prints only the blocks the filters match. fullDay() holds pulsation tasks 1 and 17,

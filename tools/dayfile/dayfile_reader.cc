@@ -298,8 +298,8 @@ int main(int argc, char** argv) {
       dayfile::writeCsv(decoded.file, std::cout, zone);
       break;
     case Form::kJson:
-      dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kRecords, {},
-                         zone);
+      dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kRecords,
+                         reportRowsBeside(options.path), zone);
       break;
     case Form::kSummary:
       dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kSummary,
