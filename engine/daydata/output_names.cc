@@ -78,6 +78,12 @@ std::string dayStem(const NameDate& date) {
   return name;
 }
 
+std::string isoDate(const NameDate& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
 std::string dayFileName(const std::string& stem, DayFileKind kind, bool running) {
   return stem + std::string(kTolmoMark) + (running ? kRunningMark : "") + extension(kind);
 }

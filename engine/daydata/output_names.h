@@ -61,6 +61,9 @@ std::string monthFolderName(const tm& date);
 std::string dayStem(const tm& date);
 std::string dayStem(const NameDate& date);
 
+// "2012-03-07".
+std::string isoDate(const NameDate& date);
+
 // "brk1_2012_03_07_TolmoT.tol", ".dat", or with `running` "..._TolmoT.running.tol".
 std::string dayFileName(const std::string& stem, DayFileKind kind, bool running = false);
 

@@ -1,22 +1,17 @@
 #include "engine/service/zone_file.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <vector>
+#include <optional>
 
 #include "engine/daydata/output_names.h"
+#include "engine/daydata/zone_line.h"
 
 namespace tolmo {
 
 namespace {
 
-constexpr std::size_t kDateLength = 10;  // "2012-03-07"
 constexpr std::size_t kLargestZoneFile = 1 << 20;
 constexpr mode_t kZoneFileMode = 0644;
-
-bool isDayLine(std::string_view line) {
-  return line.size() > kDateLength && line[4] == '-' && line[7] == '-' && line[kDateLength] == ' ';
-}
 
 }  // namespace
 
@@ -27,14 +22,13 @@ std::string zoneLine(const tm& date, const EngineZone& zone) {
   noon.tm_sec = 0;
   noon.tm_isdst = -1;
   const time_t at = zone.zone->toSeconds(noon);
-  char day[40];
-  std::snprintf(day, sizeof day, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1,
-                date.tm_mday);
-  return std::string(day) + " " + zone.name + " " + utcOffsetText(utcOffset(*zone.zone, at)) + "\n";
+  return zoneLineText({isoDate({date.tm_year + 1900, date.tm_mon + 1, date.tm_mday}), zone.name,
+                       utcOffsetText(utcOffset(*zone.zone, at))});
 }
 
 std::string withZoneLine(std::string_view content, const std::string& line) {
-  const std::string_view date = std::string_view(line).substr(0, kDateLength);
+  const std::optional<ZoneLine> own = parseZoneLine(line);
+  const std::string date = own ? own->date : std::string();
   std::string merged;
   bool placed = false;
   while (!content.empty()) {
@@ -42,10 +36,11 @@ std::string withZoneLine(std::string_view content, const std::string& line) {
     const std::string_view old =
         content.substr(0, end == std::string_view::npos ? content.size() : end + 1);
     content.remove_prefix(old.size());
-    if (isDayLine(old) && !placed && old.substr(0, kDateLength) >= date) {
+    const std::optional<ZoneLine> day = parseZoneLine(old);
+    if (day && !placed && day->date >= date) {
       merged += line;
       placed = true;
-      if (old.substr(0, kDateLength) == date) continue;
+      if (day->date == date) continue;
     }
     merged += old;
     if (merged.back() != '\n') merged += '\n';

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "engine/daydata/zone_line.h"
+
 namespace tolmo {
 namespace {
 
@@ -94,6 +96,24 @@ TEST(OutputNamesTest, MonthAndPageFoldersReadBack) {
   for (const char* other : {"brk1_2012_03_07_chart", "brk1_2012_03_07", "brk1_2012_03_charts",
                             "brk1_2012_03_07_charts_old"}) {
     EXPECT_FALSE(parseChartsFolderName(other)) << other;
+  }
+}
+
+TEST(OutputNamesTest, ZoneLinesReadBackAsWritten) {
+  EXPECT_EQ("2012-03-07", isoDate({2012, 3, 7}));
+  const ZoneLine moscow{"2012-03-08", "Europe/Moscow", "+03:00"};
+  EXPECT_EQ("2012-03-08 Europe/Moscow +03:00\n", zoneLineText(moscow));
+  for (const char* text : {"2012-03-08 Europe/Moscow +03:00", "2012-03-08 Europe/Moscow +03:00\n",
+                           "2012-03-08 Europe/Moscow +03:00\r\n"}) {
+    const auto parsed = parseZoneLine(text);
+    ASSERT_TRUE(parsed) << text;
+    EXPECT_EQ(moscow.date, parsed->date) << text;
+    EXPECT_EQ(moscow.name, parsed->name) << text;
+    EXPECT_EQ(moscow.utc_offset, parsed->utc_offset) << text;
+  }
+  for (const char* other : {"2012-03-08 Europe/Moscow 03:00", "2012-3-08 UTC +00:00",
+                            "2012-03-08 UTC", "# zones", "2012-03-08 Europe Moscow +03:00", ""}) {
+    EXPECT_FALSE(parseZoneLine(other)) << other;
   }
 }
 

@@ -9,16 +9,18 @@
 #include <system_error>
 
 #include "engine/daydata/output_names.h"
+#include "engine/daydata/zone_line.h"
 #include "engine/runtime/time_zone.h"
 
 namespace dayfile {
 
 namespace {
 
-// "2012-03-07" of the date head "07.03.2012".
-std::string isoDate(std::string_view date_head) {
-  return std::string(date_head.substr(6, 4)) + "-" + std::string(date_head.substr(3, 2)) + "-" +
-         std::string(date_head.substr(0, 2));
+// The date of the date head "07.03.2012".
+tolmo::NameDate dateOf(std::string_view date_head) {
+  return {std::stoi(std::string(date_head.substr(6, 4))),
+          std::stoi(std::string(date_head.substr(3, 2))),
+          std::stoi(std::string(date_head.substr(0, 2)))};
 }
 
 std::string zoneDatabase() {
@@ -56,14 +58,11 @@ std::optional<DayZone> zoneBeside(const std::string& day_file_path, std::string_
   const std::filesystem::path zone_file =
       std::filesystem::path(day_file_path).parent_path() / tolmo::kZoneFileName;
   std::ifstream in(zone_file);
-  const std::string date = isoDate(date_head);
-  static const std::regex kLine(R"((\d{4}-\d{2}-\d{2}) (\S+) ([+-]\d{2}:\d{2}))");
+  const std::string date = tolmo::isoDate(dateOf(date_head));
   std::optional<DayZone> found;
-  for (std::string line; std::getline(in, line);) {
-    std::smatch match;
-    if (std::regex_match(line, match, kLine) && match[1] == date) {
-      found = DayZone{match[2], match[3]};
-    }
+  for (std::string text; std::getline(in, text);) {
+    const std::optional<tolmo::ZoneLine> line = tolmo::parseZoneLine(text);
+    if (line && line->date == date) found = DayZone{line->name, line->utc_offset};
   }
   return found;
 }
@@ -81,10 +80,11 @@ std::optional<DayZone> zoneNamed(const std::string& tz, std::string_view date_he
   if (tz != "UTC" && !std::filesystem::is_regular_file(zoneDatabase() + "/" + tz, error)) {
     return std::nullopt;
   }
+  const tolmo::NameDate date = dateOf(date_head);
   tm noon{};
-  noon.tm_year = std::stoi(std::string(date_head.substr(6, 4))) - 1900;
-  noon.tm_mon = std::stoi(std::string(date_head.substr(3, 2))) - 1;
-  noon.tm_mday = std::stoi(std::string(date_head.substr(0, 2)));
+  noon.tm_year = date.year - 1900;
+  noon.tm_mon = date.month - 1;
+  noon.tm_mday = date.day;
   noon.tm_hour = 12;
   noon.tm_isdst = -1;
   const ZoneSetting setting(tz);

@@ -1,7 +1,6 @@
 #include "tools/dayfile/folder_listing.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -120,12 +119,6 @@ class Collector {
   std::map<DateKey, std::vector<Copy>> copies_;
 };
 
-std::string isoDate(const NameDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
 std::string jsonPath(const std::optional<std::string>& path) {
   return path ? tolmo::jsonString(*path) : "null";
 }
@@ -153,7 +146,7 @@ std::optional<FolderListing> listFolder(const std::string& folder) {
 
 void writeListingText(const FolderListing& listing, std::ostream& out) {
   for (const ListedDay& day : listing.days) {
-    const std::string date = isoDate(day.date);
+    const std::string date = tolmo::isoDate(day.date);
     const auto line = [&out, &date](const char* role, const std::optional<std::string>& path) {
       if (path) out << date << ' ' << role << ' ' << *path << '\n';
     };
@@ -172,7 +165,7 @@ void writeListingJson(const FolderListing& listing, std::ostream& out) {
   out << "{\n  \"days\": [";
   const char* separator = "\n";
   for (const ListedDay& day : listing.days) {
-    out << separator << "    {\"date\": \"" << isoDate(day.date)
+    out << separator << "    {\"date\": \"" << tolmo::isoDate(day.date)
         << "\", \"report\": " << jsonPath(day.report) << ", \"data\": " << jsonPath(day.data)
         << ", \"copies\": [";
     for (size_t i = 0; i < day.copies.size(); ++i) {
