@@ -59,7 +59,7 @@ Exit status: 0 done; 1 wrong arguments, no day file, or the reader failed; 2 the
 damaged: the blocks before the fault are drawn and the page says where the file breaks.
 """
 
-import glob
+import datetime
 import html
 import math
 import os
@@ -69,7 +69,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 import dayfile  # noqa: E402  (the day reader beside this script)
-from page_support import (ArgumentParser, Failure, day_charts_folder, link,  # noqa: E402
+from page_support import (ArgumentParser, Failure, link,  # noqa: E402
                           load_matplotlib, number_text, percent_text, so_far_text)
 import page_support  # noqa: E402
 
@@ -114,13 +114,13 @@ def parse_date(text):
     raise Failure("%r is no date: write it as YYYY-MM-DD" % text)
 
 
-def locate_day_file(place):
+def locate_day_file(place, reader):
     """The day-data file named by the command line. A date gives the complete day's file, else,
-    when only the running day's files of that date are there, the running day's."""
+    when only the running day's files of that date are there, the running day's: the day's files
+    as the reader lists them (dayfile_reader --list), which looks in the month folder and in the
+    output folder itself, the month folder's file first."""
     if len(place) == 1:
         path = place[0]
-        if not path.endswith(".dat"):
-            raise Failure("give an output folder and a date, or a day-data file (.dat)")
         if not os.path.isfile(path):
             raise Failure("no day-data file at %s" % path)
         return os.path.abspath(path)
@@ -128,23 +128,18 @@ def locate_day_file(place):
     if not os.path.isdir(folder):
         raise Failure("no output folder at %s" % folder)
     year, month, day = parse_date(date)
-    name = "*_%04d_%02d_%02d_TolmoT.dat" % (year, month, day)
-    looked = []
-    for pattern_name in (name, dayfile.running_path(name)):
-        patterns = [os.path.join(glob.escape(folder), "*_%04d_%02d" % (year, month),
-                                 pattern_name),
-                    os.path.join(glob.escape(folder), pattern_name)]
-        looked.extend(patterns)
-        found = sorted({os.path.abspath(p) for pattern in patterns for p in glob.glob(pattern)})
-        if found:
-            break
-    if not found:
-        raise Failure("no day-data file of %04d-%02d-%02d in %s (looked for %s)"
-                      % (year, month, day, folder, ", ".join(looked)))
-    if len(found) > 1:
-        raise Failure("several day-data files of that day, name one of them: %s"
-                      % ", ".join(found))
-    return found[0]
+    try:
+        wanted = datetime.date(year, month, day)
+        listing = dayfile.list_folder(folder, reader)
+    except ValueError:
+        raise Failure("%r is no date: write it as YYYY-MM-DD" % date)
+    except dayfile.ReaderError as error:
+        raise Failure(str(error))
+    for entry in listing["days"]:
+        if entry["date"] == wanted and (entry["data"] or entry["running_data"]):
+            return os.path.abspath(entry["data"] or entry["running_data"])
+    raise Failure("no day-data file of %s in %s or its month folder"
+                  % (wanted.isoformat(), folder))
 
 
 def read_day(reader, dat):
@@ -309,13 +304,12 @@ def unit_of(block, index, default):
     return default
 
 
-def second_of(report_time):
-    """The second of the day of a report time "2012.03.07_23:39:06", None for none."""
-    match = re.search(r"(\d{2}):(\d{2}):(\d{2})$", report_time or "")
-    if not match:
+def second_of(timestamp):
+    """The second of the day of a report row's timestamp "2012-03-07T23:39:06", None for none."""
+    if not timestamp:
         return None
-    hours, minutes, seconds = (int(part) for part in match.groups())
-    return hours * 3600 + minutes * 60 + seconds
+    clock = datetime.datetime.fromisoformat(timestamp).time()
+    return clock.hour * 3600 + clock.minute * 60 + clock.second
 
 
 def stratification_facts(block, row):
@@ -327,7 +321,7 @@ def stratification_facts(block, row):
                  if r.get("value1") is not None and 0 <= r["second"] < DAY_SECONDS]
     maximum, second = None, None
     if row:
-        maximum, second = row["number"], second_of(row["time"])
+        maximum, second = row["number"], second_of(row["timestamp"])
     else:
         for record in block.get("records", []):
             value = record["values"][0] if record["values"] else None
@@ -651,7 +645,7 @@ def nozzles_table(charts):
             "</tr>\n%s</table>\n" % (len(charts), "".join(rows)))
 
 
-def summary_html(charts):
+def summary_html(charts, warning_percent):
     sections = [c for c in charts if c["data"]["kind"] == KIND_STRATIFICATION]
     nozzles = [c for c in charts if c["data"]["kind"] == KIND_PULSATION]
     if not sections and not nozzles:
@@ -662,11 +656,11 @@ def summary_html(charts):
     if nozzles:
         parts.append(nozzles_table(nozzles))
     parts.append('</div>\n<p class="note">Красным — превышено допустимое значение или '
-                 "допустимое число циклов, оранжевым — от 80 % допустимого. Максимум за сутки "
+                 "допустимое число циклов, оранжевым — от %d %% допустимого. Максимум за сутки "
                  "и полные циклы — по отчету за сутки; * полные циклы считаются с запуска "
                  "расчета (без строки задачи в отчете — половина полуциклов суток, со знаком "
                  "≈); полуциклы за сутки — зарегистрированные точки в файле данных.</p>\n"
-                 "</section>\n")
+                 "</section>\n" % warning_percent)
     return "".join(parts)
 
 
@@ -778,7 +772,7 @@ def write_index(folder, day, dat, report, report_text, charts, empty, damage, ru
     if damage:
         parts.append('<p class="damage" id="damage">Файл данных поврежден, показаны блоки до '
                      "места повреждения: %s</p>\n" % html.escape(damage))
-    parts.append(summary_html(charts))
+    parts.append(summary_html(charts, day["warning_percent"]))
     known = [c for c in charts if c.get("facts") is not None]
     events = sorted((c for c in known if has_event(c)),
                     key=lambda c: (LEVEL_RANK[c["facts"]["level"]], c["data"]["kind"],
@@ -899,18 +893,19 @@ def stratification_chart(pyplot, block, title, row, path):
 def make_charts(args):
     pyplot = load_matplotlib()
     dayfile.set_zone_override(args.tz)
-    dat = locate_day_file(args.place)
-    report = dayfile.report_path(dat)
-    day, damage = read_day(args.reader or dayfile.default_reader(), dat)
-    coverage = read_coverage(args.reader or dayfile.default_reader(), dat)
-    running = dayfile.is_running(dat)
+    reader = args.reader or dayfile.default_reader()
+    dat = locate_day_file(args.place, reader)
+    day, damage = read_day(reader, dat)
+    coverage = read_coverage(reader, dat)
+    files = day["files"]  # the running day's or not, its report and its page, by the reader
+    report, running = files["report"], files["running"]
     as_of = dayfile.last_second(day) if running else None
     report_text = None
     if report and os.path.isfile(report):
         with open(report, encoding="utf-8", errors="replace") as text:
             report_text = text.read()
 
-    folder = os.path.abspath(args.out or day_charts_folder(dat))
+    folder = os.path.abspath(args.out or files["page"])
     os.makedirs(folder, exist_ok=True)
     clear_old_charts(folder)
 

@@ -7,6 +7,7 @@ samples as rows or columns, and the task lines of the day report. Standard libra
     table = dayfile.columns(day, kind="stratification", task=3)  # {"timestamp": [...], ...}
     feedwater = [r["delta_t_C"] for r in rows if r["task"] == 3]
     row = dayfile.report_row("out/brk1_2012_03/brk1_2012_03_07_TolmoT.tol", "10LAB10FM902_XQ01")
+    days = dayfile.list_folder("out")["days"]  # each day's files, by the reader's --list
 
 read_day runs the reader (the project's build/bin/dayfile_reader when it is built, else the
 installed one, else tolmo-dayfile-reader or dayfile_reader on PATH) with --json, or with
@@ -29,9 +30,10 @@ records and columns take it only with the kind.
 
 The running day's files ("..._TolmoT.running.dat" and ".running.tol", the day so far, which the
 engine keeps beside the day's files while the day runs) have the same layouts and are read the
-same way; day_file_name, is_running, running_path and complete_path tell the names apart, and
-last_second (of a decoded day) and read_last_second (of a file) say how far a day's samples
-reach.
+same way; a decoded day's "files" says whether it is the running day's, where its report is and
+where its page goes, list_folder finds each day's files, and last_second (of a decoded day) and
+read_last_second (of a file) say how far a day's samples reach. Every name, the report's rows
+and the severity rule (levels) come from the reader, which shares them with the engine.
 """
 
 import csv
@@ -58,8 +60,6 @@ KIND_NAMES = {PULSATION: "pulsation", STRATIFICATION: "stratification"}
 # these.
 FIXED_COLUMNS = ("timestamp", "task", "tag", "kind", "point", "delta_t_C",
                  "nozzle_temperature_C", "stress_equivalent_K")
-
-NO_DATA = "нет данных"
 
 # Where default_reader looks, as the commands' --help says it.
 READER_LOOKUP = ("build/bin/dayfile_reader of this project when it is built, else the installed "
@@ -333,102 +333,92 @@ def read_last_second(path, reader=None):
     return last
 
 
-# The names of a day's files ---------------------------------------------------------------------
+# The output folder -----------------------------------------------------------------------------
 
-# A day's files are "brk1_2012_03_07_TolmoT.dat" and ".tol". While a day runs, the engine keeps the
-# day so far beside them under the same names with RUNNING before the suffix
-# ("brk1_2012_03_07_TolmoT.running.dat", ".running.tol", the same layouts) and removes them once
-# the day's own files are written. A name without RUNNING is always a complete day.
-RUNNING = ".running"
-DAY_SUFFIXES = (".dat", ".tol")
-_DAY_DATA_NAME = re.compile(r".+_(\d{4})_(\d{2})_(\d{2})_TolmoT(%s)?\.dat" % re.escape(RUNNING))
+def _run_plain(reader, arguments, what, stdin=None):
+    """The reader's standard output for `arguments` as text; ReaderError naming `what` when it
+    is missing or fails."""
+    reader = reader or default_reader()
+    if not _executable(reader):
+        raise ReaderError("no day-file reader at %s: build the project first "
+                          "(cmake --build build) or name it" % reader)
+    done = subprocess.run([reader] + arguments, input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, check=False)
+    if done.returncode != 0:
+        raise ReaderError("the reader could not %s: %s"
+                          % (what, done.stderr.decode("utf-8", "replace").strip()
+                             or "status %d" % done.returncode))
+    return done.stdout.decode("utf-8")
 
 
-def day_file_name(path):
-    """(date, running) of a day-data file's name: its date as a datetime.date and whether it is
-    the running day's file; None for any other name (a kept copy ".dat.1", a temporary ".tmp",
-    a date that does not exist)."""
-    match = _DAY_DATA_NAME.fullmatch(os.path.basename(path))
-    if not match:
-        return None
+def list_folder(folder, reader=None):
+    """The days of an output folder as the reader lists them (dayfile_reader --list --json),
+    which knows the names the engine writes by: {"days": [{"date": "2012-03-07", "report",
+    "data", "copies": [...], "running_report", "running_data", "page", "running_page"}, ...],
+    "overview"}, oldest day first, every path joined to `folder` and None for a file that is not
+    there. "page" and "running_page" are the days' index pages, "overview" the overview's. A day
+    file found both in its month folder and in the folder itself is the month folder's, the
+    other among the copies."""
     try:
-        date = datetime.date(*(int(part) for part in match.groups()[:3]))
-    except ValueError:
-        return None
-    return date, match.group(4) is not None
+        listing = json.loads(_run_plain(reader, ["--list", "--json", folder],
+                                        "list the output folder %s" % folder))
+    except ValueError as error:
+        raise ReaderError("the reader's listing of %s is no JSON: %s" % (folder, error))
 
+    def joined(path):
+        return None if path is None else os.path.join(folder, path)
 
-def is_running(path):
-    """True for the running day's day-data file or report ("..._TolmoT.running.dat", ".tol")."""
-    return any(path.endswith(RUNNING + suffix) for suffix in DAY_SUFFIXES)
-
-
-def running_path(path):
-    """The running day's name of a day file: "..._TolmoT.dat" gives "..._TolmoT.running.dat"."""
-    if is_running(path):
-        return path
-    for suffix in DAY_SUFFIXES:
-        if path.endswith(suffix):
-            return path[:-len(suffix)] + RUNNING + suffix
-    raise ValueError("%s is no day file's name (.dat or .tol)" % path)
-
-
-def complete_path(path):
-    """The complete day's name of a running day's file: "..._TolmoT.running.dat" gives
-    "..._TolmoT.dat"; a complete day's name is given back as it is."""
-    for suffix in DAY_SUFFIXES:
-        if path.endswith(RUNNING + suffix):
-            return path[:-len(RUNNING + suffix)] + suffix
-    return path
+    for day in listing["days"]:
+        for role, path in day.items():
+            if role == "copies":
+                day[role] = [joined(copy) for copy in path]
+            elif role != "date":
+                day[role] = joined(path)
+        day["date"] = datetime.date.fromisoformat(day["date"])
+    listing["overview"] = joined(listing.get("overview"))
+    return listing
 
 
 # The day report --------------------------------------------------------------------------------
 
-def _to_number(text):
+def report_rows(report, reader=None):
+    """{tag: {"time", "number"}} of a day report, given as its path (a str or os.PathLike) or
+    its lines (any iterable of str), as the reader reads it (dayfile_reader --report): a task's
+    row is its tag, a time ("2012.03.07_23:39:06", None for the report's words for no data) and a
+    number; the last row of a tag counts (a report written again after a restart follows the
+    earlier one). ReportError when the report cannot be read."""
+    if isinstance(report, (str, bytes, os.PathLike)):
+        path, given = os.fsdecode(report), None
+        try:
+            open(path, "rb").close()
+        except OSError as error:
+            raise ReportError("the day report %s cannot be read: %s"
+                              % (path, error.strerror or error)) from error
+    else:
+        path, given = "-", "".join(line if line.endswith("\n") else line + "\n"
+                                   for line in report).encode("utf-8")
     try:
-        return float(text)
-    except ValueError:
-        return None
-
-
-def report_path(dat):
-    """The day report beside a day-data file ("..._TolmoT.tol" for "..._TolmoT.dat", and
-    "..._TolmoT.running.tol" for the running day's "..._TolmoT.running.dat"), None for a name
-    that does not end in ".dat"."""
-    return dat[:-len(".dat")] + ".tol" if dat.endswith(".dat") else None
-
-
-def _report_lines(report):
-    """The lines of a day report given as its path (a str or os.PathLike) or as its lines."""
-    if not isinstance(report, (str, bytes, os.PathLike)):
-        return report
-    try:
-        with open(report, encoding="utf-8", errors="replace") as text:
-            return text.read().splitlines()
-    except OSError as error:
-        raise ReportError("the day report %s cannot be read: %s"
-                          % (os.fsdecode(report), error.strerror or error)) from error
+        text = _run_plain(reader, ["--report", path], "read the day report %s" % path, given)
+        return json.loads(text)["rows"]
+    except (ReaderError, ValueError, KeyError) as error:
+        raise ReportError("the day report %s cannot be read: %s" % (path, error)) from error
 
 
 _MISSING = object()
 
 
-def report_row(report, tag, default=_MISSING):
-    """The time and the number that follow the task's tag on its line of the day report:
-    pulsation, the time of the last registration and the full cycles since the engine started;
-    stratification, the time of the day maximum and the maximum. `report` is the report's path
-    or its lines (any iterable of str). The line starts with the tag and its fields are split on
-    blanks; the time is one word ("2012.03.07_12:00:00") or "нет данных". The last such line
-    counts: a report written again after a restart follows the earlier one.
+def report_row(report, tag, default=_MISSING, reader=None):
+    """{"time", "number"} of the task's row of a day report (report_rows): pulsation, the time of
+    the last registration and the full cycles since the engine started; stratification, the time
+    of the day maximum and the maximum. `report` is the report's path or its lines.
 
-    A report that cannot be read raises ReportError naming it. When no line has the tag with a
-    time and a number (a task the report does not list, an alarm tag's line, no tag at all), the
-    default is returned when one is given (None, for a task that may be missing), else
-    ReportError names the tag and the report."""
-    lines = _report_lines(report)
-    found = _report_words(lines, tag) if tag else None
-    if found is not None:
-        return found
+    A report that cannot be read raises ReportError naming it. When the report has no row of the
+    tag (a task the report does not list, an alarm tag's line, no tag at all), the default is
+    returned when one is given (None, for a task that may be missing), else ReportError names
+    the tag and the report."""
+    rows = report_rows(report, reader)
+    if tag and tag in rows:
+        return rows[tag]
     if default is not _MISSING:
         return default
     where = ("the day report %s" % os.fsdecode(report)
@@ -438,31 +428,19 @@ def report_row(report, tag, default=_MISSING):
     raise ReportError("no line of tag %s with a time and a number in %s" % (tag, where))
 
 
-def _report_words(lines, tag):
-    """{"time", "number"} of the last line that starts with the tag, None when there is none or
-    it lacks the number."""
-    words = None
-    for line in lines:
-        split = line.split()
-        if split and split[0] == tag:
-            words = split[1:]
-    if not words:
-        return None
-    no_data = NO_DATA.split()
-    if words[:len(no_data)] == no_data:
-        when, rest = NO_DATA, words[len(no_data):]
-    else:
-        when, rest = words[0], words[1:]
-    number = _to_number(rest[0]) if rest else None
-    if number is None:
-        return None
-    return {"time": when, "number": number}
+# The severity rule -----------------------------------------------------------------------------
 
-
-def report_time(text):
-    """"2012-03-07T23:39:06" for the report's time text "2012.03.07_23:39:06"; None for "нет
-    данных" or anything else."""
+def levels(figures, reader=None):
+    """The severity rule of every page, applied by the reader (dayfile_reader --levels) to
+    figures a page adds up itself: `figures` is a list of (used, whole, registered), whole None
+    for none. Gives {"warning_percent": 80, "no_data_text": ..., "levels": [{"percent",
+    "level"}, ...]}, a level ("ok", "warning", "alarm") and percentage per figure."""
+    lines = "".join("%s %s %d\n" % (repr(float(used)) if used is not None else "-",
+                                     repr(float(whole)) if whole is not None else "-",
+                                     1 if registered else 0)
+                    for used, whole, registered in figures)
     try:
-        return datetime.datetime.strptime(text, "%Y.%m.%d_%H:%M:%S").isoformat()
-    except (TypeError, ValueError):
-        return None
+        return json.loads(_run_plain(reader, ["--levels"], "apply the severity rule",
+                                     lines.encode("ascii")))
+    except ValueError as error:
+        raise ReaderError("the reader's levels are no JSON: %s" % error)

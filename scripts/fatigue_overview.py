@@ -5,14 +5,16 @@ trend charts and CSV tables of the nozzles' cycles and the sections' day maxima.
     scripts/fatigue_overview.py [--out DIR] [--reader PROGRAM] [--baseline FILE] [--tz ZONE]
                                 OUTPUT_FOLDER
 
-OUTPUT_FOLDER is a folder the engine writes into: its day-data files "*_YYYY_MM_DD_TolmoT.dat"
-are read from its month folders (brk1_YYYY_MM/) and from the folder itself (numbered kept
-copies such as ".dat.1" are not day files). When two files hold the same date, the one in a
-month folder is used (the first by name among equals) and standard error names both. Each day
-is decoded with dayfile_reader --summary (default: build/bin/dayfile_reader of this project
-when it is built, else the installed one, else tolmo-dayfile-reader or dayfile_reader on
-PATH), several at a time; the day report beside it ("..._TolmoT.tol") gives each section's day
-maximum with its time. The page says the zone the days' times are in (the reader's, from the
+OUTPUT_FOLDER is a folder the engine writes into. Its days and their files are those the
+day-file reader lists (dayfile_reader --list: the day-data files "*_YYYY_MM_DD_TolmoT.dat" of
+its month folders, brk1_YYYY_MM/, and of the folder itself; numbered kept copies such as
+".dat.1" are not day files). When the folder itself holds a day file of the same name as one in
+its month folder, the month folder's is used and standard error names both. Each day is decoded
+with dayfile_reader --summary (default: build/bin/dayfile_reader of this project when it is
+built, else the installed one, else tolmo-dayfile-reader or dayfile_reader on PATH), several at
+a time; the rows of the day report beside it ("..._TolmoT.tol"), as the reader reads them, give
+each section's day maximum with its time, and the reader's severity rule (--levels) gives each
+task's level from the totals. The page says the zone the days' times are in (the reader's, from the
 zone file beside each day file; --tz names it for files written before).
 
 Nozzles (pulsation tasks): the half-cycles of a day are the cycle marks in its day file (every
@@ -76,13 +78,11 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
 import dayfile  # noqa: E402  (the day reader beside this script)
-from page_support import (ArgumentParser, Failure, day_charts_folder, link,  # noqa: E402
+from page_support import (ArgumentParser, Failure, link,  # noqa: E402
                           load_matplotlib, number_text, percent_text, so_far_text)
 import page_support  # noqa: E402
 
 PROGRAM = "fatigue_overview"
-MONTH_FOLDER = re.compile(r".+_\d{4}_\d{2}")
-AMBER_PERCENT = 80.0
 NOZZLE_COLUMNS = ["date", "task", "tag", "title", "calculated", "half_cycles", "full_cycles",
                   "total_full_cycles", "permitted", "used_percent", "report_full_cycles"]
 # With a baseline: the baseline, its date and the monitored full cycles counted after it
@@ -119,28 +119,21 @@ def parse_arguments(argv):
 
 # Finding the days ------------------------------------------------------------------------------
 
-def day_files(folder):
-    """{date: path} of the complete days' data files of the folder and its month folders, for a
-    date given twice (date, the path used, the path left out), and {date: [paths]} of the running
-    day's files ("..._TolmoT.running.dat"), those in month folders first."""
-    found, running = {}, {}
-    places = [(1, os.path.join(folder, name)) for name in sorted(os.listdir(folder))
-              if MONTH_FOLDER.fullmatch(name) and os.path.isdir(os.path.join(folder, name))]
-    for depth, place in places + [(0, folder)]:
-        for name in sorted(os.listdir(place)):
-            named = dayfile.day_file_name(name)
-            path = os.path.join(place, name)
-            if not named or not os.path.isfile(path):
-                continue
-            date, is_running = named
-            (running if is_running else found).setdefault(date, []).append((-depth, path))
-    chosen, twice = {}, []
-    for date, paths in sorted(found.items()):
-        paths.sort()
-        chosen[date] = paths[0][1]
-        twice.extend((date, paths[0][1], other) for _, other in paths[1:])
-    return chosen, twice, {date: [path for _, path in sorted(paths)]
-                           for date, paths in sorted(running.items())}
+def day_files(listing):
+    """From the reader's listing of the output folder (dayfile.list_folder): {date: its day's
+    files} of the complete days, for a date given twice (date, the path used, the path left out:
+    a day file in the folder itself beside the same name in its month folder) and {date: [the
+    running day's data file]}."""
+    chosen, twice, running = {}, [], {}
+    for day in listing["days"]:
+        if day["data"]:
+            chosen[day["date"]] = day
+            name = os.path.basename(day["data"])
+            twice.extend((day["date"], day["data"], copy) for copy in day["copies"]
+                         if os.path.basename(copy) == name)
+        if day["running_data"]:
+            running[day["date"]] = [day["running_data"]]
+    return chosen, twice, running
 
 
 def running_day(files, running):
@@ -187,7 +180,7 @@ def read_one(path, reader):
             peak = strongest(block["extremes"][0] if block.get("extremes") else None)
             if peak and (digest["samples"] is None or abs(peak[0]) > abs(digest["samples"][0])):
                 digest["samples"] = peak
-    return {"blocks": blocks, "report": report_lines(dayfile.report_path(path)), "damage": damage,
+    return {"blocks": blocks, "report": day.get("report_rows"), "damage": damage,
             "zone": dayfile.zone_text(day), "coverage": day_coverage(day)}
 
 
@@ -229,32 +222,18 @@ def read_running(path, reader):
     return digest
 
 
-def report_lines(path):
-    """{first word: the last line that starts with it} of the day report, None without one;
-    a task's line is found by its tag."""
-    if not os.path.isfile(path):
-        return None
-    lines = {}
-    with open(path, encoding="utf-8", errors="replace") as text:
-        for line in text:
-            words = line.split(None, 1)
-            if words:
-                lines[words[0]] = line
-    return lines
-
-
 def report_row(day, tag):
-    """The task's line of the day's report, None without a report or without the task's line
-    (the day is shown from its day file alone)."""
-    lines = day["report"] or {}
-    return dayfile.report_row([lines[tag]] if tag in lines else [], tag, default=None)
+    """The task's row of the day's report, {"time", "number"} as the reader reads it; None
+    without a report or without the task's row (the day is shown from its day file alone)."""
+    return (day["report"] or {}).get(tag)
 
 
 def read_days(files, reader):
     """{date: digest} of every day, read several at a time."""
     workers = max(2, min(8, os.cpu_count() or 2))
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        futures = {date: pool.submit(read_one, path, reader) for date, path in files.items()}
+        futures = {date: pool.submit(read_one, entry["data"], reader)
+                   for date, entry in files.items()}
         return {date: future.result() for date, future in futures.items()}
 
 
@@ -371,11 +350,21 @@ def baseline_of(path, reader):
 
 # The figures -----------------------------------------------------------------------------------
 
-def severity(percent, over):
-    """2 above the permitted number or limit, 1 from AMBER_PERCENT on, 0 below."""
-    if over:
-        return 2
-    return 1 if percent is not None and percent >= AMBER_PERCENT else 0
+LEVELS = {"ok": 0, "warning": 1, "alarm": 2}  # the reader's level names, in their order
+
+
+def assign_levels(nozzles, sections, reader):
+    """Each nozzle's and section's level, by the reader's severity rule (dayfile.levels) applied
+    to the overview's totals: a nozzle's total full cycles against its permitted number, a
+    section's largest day maximum against its limit, alarm on a day with an exceedance. Gives
+    what the rule shares with the pages: {"warning_percent", "no_data_text"}."""
+    figures = [(usage["total"], usage["permitted"], False) for usage in nozzles]
+    figures += [(usage["highest"]["max_delta_t_C"] if usage["highest"] else None,
+                 usage["limit"], usage["exceedance_days"] > 0) for usage in sections]
+    rules = dayfile.levels(figures, reader)
+    for usage, standing in zip(nozzles + sections, rules["levels"]):
+        usage["level"] = LEVELS[standing["level"]]
+    return rules
 
 
 def percent_of(part, whole):
@@ -403,9 +392,7 @@ def nozzle_usage(task, dates, days):
     permitted = task.get("permitted")
     percent = percent_of(total, permitted)
     return {"task": task, "rows": rows, "total": total, "permitted": permitted,
-            "percent": percent, "level": severity(percent, permitted is not None and
-                                                  total > permitted),
-            "calculated": sum(row["calculated"] for row in rows)}
+            "percent": percent, "level": None, "calculated": sum(row["calculated"] for row in rows)}
 
 
 def with_baseline(usage, entry):
@@ -429,8 +416,7 @@ def with_baseline(usage, entry):
     total = (base or 0) + counted
     percent = percent_of(total, permitted)
     return dict(usage, baseline=entry, counted=counted, covered=covered, total=total,
-                percent=percent, level=severity(percent, permitted is not None and
-                                                total > permitted))
+                percent=percent, level=None)
 
 
 def section_day(task, date, digest, day):
@@ -441,8 +427,8 @@ def section_day(task, date, digest, day):
            "exceedance": 0, "exceedance_timestamp": None, "exceedance_delta_t_C": None}
     report = report_row(day, task["tag"])
     if report:
-        row.update(max_delta_t_C=report["number"], max_timestamp=dayfile.report_time(
-            report["time"]), max_from="report")
+        row.update(max_delta_t_C=report["number"], max_timestamp=report["timestamp"],
+                   max_from="report")
     elif digest and digest["samples"]:
         value, second = digest["samples"]
         row.update(max_delta_t_C=value, max_timestamp=dayfile.iso_time(date, second),
@@ -467,10 +453,8 @@ def section_usage(task, dates, days):
     limit = task.get("limit")
     percent = highest["limit_percent"] if highest else None
     exceedance_days = sum(row["exceedance"] for row in rows)
-    over = exceedance_days > 0 or (highest is not None and limit is not None and
-                                   abs(highest["max_delta_t_C"]) > abs(limit))
     return {"task": task, "rows": rows, "highest": highest, "limit": limit, "percent": percent,
-            "exceedance_days": exceedance_days, "level": severity(percent, over)}
+            "exceedance_days": exceedance_days, "level": None}
 
 
 def by_severity(entries):
@@ -545,9 +529,10 @@ def nozzle_total_text(usage):
                                          usage["counted"])
 
 
-def draw_nozzle(pyplot, usage, dates, path):
-    """The running total at the end of each day against the permitted number; with a baseline,
-    the total, which starts at the baseline, and the baseline's level."""
+def draw_nozzle(pyplot, usage, dates, path, warning_percent):
+    """The running total at the end of each day against the permitted number and the share of
+    it from which a nozzle is a warning; with a baseline, the total, which starts at the
+    baseline, and the baseline's level."""
     fig, ax = pyplot.subplots(figsize=(8, 3))
     totals = [row["total_full_cycles"] for row in usage["rows"]]
     edges = [day_start(d) for d in dates] + [day_start(dates[-1]) + datetime.timedelta(days=1)]
@@ -563,8 +548,8 @@ def draw_nozzle(pyplot, usage, dates, path):
     if permitted is not None:
         ax.axhline(permitted, color="#c62828", linestyle="--", linewidth=1.2,
                    label="допустимое число %d" % permitted)
-        ax.axhline(permitted * AMBER_PERCENT / 100, color="#ef8f00", linestyle=":",
-                   linewidth=1.2, label="%d %% допустимого" % AMBER_PERCENT)
+        ax.axhline(permitted * warning_percent / 100, color="#ef8f00", linestyle=":",
+                   linewidth=1.2, label="%d %% допустимого" % warning_percent)
         top = max(top, permitted)
     ax.set_ylim(0, top * 1.1)
     date_axis(ax, dates)
@@ -611,17 +596,20 @@ def draw_section(pyplot, usage, dates, path):
 
 
 def draw_chart(job):
-    kind, usage, dates, path = job
-    (draw_nozzle if kind == "nozzle" else draw_section)(CHART_PYPLOT[0], usage, dates, path)
+    kind, usage, dates, path, warning_percent = job
+    if kind == "nozzle":
+        draw_nozzle(CHART_PYPLOT[0], usage, dates, path, warning_percent)
+    else:
+        draw_section(CHART_PYPLOT[0], usage, dates, path)
 
 
 CHART_PYPLOT = []  # the pyplot of the process that forks the chart workers
 
 
-def draw_charts(pyplot, folder, nozzles, sections, dates):
+def draw_charts(pyplot, folder, nozzles, sections, dates, warning_percent):
     """Every trend chart, several at a time in processes forked from this one."""
     jobs = [(kind, usage, dates,
-             os.path.join(folder, "%s_%02d.png" % (kind, usage["task"]["task"])))
+             os.path.join(folder, "%s_%02d.png" % (kind, usage["task"]["task"])), warning_percent)
             for kind, entries in (("nozzle", nozzles), ("section", sections))
             for usage in entries]
     CHART_PYPLOT[:] = [pyplot]
@@ -667,7 +655,6 @@ BASELINE_STYLE = """td.note { white-space: normal; min-width: 16em; max-width: 4
 """
 
 LEVEL_CLASSES = {2: "red", 1: "amber", 0: "ok"}
-NO_DATA = "нет данных"
 
 
 def task_cell(anchor, task):
@@ -675,9 +662,10 @@ def task_cell(anchor, task):
             % (anchor, html.escape(task["title"]), html.escape(task["tag"])))
 
 
-def nozzle_table(nozzles):
+def nozzle_table(nozzles, no_data):
+    """The nozzles' summary; `no_data` stands for the share of a nozzle never calculated."""
     if nozzles and "baseline" in nozzles[0]:
-        return baseline_nozzle_table(nozzles)
+        return baseline_nozzle_table(nozzles, no_data)
     rows = ['<table id="nozzles">\n<caption>Термопульсации: патрубки</caption>\n<tr>'
             '<th>Патрубок</th><th>тег</th><th>Полных циклов</th><th>Допустимо</th>'
             '<th>Использовано</th></tr>']
@@ -690,12 +678,12 @@ def nozzle_table(nozzles):
                        number_text(usage["permitted"]), csv_cell(usage["percent"]),
                        task_cell("nozzle-%02d" % task["task"], task), usage["total"],
                        number_text(usage["permitted"]), percent_text(usage["percent"])
-                       if usage["calculated"] else NO_DATA))
+                       if usage["calculated"] else no_data))
     rows.append("</table>")
     return "\n".join(rows)
 
 
-def baseline_nozzle_table(nozzles):
+def baseline_nozzle_table(nozzles, no_data):
     """The nozzles' summary with a baseline: the baseline, the full cycles counted after it and
     the total, whose percentage of the permitted number is shown and coloured."""
     rows = ['<table id="nozzles">\n<caption>Термопульсации: патрубки</caption>\n<tr>'
@@ -714,7 +702,7 @@ def baseline_nozzle_table(nozzles):
                        csv_cell(usage["percent"]), task_cell("nozzle-%02d" % task["task"], task),
                        number_text(base), usage["counted"], usage["total"],
                        number_text(usage["permitted"]),
-                       percent_text(usage["percent"]) if shown else NO_DATA))
+                       percent_text(usage["percent"]) if shown else no_data))
     rows.append("</table>")
     return "\n".join(rows)
 
@@ -750,7 +738,7 @@ def baseline_dates(baseline):
     return sorted({entry["as_of"].isoformat() for entry in baseline["entries"].values()})
 
 
-def section_table(sections):
+def section_table(sections, no_data):
     rows = ['<table id="sections">\n<caption>Стратификация: участки (максимум — наибольший по '
             'модулю ΔT, со знаком)</caption>\n<tr>'
             '<th>Участок</th><th>тег</th><th title="наибольший по модулю ΔT, со своим '
@@ -768,19 +756,21 @@ def section_table(sections):
                     % (LEVEL_CLASSES[usage["level"]], task["task"], csv_cell(value),
                        number_text(usage["limit"]), csv_cell(usage["percent"]),
                        usage["exceedance_days"], task_cell("section-%02d" % task["task"], task),
-                       number_text(value) if highest else NO_DATA, html.escape(when),
+                       number_text(value) if highest else no_data, html.escape(when),
                        number_text(usage["limit"]), percent_text(usage["percent"]),
                        usage["exceedance_days"]))
     rows.append("</table>")
     return "\n".join(rows)
 
 
-def day_page(dat):
-    """What a day's row links: its chart page when day_charts.py has drawn it, else its report,
-    else its day-data file; (path, text)."""
-    for target, text in ((os.path.join(day_charts_folder(dat), "index.html"), "графики"),
-                         (dayfile.report_path(dat), "отчет"), (dat, "файл данных")):
-        if os.path.isfile(target):
+def day_page(entry, running=False):
+    """What a day's row links, from the day's files as the reader lists them: its chart page
+    when day_charts.py has drawn it, else its report, else its day-data file; (path, text). For
+    the running day, the running day's page, report and file."""
+    prefix = "running_" if running else ""
+    for role, text in (("page", "графики"), ("report", "отчет"), ("data", "файл данных")):
+        target = entry[prefix + role]
+        if target and os.path.isfile(target):
             break
     return target, text
 
@@ -789,8 +779,7 @@ def day_rows(dates, files, days, nozzles, sections, folder, today=None):
     rows = ['<table id="days">\n<tr><th>Сутки</th><th>Страница суток</th><th>Данные</th>'
             '<th>Полуциклов</th><th>Полных циклов</th><th>Превышения</th><th>Замечания</th></tr>']
     for i, date in enumerate(dates):
-        dat = files[date]
-        target, text = day_page(dat)
+        target, text = day_page(files[date])
         half = sum(n["rows"][i]["half_cycles"] for n in nozzles)
         full = sum(n["rows"][i]["full_cycles"] for n in nozzles)
         over = [html.escape(s["task"]["title"]) for s in sections for row in s["rows"]
@@ -807,7 +796,7 @@ def day_rows(dates, files, days, nozzles, sections, folder, today=None):
                        html.escape(coverage_text(days[date]["coverage"])), half, full,
                        "; ".join(over), "; ".join(notes)))
     if today:
-        target, text = day_page(today["path"])
+        target, text = day_page(today["entry"], running=True)
         notes = ["сегодня, %s; в итоги не входит" % so_far_text(today["digest"]["as_of"])]
         if today["digest"]["damage"]:
             notes.append('<span class="damage">файл данных поврежден: %s</span>'
@@ -853,7 +842,7 @@ def today_box(today, folder):
     """The running day, apart from the complete days, beside the nozzles' table: how far it
     reaches, its figures so far and its page."""
     digest = today["digest"]
-    target, text = day_page(today["path"])
+    target, text = day_page(today["entry"], running=True)
     as_of = "" if digest["as_of"] is None else ' data-second="%d"' % digest["as_of"]
     lines = ["<b>%s</b>" % html.escape("Сегодня, %s, %s" % (today["date"].isoformat(),
                                                              so_far_text(digest["as_of"]))),
@@ -905,7 +894,7 @@ def zones_html(dates, days):
     return '<p class="zone" id="zone">%s</p>\n' % html.escape(text)
 
 
-def write_page(folder, source, dates, files, days, nozzles, sections, twice, today=None,
+def write_page(folder, source, dates, files, days, nozzles, sections, twice, rules, today=None,
                leftover=(), baseline=None):
     damaged = [date for date in dates if days[date]["damage"]]
     if dates:
@@ -920,12 +909,13 @@ def write_page(folder, source, dates, files, days, nozzles, sections, twice, tod
              '<p class="period">%s, суток: %d (папка %s). %s; '
              "красным — выше допустимого, оранжевым — от %d %%.%s</p>\n"
              % (html.escape(period), len(dates), html.escape(source), cycles_text(baseline),
-                AMBER_PERCENT, ' <a class="damage" href="#notes">Поврежденных файлов данных: '
+                rules["warning_percent"], ' <a class="damage" href="#notes">Поврежденных файлов данных: '
                 '%d.</a>' % len(damaged) if damaged else "")]
     # The running day stands beside the nozzles' table, where the first screen has room.
     parts.append('<section id="summary" class="summary">\n%s\n%s\n</section>\n'
-                 % (nozzle_table(nozzles) + ("\n" + today_box(today, folder) if today else ""),
-                    section_table(sections)))
+                 % (nozzle_table(nozzles, rules["no_data_text"])
+                    + ("\n" + today_box(today, folder) if today else ""),
+                    section_table(sections, rules["no_data_text"])))
     parts.append(zones_html(dates, days))
     if baseline:
         parts.append(baseline_section(baseline, nozzles))
@@ -981,7 +971,11 @@ def overview(args):
     reader = args.reader or dayfile.default_reader()
     dayfile.set_zone_override(args.tz)
     baseline = baseline_of(args.baseline, reader)  # a wrong file ends the command before all
-    files, twice, running = day_files(args.folder)
+    try:
+        listing = dayfile.list_folder(args.folder, reader)
+    except dayfile.ReaderError as error:
+        raise Failure(str(error))
+    files, twice, running = day_files(listing)
     for date, used, other in twice:
         print("%s: two day files of %s: %s is used, %s is left out"
               % (PROGRAM, date.isoformat(), used, other), file=sys.stderr)
@@ -990,8 +984,7 @@ def overview(args):
         print("%s: %s is a running day's file of %s left by an engine that ended inside its day, "
               "it is left out" % (PROGRAM, path, date.isoformat()), file=sys.stderr)
     if not files and not current:
-        raise Failure("no day-data file (*_YYYY_MM_DD_TolmoT.dat) in %s or its month folders"
-                      % args.folder)
+        raise Failure("no day-data file in %s or its month folders" % args.folder)
     pyplot = load_matplotlib()
     try:
         catalogue = dayfile.task_catalogue(reader)
@@ -1006,8 +999,14 @@ def overview(args):
                    for usage in nozzles]
     sections = [section_usage(t, dates, days) for t in catalogue
                 if t["kind"] == dayfile.STRATIFICATION]
+    try:
+        rules = assign_levels(nozzles, sections, reader)
+    except dayfile.ReaderError as error:
+        raise Failure(str(error))
     today = (today_figures(current[0], current[1], today_digest, catalogue, dates, days)
              if current else None)
+    if today:
+        today["entry"] = next(day for day in listing["days"] if day["date"] == current[0])
 
     folder = os.path.abspath(args.out or os.path.join(args.folder, "overview"))
     os.makedirs(folder, exist_ok=True)
@@ -1020,9 +1019,9 @@ def overview(args):
     write_csv(os.path.join(folder, "sections.csv"), SECTION_COLUMNS,
               [row for usage in sections for row in usage["rows"]])
     if dates:
-        draw_charts(pyplot, folder, nozzles, sections, dates)
-    index = write_page(folder, args.folder, dates, files, days, nozzles, sections, twice, today,
-                       leftover, baseline)
+        draw_charts(pyplot, folder, nozzles, sections, dates, rules["warning_percent"])
+    index = write_page(folder, args.folder, dates, files, days, nozzles, sections, twice, rules,
+                       today, leftover, baseline)
 
     damaged = [date for date in dates if days[date]["damage"]]
     if dates:
@@ -1042,7 +1041,7 @@ def overview(args):
                  "so far, to %02d:%02d:%02d" % (as_of // 3600, as_of // 60 % 60, as_of % 60)))
     for date in damaged:
         print("%s: %s is damaged, its blocks before the fault are used: %s"
-              % (PROGRAM, files[date], days[date]["damage"]), file=sys.stderr)
+              % (PROGRAM, files[date]["data"], days[date]["damage"]), file=sys.stderr)
     if today and today["digest"]["damage"]:
         print("%s: %s is damaged, its blocks before the fault are used: %s"
               % (PROGRAM, today["path"], today["digest"]["damage"]), file=sys.stderr)

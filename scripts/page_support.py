@@ -1,14 +1,12 @@
 """What the page commands (day_charts.py, fatigue_overview.py) share: their usage errors and
-one-line failures, matplotlib as they draw with it, where a day's charts go, relative links,
-number texts and how far a running day reaches."""
+one-line failures, matplotlib as they draw with it, relative links, number texts and how far a
+running day reaches. Where a day's files and pages are, the day-file reader says (dayfile.py)."""
 
 import argparse
 import math
 import os
 import sys
 import urllib.parse
-
-import dayfile
 
 
 class Failure(Exception):
@@ -52,20 +50,6 @@ def load_matplotlib():
     matplotlib.rcParams["font.family"] = "DejaVu Sans"
     matplotlib.rcParams["axes.unicode_minus"] = True
     return pyplot
-
-
-def day_charts_folder(dat):
-    """Where day_charts.py draws a day by default: beside its day-data file, named after it
-    (brk1_2012_03_07_TolmoT.dat: brk1_2012_03_07_charts/); the running day's page has a folder
-    of its own, so that it never stands where the complete day's page goes
-    (brk1_2012_03_07_TolmoT.running.dat: brk1_2012_03_07_running_charts/)."""
-    running = dayfile.is_running(dat)
-    name = os.path.basename(dayfile.complete_path(dat))
-    if name.endswith("_TolmoT.dat"):
-        stem = name[:-len("_TolmoT.dat")]
-    else:
-        stem = os.path.splitext(name)[0]
-    return os.path.join(os.path.dirname(dat), stem + ("_running_charts" if running else "_charts"))
 
 
 def so_far_text(second):

@@ -37,9 +37,9 @@ import ctypes
 import ctypes.util
 import errno
 import fcntl
+import json
 import os
 import pwd
-import re
 import secrets
 import signal
 import socket
@@ -672,6 +672,8 @@ class Options:
         else:
             programs = [self.engine] + [self.program(name) for name in
                                         ("input_provider", "emulation_control", "output_receiver")]
+        # The day-file reader lists the day files written, at the end.
+        programs.append(self.program("dayfile_reader"))
         for program in programs:
             if not os.access(program, os.X_OK):
                 raise Failure("%s is missing: build the project first (cmake --build build)"
@@ -695,16 +697,22 @@ class Replay:
     # --- What is said at the end --------------------------------------------------------------
 
     def day_files(self):
-        """The day files under the output folder, outside the replay folder, sorted."""
+        """(date YYYY-MM-DD, path) of the day files in the output folder, by path: the day
+        reports, day-data files, their numbered copies and the running day's files, as the
+        day-file reader lists them (dayfile_reader --list, which knows the engine's names)."""
+        try:
+            done = subprocess.run([self.options.program("dayfile_reader"), "--list", "--json",
+                                   self.options.out], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, check=False)
+            listing = json.loads(done.stdout.decode("utf-8")) if done.returncode == 0 else None
+        except (OSError, ValueError):
+            listing = None
         found = []
-        for folder, folders, files in os.walk(self.options.out):
-            folders[:] = [name for name in folders
-                          if os.path.join(folder, name) != self.options.work]
-            for name in files:
-                path = os.path.join(folder, name)
-                if name.startswith("brk1_") and os.path.isfile(path) and not os.path.islink(path):
-                    found.append(path)
-        return sorted(found)
+        for day in (listing or {}).get("days", []):
+            paths = [day[role] for role in ("report", "data", "running_report", "running_data")
+                     if day[role]] + day["copies"]
+            found.extend((day["date"], os.path.join(self.options.out, path)) for path in paths)
+        return sorted(found, key=lambda file: file[1])
 
     def days_written(self):
         """The days of the day files written since the replay started, as YYYY-MM-DD."""
@@ -713,14 +721,12 @@ class Replay:
         except OSError:
             return []
         days = set()
-        for path in self.day_files():
+        for date, path in self.day_files():
             try:
-                newer = os.stat(path).st_mtime_ns > since
+                if os.stat(path).st_mtime_ns > since:
+                    days.add(date)
             except OSError:
                 continue
-            date = re.fullmatch(r".*_(\d{4})_(\d{2})_(\d{2})_[^/]*", path, re.ASCII)
-            if newer and date:
-                days.add("-".join(date.groups()))
         return sorted(days)
 
     def list_day_files(self):
@@ -730,7 +736,7 @@ class Replay:
         files = self.day_files()
         if files:
             say("replay: day files are in %s:" % self.options.out)
-            for path in files:
+            for _, path in files:
                 say("  " + path)
         else:
             say("replay: the engine wrote no day files into " + self.options.out)

@@ -24,7 +24,7 @@ cmake --build build -j "$(nproc)" --target engine input_provider emulation_contr
   output_receiver make_sample_archive dayfile_reader
 
 sample=build/sample_archive
-if [ ! -f "$sample/brk1_2012_03_08" ]; then
+if [ ! -d "$sample" ]; then
   rm -rf "$sample.partial"
   build/bin/make_sample_archive "$sample.partial"
   rm -rf "$sample"
@@ -36,14 +36,24 @@ out=$(realpath -m "${1:-out}")
 echo
 echo "run: what the replay produced, day by day:"
 build/bin/dayfile_reader --tasks > "$out/tasks.csv"
-for data in "$out"/brk1_*/brk1_*_TolmoT.dat; do
-  stem=${data%_TolmoT.dat}
-  build/bin/dayfile_reader --csv "$data" > "${stem}_TolmoT.csv"
-  index=$(/usr/bin/python3 scripts/day_charts.py "$data" | sed -n 's/^day_charts: index page: //p')
-  echo "  day report:  ${stem}_TolmoT.tol"
-  echo "  day data:    $data"
-  echo "  as CSV:      ${stem}_TolmoT.csv (the tasks: $out/tasks.csv)"
-  echo "  charts:      $index"
+# The days and their files as the reader lists them: "DATE ROLE PATH", a report before its data.
+day='' report=''
+build/bin/dayfile_reader --list "$out" | while read -r date role path; do
+  if [ "$date" != "$day" ]; then day=$date report=''; fi
+  case $role in
+    report) report="$out/$path" ;;
+    data)
+      data="$out/$path"
+      csv="${data%.*}.csv"
+      build/bin/dayfile_reader --csv "$data" > "$csv"
+      index=$(/usr/bin/python3 scripts/day_charts.py "$data" </dev/null \
+        | sed -n 's/^day_charts: index page: //p')
+      echo "  day report:  ${report:-none}"
+      echo "  day data:    $data"
+      echo "  as CSV:      $csv (the tasks: $out/tasks.csv)"
+      echo "  charts:      $index"
+      ;;
+  esac
 done
 overview=$(/usr/bin/python3 scripts/fatigue_overview.py "$out" \
   | sed -n 's/^fatigue_overview: index page: //p')

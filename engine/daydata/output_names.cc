@@ -31,7 +31,14 @@ bool takePrefix(std::string_view& text, std::string_view prefix) {
   return true;
 }
 
-// "brk1_YYYY_MM" (and "_DD" with `with_day`) at the front of `text`, taken off it.
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// "brk1_YYYY_MM" (and "_DD" with `with_day`, a day the month has) at the front of `text`, taken
+// off it.
 std::optional<NameDate> takeStem(std::string_view& text, bool with_day) {
   NameDate date;
   if (!takePrefix(text, kUnitStem) || !takePrefix(text, "_")) return std::nullopt;
@@ -44,7 +51,7 @@ std::optional<NameDate> takeStem(std::string_view& text, bool with_day) {
   if (!with_day) return date;
   if (!takePrefix(text, "_")) return std::nullopt;
   const auto day = takeDigits(text, 2);
-  if (!day || *day < 1 || *day > 31) return std::nullopt;
+  if (!day || *day < 1 || *day > daysInMonth(date.year, date.month)) return std::nullopt;
   date.day = *day;
   return date;
 }

@@ -33,6 +33,22 @@ TEST(OutputNamesTest, TheEngineWritesByTheseNames) {
   EXPECT_EQ("brk1_0999_01_01", dayStem(dayOf(999, 1, 1)));
 }
 
+// Only a day the month has is a day: the listing and the pages take the date as a calendar date.
+TEST(OutputNamesTest, DaysOfTheMonthByTheCalendar) {
+  const struct {
+    const char* name;
+    bool day_file;
+  } cases[] = {
+      {"brk1_2012_02_29_TolmoT.dat", true},   // a leap year
+      {"brk1_2000_02_29_TolmoT.dat", true},   // every 400 years
+      {"brk1_1900_02_29_TolmoT.dat", false},  // not every 100 years
+      {"brk1_2011_02_29_TolmoT.dat", false}, {"brk1_2012_02_30_TolmoT.running.dat", false},
+      {"brk1_2012_04_31_TolmoT.tol", false}, {"brk1_2012_04_30_TolmoT.tol", true},
+      {"brk1_2012_12_31_TolmoT.dat", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.day_file, parseDayFileName(c.name).has_value()) << c.name;
+}
+
 TEST(OutputNamesTest, DayFileNamesReadBack) {
   struct Case {
     const char* name;
@@ -58,6 +74,7 @@ TEST(OutputNamesTest, DayFileNamesReadBack) {
       {"brk1_2012_03_07_TolmoT.dat.", false, {}, false, 0},
       {"brk1_2012_13_07_TolmoT.dat", false, {}, false, 0},
       {"brk1_2012_03_00_TolmoT.dat", false, {}, false, 0},
+      {"brk1_2012_03_32_TolmoT.dat", false, {}, false, 0},
       {"brk1_2012_3_07_TolmoT.dat", false, {}, false, 0},
       {"brk2_2012_03_07_TolmoT.dat", false, {}, false, 0},
       {"brk1_2012_03_07_TolmoT.csv", false, {}, false, 0},

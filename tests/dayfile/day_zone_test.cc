@@ -68,10 +68,12 @@ TEST(DayZoneTest, TimestampsAndTheDocumentCarryTheZone) {
   EXPECT_NE(std::string::npos, csv.str().find("\n2024-03-15T00:00:00+03:00,1,"));
   EXPECT_NE(std::string::npos, csv.str().find("\n2024-03-15T23:59:59+03:00,17,"));
   std::ostringstream json;
-  writeJson(decoded.file, decoded.error, json, JsonForm::kRecords, {}, moscow);
+  DayContext context;
+  context.zone = moscow;
+  writeJson(decoded.file, decoded.error, json, JsonForm::kRecords, context);
   EXPECT_NE(std::string::npos,
             json.str().find("\n  \"zone\": {\"name\": \"Europe/Moscow\", \"utc_offset\": "
-                            "\"+03:00\"},\n  \"blocks\": ["));
+                            "\"+03:00\"},\n  \"files\": null,"));
 }
 
 }  // namespace

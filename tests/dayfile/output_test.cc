@@ -95,14 +95,15 @@ TEST(DayFileOutput, DateHeadAloneGivesNoRows) {
   EXPECT_EQ(csvOf(bytes),
             "timestamp,task,tag,kind,point,delta_t_C,nozzle_temperature_C,stress_equivalent_K\n");
   EXPECT_EQ(jsonOf(bytes),
-            "{\n  \"date\": \"31.12.2023\",\n" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE
+            "{\n  \"date\": \"31.12.2023\",\n" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NOTHING_BESIDE
             "  \"blocks\": [],\n  \"error\": null\n}\n");
 }
 
 TEST(DayFileOutput, EmptyFileGivesNoDateAndNoBlocksButItsFault) {
-  EXPECT_EQ(jsonOf(""), "{\n  \"date\": null,\n" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE
-                        "  \"blocks\": [],\n  \"error\": {\"offset\": 0, \"expected\": "
-                        "\"the date head DD.MM.YYYY\", \"found\": \"an empty file\"}\n}\n");
+  EXPECT_EQ(jsonOf(""),
+            "{\n  \"date\": null,\n" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NOTHING_BESIDE
+            "  \"blocks\": [],\n  \"error\": {\"offset\": 0, \"expected\": "
+            "\"the date head DD.MM.YYYY\", \"found\": \"an empty file\"}\n}\n");
 }
 
 // A file cut inside the records of its second block: the JSON document stays whole, holds the
@@ -113,7 +114,7 @@ TEST(DayFileOutput, JsonOfDamagedFileHoldsTheGoodBlocksAndTheError) {
   const std::string json = jsonOf(tolmo::test::cut(dayfile_test::twoBlocks(), 150));
   const std::string expected = R"({
   "date": "01.02.2024",
-)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE R"(  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NOTHING_BESIDE R"(  "blocks": [
     {
       "offset": 10,
       "kind": 1,

@@ -30,7 +30,17 @@ constexpr char kUsage[] =
     "incorrect input parameters\nusage:\n"
     "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] [--tz ZONE] day_file\n"
     "dayfile_reader --tasks [--kind KIND] [--task N]\n"
-    "dayfile_reader --list [--json] output_folder\n";
+    "dayfile_reader --list [--json] output_folder\n"
+    "dayfile_reader --report day_report|-\n"
+    "dayfile_reader --levels\n";
+
+// An expected document of the in-process writer, which knows no place of the file, with the
+// "files" member the program prints for the file.
+std::string withFiles(std::string json, const std::string& files) {
+  const std::string unknown = "\"files\": null";
+  json.replace(json.find(unknown), unknown.size(), "\"files\": " + files);
+  return json;
+}
 
 class ReaderProgram : public testing::Test {
  protected:
@@ -98,7 +108,10 @@ TEST_F(ReaderProgram, PrintsAWholeFileAndExitsWithZero) {
   EXPECT_EQ(csv.err, "");
   const Outcome json = run("--json " + path);
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.out, dayfile_test::kFullDayJson);
+  EXPECT_EQ(json.out,
+            withFiles(dayfile_test::kFullDayJson, "{\"running\": false, \"report\": \"" + folder_ +
+                                                      "brk1_2024_03_15_TolmoT.tol\", \"page\": \"" +
+                                                      folder_ + "brk1_2024_03_15_charts\"}"));
   const Outcome plain = run(path);  // CSV when no form is named
   EXPECT_EQ(plain.out, dayfile_test::kFullDayCsv);
 }
@@ -132,7 +145,11 @@ TEST_F(ReaderProgram, SummaryOfAWholeAndOfADamagedFile) {
   const std::string whole = writeFile("summary_TolmoT.dat", dayfile_test::summaryDay());
   const Outcome summary = run("--summary " + whole);
   EXPECT_EQ(summary.status, 0);
-  EXPECT_EQ(summary.out, dayfile_test::kSummaryDayJson);
+  // Not a name the engine writes: the report and the page by the name itself.
+  EXPECT_EQ(summary.out, withFiles(dayfile_test::kSummaryDayJson,
+                                   "{\"running\": false, \"report\": \"" + folder_ +
+                                       "summary_TolmoT.tol\", \"page\": \"" + folder_ +
+                                       "summary_TolmoT_charts\"}"));
   EXPECT_EQ(summary.err, "");
 
   const std::string damaged =
@@ -162,11 +179,104 @@ TEST_F(ReaderProgram, BothJsonFormsTakeTheTasksRowFromTheReportBeside) {
     const Outcome summary = run(form + path);
     EXPECT_EQ(summary.status, 0) << form;
     EXPECT_NE(summary.out.find(
-                  "\"report\": {\"time\": \"2012.03.07_23:50:01\", \"number\": 85},\n"
+                  "\"report\": {\"time\": \"2012.03.07_23:50:01\", \"timestamp\": "
+                  "\"2012-03-07T23:50:01\", \"number\": 85},\n"
                   "      \"used\": 85,\n      \"percent\": 85,\n      \"level\": \"warning\"\n"),
               std::string::npos)
         << form << summary.out;
   }
+}
+
+// The report's rows, from a file or from standard input, for the page commands; the rows of a
+// report beside a day file are in both JSON forms too.
+TEST_F(ReaderProgram, ReportRowsFromAFileOrStandardInput) {
+  const std::string report = writeFile(
+      "rows_TolmoT.tol",
+      "Отчет\n"
+      "10LAB10EU903_XQ01             2012.03.07_23:50:01      85                   100\n"
+      "10JEF10FM903_XQ01             нет данных               0                    60\n"
+      "10JEF10EK926_XQ01             Число циклов\n"
+      "10LAB10EU903_XQ01             2012.03.07_23:59:00      86                   100\n");
+  const std::string rows =
+      "{\n  \"rows\": {\n"
+      "    \"10JEF10FM903_XQ01\": {\"time\": null, \"timestamp\": null, \"number\": 0},\n"
+      "    \"10LAB10EU903_XQ01\": {\"time\": \"2012.03.07_23:59:00\", \"timestamp\": "
+      "\"2012-03-07T23:59:00\", \"number\": 86}\n"
+      "  }\n}\n";
+  const Outcome from_file = run("--report " + report);
+  EXPECT_EQ(0, from_file.status);
+  EXPECT_EQ(rows, from_file.out);
+  EXPECT_EQ("", from_file.err);
+  const Outcome from_input = run("--report - <" + report);
+  EXPECT_EQ(0, from_input.status);
+  EXPECT_EQ(rows, from_input.out);
+
+  const Outcome missing = run("--report " + folder_ + "none.tol");
+  EXPECT_EQ(1, missing.status);
+  EXPECT_EQ("", missing.out);
+  EXPECT_EQ("dayfile_reader: " + folder_ + "none.tol: No such file or directory\n", missing.err);
+  for (const char* wrong : {"--report", "--report a b", "--report --json"}) {
+    const Outcome refused = run(wrong);
+    EXPECT_EQ(1, refused.status) << wrong;
+    EXPECT_EQ(kUsage, refused.err) << wrong;
+  }
+
+  const std::string day = writeFile("rows_TolmoT.dat", dayfile_test::summaryDay());
+  const Outcome summary = run("--summary " + day);
+  EXPECT_NE(std::string::npos,
+            summary.out.find("\n  \"report_rows\": {\n    \"10JEF10FM903_XQ01\": "))
+      << summary.out;
+}
+
+// The severity rule for figures added up elsewhere: past the whole or registered an alarm, from
+// 80 % a warning, by magnitude; a line that is no figure is named and nothing is printed.
+TEST_F(ReaderProgram, LevelsOfFiguresOnStandardInput) {
+  const std::string figures = writeFile("figures.txt",
+                                        "96 100\n"
+                                        "160 200 0\n"
+                                        "159 200\n"
+                                        "-45.5 40\n"
+                                        "10 40 1\n"
+                                        "- 40 1\n"
+                                        "5 -\n");
+  const Outcome levels = run("--levels <" + figures);
+  EXPECT_EQ(0, levels.status);
+  EXPECT_EQ(
+      "{\"warning_percent\": 80,\n"
+      " \"no_data_text\": \"нет данных\",\n"
+      " \"levels\": [\n"
+      "  {\"percent\": 96, \"level\": \"warning\"},\n"
+      "  {\"percent\": 80, \"level\": \"warning\"},\n"
+      "  {\"percent\": 79.5, \"level\": \"ok\"},\n"
+      "  {\"percent\": 113.75, \"level\": \"alarm\"},\n"
+      "  {\"percent\": 25, \"level\": \"alarm\"},\n"
+      "  {\"percent\": null, \"level\": \"alarm\"},\n"
+      "  {\"percent\": null, \"level\": \"ok\"}\n"
+      " ]}\n",
+      levels.out);
+  EXPECT_EQ("", levels.err);
+  const Outcome none = run("--levels </dev/null");
+  EXPECT_EQ("{\"warning_percent\": 80,\n \"no_data_text\": \"нет данных\",\n \"levels\": []}\n",
+            none.out);
+
+  const struct {
+    const char* input;
+    int line;
+  } wrong[] = {{"96\n", 1},
+               {"96 100\n96 100 2\n", 2},
+               {"96 100 0 1\n", 1},
+               {"nan 100\n", 1},
+               {"96 hundred\n", 1}};
+  for (const auto& c : wrong) {
+    const Outcome refused = run("--levels <" + writeFile("wrong.txt", c.input));
+    EXPECT_EQ(1, refused.status) << c.input;
+    EXPECT_EQ("", refused.out) << c.input;
+    EXPECT_EQ("dayfile_reader: --levels: line " + std::to_string(c.line) +
+                  ": expected USED WHOLE [REGISTERED]\n",
+              refused.err)
+        << c.input;
+  }
+  EXPECT_EQ(kUsage, run("--levels --json").err);
 }
 
 // Each form prints only the blocks the filters match. fullDay() holds pulsation tasks 1 and 17,

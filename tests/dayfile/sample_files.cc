@@ -39,7 +39,7 @@ const char kFullDayCsv[] =
 
 const char kFullDayJson[] = R"({
   "date": "15.03.2024",
-)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE R"(  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NOTHING_BESIDE R"(  "blocks": [
     {
       "offset": 10,
       "kind": 1,
@@ -165,7 +165,7 @@ const char kOtherKindsCsv[] =
 
 const char kOtherKindsJson[] = R"({
   "date": "29.02.2024",
-)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE R"(  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NOTHING_BESIDE R"(  "blocks": [
     {
       "offset": 10,
       "kind": 3,
@@ -259,7 +259,7 @@ std::string summaryDay() {
 // of its span (share 1), listed (over 300 s), so incomplete; section 2 has no samples.
 const char kSummaryDayJson[] = R"({
   "date": "07.03.2012",
-)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NO_ZONE R"(  "blocks": [
+)" DAYFILE_TEST_POINT_KINDS DAYFILE_TEST_NOTHING_BESIDE R"(  "blocks": [
     {
       "offset": 10,
       "kind": 1,

@@ -12,8 +12,10 @@ namespace dayfile_test {
 // into the expected documents: R"({
 //   "date": ...,
 // )" DAYFILE_TEST_POINT_KINDS R"(  "blocks": ...)".
-// The zone member of a document whose zone is not known.
-#define DAYFILE_TEST_NO_ZONE "  \"zone\": null,\n"
+// The members after "point_kinds" of a document decoded with nothing known beside the file: no
+// zone, no place (a document written in-process), no report; and the warning share.
+#define DAYFILE_TEST_NOTHING_BESIDE \
+  "  \"zone\": null,\n  \"files\": null,\n  \"report_rows\": null,\n  \"warning_percent\": 80,\n"
 
 #define DAYFILE_TEST_POINT_KINDS                                                                   \
   "  \"point_kinds\": {\n"                                                                         \

@@ -33,8 +33,31 @@ TEST(TaskReviewTest, ReportRowsTheLastLineOfATagCounts) {
   ASSERT_EQ(2u, rows.size());
   EXPECT_EQ(std::optional<std::string>("2012.03.07_23:50:01"), rows.at("10LAB10EU903_XQ01").time);
   EXPECT_EQ(85, rows.at("10LAB10EU903_XQ01").number);
+  EXPECT_EQ(std::optional<std::string>("2012-03-07T23:50:01"),
+            rows.at("10LAB10EU903_XQ01").timestamp);
   EXPECT_EQ(std::nullopt, rows.at("10JEF10FM904_XQ01").time);
+  EXPECT_EQ(std::nullopt, rows.at("10JEF10FM904_XQ01").timestamp);
   EXPECT_EQ(-48, rows.at("10JEF10FM904_XQ01").number);
+}
+
+// The report's time in ISO 8601, only for a time of the report's own shape.
+TEST(TaskReviewTest, TimestampOfTheReportsTime) {
+  const struct {
+    const char* time;
+    std::optional<std::string> timestamp;
+  } cases[] = {
+      {"2012.03.07_23:50:01", "2012-03-07T23:50:01"},
+      {"2012.03.07_00:00:00", "2012-03-07T00:00:00"},
+      {"2012.03.07-23:50:01", std::nullopt},
+      {"2012.03.7_23:50:01", std::nullopt},
+      {"2012.03.07_23:50:0x", std::nullopt},
+      {"2012.03.07_23:50:011", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const ReportRows rows = reportRows(std::string("T ") + c.time + " 1\n");
+    ASSERT_EQ(1u, rows.size()) << c.time;
+    EXPECT_EQ(c.timestamp, rows.at("T").timestamp) << c.time;
+  }
 }
 
 Block blockOf(const tolmo::test::DayFileBytes& bytes) {

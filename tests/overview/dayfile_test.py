@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Python day reader scripts/dayfile.py on day files written here byte by byte, decoded by
-the real dayfile_reader; the names of the running day's files, and where scripts/page_support.py
-puts the running day's page.
+the real dayfile_reader; the report's rows, the output folder's files, the running day's names
+and the severity rule, all as the reader gives them.
 
     dayfile_test.py --scripts DIR --reader PROGRAM [unittest arguments]
 
@@ -255,15 +255,18 @@ class ReportTest(unittest.TestCase):
     def test_time_and_number_after_the_tag(self):
         cases = [
             ("pulsation task with registrations", "10JEF10EU926_XQ01",
-             {"time": "2012.03.07_15:36:00", "number": 215.0}),
-            ("pulsation task without data, a time of two words", "10JEF10EU927_XQ01",
-             {"time": "нет данных", "number": 0.0}),
+             {"time": "2012.03.07_15:36:00", "timestamp": "2012-03-07T15:36:00",
+              "number": 215.0}),
+            ("pulsation task without data: the report's two words, no time", "10JEF10EU927_XQ01",
+             {"time": None, "timestamp": None, "number": 0.0}),
             ("negative stratification maximum", "10LAB10FM902_XQ01",
-             {"time": "2012.03.07_08:00:00", "number": -45.2371}),
+             {"time": "2012.03.07_08:00:00", "timestamp": "2012-03-07T08:00:00",
+              "number": -45.2371}),
             ("stratification task without data", "10JEF10FM903_XQ01",
-             {"time": "нет данных", "number": 0.0}),
+             {"time": None, "timestamp": None, "number": 0.0}),
             ("the last line of the tag counts", "10JEF10FM904_XQ01",
-             {"time": "2012.03.07_23:00:00", "number": 41.5}),
+             {"time": "2012.03.07_23:00:00", "timestamp": "2012-03-07T23:00:00",
+              "number": 41.5}),
             ("an alarm tag's line has no time and number", "10JEF10EK926_XQ01", None),
             ("a tag inside a line's text is no line of that tag", "Число", None),
             ("a tag the report does not hold", "10JEF10EU910_XQ01", None),
@@ -272,9 +275,11 @@ class ReportTest(unittest.TestCase):
         for name, tag, expected in cases:
             for given, report in (("lines", REPORT_LINES), ("path", self.path)):
                 with self.subTest(name, report=given):
-                    self.assertEqual(expected, dayfile.report_row(report, tag, default=None))
+                    self.assertEqual(expected, dayfile.report_row(report, tag, default=None,
+                                                                  reader=PATHS["reader"]))
                     if expected is not None:
-                        self.assertEqual(expected, dayfile.report_row(report, tag))
+                        self.assertEqual(expected, dayfile.report_row(report, tag,
+                                                                      reader=PATHS["reader"]))
 
     def test_what_is_not_found_is_named(self):
         absent = os.path.join(self.work, "brk1_2012_03_08_TolmoT.tol")
@@ -292,57 +297,40 @@ class ReportTest(unittest.TestCase):
         for name, report, tag, message in cases:
             with self.subTest(name):
                 with self.assertRaises(dayfile.ReportError) as raised:
-                    dayfile.report_row(report, tag)
+                    dayfile.report_row(report, tag, reader=PATHS["reader"])
                 self.assertEqual(message, str(raised.exception))
         # A default stands for a missing line, never for a report that cannot be read.
         with self.assertRaisesRegex(dayfile.ReportError, "cannot be read"):
-            dayfile.report_row(absent, "10JEF10EU926_XQ01", default=None)
-
-    def test_report_time_as_iso(self):
-        cases = [("2012.03.07_08:00:00", "2012-03-07T08:00:00"), ("нет данных", None),
-                 ("2012.13.07_08:00:00", None), (None, None)]
-        for text, expected in cases:
-            with self.subTest(text):
-                self.assertEqual(expected, dayfile.report_time(text))
+            dayfile.report_row(absent, "10JEF10EU926_XQ01", default=None, reader=PATHS["reader"])
 
 
 class RunningDayTest(DayFileCase):
     """The running day's files beside a day's files: "..._TolmoT.running.dat" and ".running.tol"
-    hold the day so far; a name without ".running" is always a complete day."""
+    hold the day so far; a name without ".running" is always a complete day. What a decoded day
+    says of its own file comes from the reader."""
 
-    def test_names_of_complete_and_running_days(self):
-        day = datetime.date(2012, 3, 7)
+    def test_a_day_knows_its_report_and_page(self):
+        stem = "brk1_2012_03_07"
+        # name: running, report, page folder
         cases = [
-            ("brk1_2012_03_07_TolmoT.dat", (day, False)),
-            ("brk1_2012_03_07_TolmoT.running.dat", (day, True)),
-            ("/out/brk1_2012_03/brk1_2012_03_07_TolmoT.running.dat", (day, True)),
-            ("brk1_2012_03_07_TolmoT.dat.1", None),  # a kept copy
-            ("brk1_2012_03_07_TolmoT.running.dat.tmp", None),  # written, not yet renamed
-            ("brk1_2012_03_07_TolmoT.running.tol", None),  # the report, not the day data
-            ("brk1_2012_03_07_TolmoT.run.dat", None),
-            ("brk1_2012_03_07_TolmoT.running.running.dat", None),
-            ("brk1_2012_02_30_TolmoT.running.dat", None),  # no such date
+            (stem + "_TolmoT.dat", False, stem + "_TolmoT.tol", stem + "_charts"),
+            (stem + "_TolmoT.running.dat", True, stem + "_TolmoT.running.tol",
+             stem + "_running_charts"),
+            # A kept copy and a file renamed by hand are no running day's; the page goes beside
+            # them under their own name.
+            (stem + "_TolmoT.dat.1", False, None, stem + "_TolmoT.dat_charts"),
+            ("d.running.dat", False, "d.running.tol", "d.running_charts"),
         ]
-        for name, expected in cases:
+        for name, running, report, page in cases:
             with self.subTest(name):
-                self.assertEqual(expected, dayfile.day_file_name(name))
-
-    def test_each_name_knows_the_other(self):
-        complete, running = "/o/brk1_2012_03_07_TolmoT", "/o/brk1_2012_03_07_TolmoT.running"
-        # path, is_running, running_path, complete_path, report_path
-        cases = [
-            (complete + ".dat", False, running + ".dat", complete + ".dat", complete + ".tol"),
-            (running + ".dat", True, running + ".dat", complete + ".dat", running + ".tol"),
-            (complete + ".tol", False, running + ".tol", complete + ".tol", None),
-            (running + ".tol", True, running + ".tol", complete + ".tol", None),
-        ]
-        for path, running_day, as_running, as_complete, report in cases:
-            with self.subTest(path):
-                self.assertEqual((running_day, as_running, as_complete, report),
-                                 (dayfile.is_running(path), dayfile.running_path(path),
-                                  dayfile.complete_path(path), dayfile.report_path(path)))
-        with self.assertRaisesRegex(ValueError, "no day file's name"):
-            dayfile.running_path("/o/brk1_2012_03_07_TolmoT.dat.1")
+                path = self.write(name, DAY)
+                for summary in (False, True):
+                    day, _ = dayfile.read_day(path, PATHS["reader"], summary=summary)
+                    self.assertEqual(
+                        {"running": running, "page": os.path.join(self.work, page),
+                         "report": report and os.path.join(self.work, report)}, day["files"])
+                    self.assertEqual(80, day["warning_percent"])
+                    self.assertIsNone(day["report_rows"])  # no report written beside it
 
     def test_last_second_is_the_largest_second_of_the_samples(self):
         # From the decoded day, and from the reader's CSV as it streams by.
@@ -376,17 +364,6 @@ class RunningDayTest(DayFileCase):
         with self.assertRaisesRegex(ValueError, "a summary holds no records"):
             dayfile.last_second(summary)
 
-    def test_pages_of_the_running_day_go_to_a_folder_of_their_own(self):
-        month = os.path.join("out", "brk1_2012_03")
-        cases = [
-            ("brk1_2012_03_07_TolmoT.dat", "brk1_2012_03_07_charts"),
-            ("brk1_2012_03_07_TolmoT.running.dat", "brk1_2012_03_07_running_charts"),
-        ]
-        for name, folder in cases:
-            with self.subTest(name):
-                self.assertEqual(os.path.join(month, folder),
-                                 page_support.day_charts_folder(os.path.join(month, name)))
-
     def test_how_far_a_running_day_reaches_in_the_pages_words(self):
         cases = [(46800, "по состоянию на 13:00:00"), (0, "по состоянию на 00:00:00"),
                  (86399, "по состоянию на 23:59:59"), (45296, "по состоянию на 12:34:56"),
@@ -394,6 +371,70 @@ class RunningDayTest(DayFileCase):
         for second, text in cases:
             with self.subTest(second):
                 self.assertEqual(text, page_support.so_far_text(second))
+
+
+class FolderTest(DayFileCase):
+    """The output folder's days as the reader lists them, the paths joined to the folder."""
+
+    def test_days_with_their_files_copies_running_day_and_pages(self):
+        month = os.path.join(self.work, "brk1_2012_03")
+        os.makedirs(os.path.join(month, "brk1_2012_03_07_charts"))
+        os.makedirs(os.path.join(self.work, "overview"))
+        names = ["brk1_2012_03/brk1_2012_03_07_TolmoT.dat",
+                 "brk1_2012_03/brk1_2012_03_07_TolmoT.tol",
+                 "brk1_2012_03/brk1_2012_03_07_TolmoT.dat.1",
+                 "brk1_2012_03/brk1_2012_03_07_charts/index.html",
+                 "brk1_2012_03/brk1_2012_03_08_TolmoT.running.dat",
+                 "brk1_2012_03_07_TolmoT.dat",  # the same name outside the month folder
+                 "brk1_2012_03/notes.txt", "overview/index.html"]
+        for name in names:
+            self.write(name, b"")
+
+        def at(name):
+            return os.path.join(self.work, name)
+
+        listing = dayfile.list_folder(self.work, PATHS["reader"])
+        self.assertEqual(at("overview/index.html"), listing["overview"])
+        self.assertEqual([
+            {"date": datetime.date(2012, 3, 7), "report": at(names[1]), "data": at(names[0]),
+             "copies": [at(names[5]), at(names[2])], "running_report": None,
+             "running_data": None, "page": at(names[3]), "running_page": None},
+            {"date": datetime.date(2012, 3, 8), "report": None, "data": None, "copies": [],
+             "running_report": None, "running_data": at(names[4]), "page": None,
+             "running_page": None}], listing["days"])
+
+    def test_a_folder_that_is_not_there_is_named(self):
+        absent = os.path.join(self.work, "absent")
+        with self.assertRaisesRegex(dayfile.ReaderError, "list the output folder %s" % absent):
+            dayfile.list_folder(absent, PATHS["reader"])
+
+
+class LevelsTest(unittest.TestCase):
+    """The severity rule the reader applies to figures a page adds up itself: past the whole (or
+    an exceedance registered) alarm, from 80 % of it a warning, by magnitude."""
+
+    def test_levels_and_percentages(self):
+        cases = [
+            ("a nozzle at 96 of 100 cycles", (96, 100, False), 96.0, "warning"),
+            ("exactly 80 %", (160, 200, False), 80.0, "warning"),
+            ("just under 80 %", (159, 200, False), 79.5, "ok"),
+            ("past the permitted number", (201, 200, False), 100.5, "alarm"),
+            ("a negative maximum past its limit", (-45.5, 40, False), 113.75, "alarm"),
+            ("an exceedance registered, maximum low", (10, 40, True), 25.0, "alarm"),
+            ("an exceedance without a maximum", (None, 40, True), None, "alarm"),
+            ("no permitted number", (5, None, False), None, "ok"),
+        ]
+        rules = dayfile.levels([figure for _, figure, _, _ in cases], PATHS["reader"])
+        self.assertEqual(80, rules["warning_percent"])
+        self.assertEqual("нет данных", rules["no_data_text"])
+        for (name, _, percent, level), got in zip(cases, rules["levels"]):
+            with self.subTest(name):
+                self.assertEqual(level, got["level"])
+                if percent is None:
+                    self.assertIsNone(got["percent"])
+                else:
+                    self.assertAlmostEqual(percent, got["percent"], places=9)
+        self.assertEqual([], dayfile.levels([], PATHS["reader"])["levels"])
 
 
 def main():

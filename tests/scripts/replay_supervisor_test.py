@@ -3,7 +3,7 @@
 tiny scripts that do what a scenario asks, write their progress files and end with the given
 statuses, so that every way a replay ends is shown without the real programs' timing.
 
-    replay_supervisor_test.py --scripts DIR [unittest arguments]
+    replay_supervisor_test.py --scripts DIR --reader PROGRAM [unittest arguments]
 
 The stand-ins learn their scenario from a JSON file named by REPLAY_STAND_IN. The engine says
 READY=1 on NOTIFY_SOCKET (unless it refuses to start), and when it is ended writes the day files
@@ -12,7 +12,8 @@ names queues of this test's own (`--queues`), watches the pids it is given and, 
 on Ctrl-C, writes its progress file first and then ends the others. The provider (and the batch
 replay) writes the progress its scenario gives and ends with its status; one that is to be
 interrupted sends SIGINT to its parent, the supervisor, as Ctrl-C would. A batch replay that
-went through the archive writes the same two day files.
+went through the archive writes the same two day files. The day-file reader that lists them
+at the end is the real one.
 
 The texts expected are those of the README's "Replaying an archive", with the figures of the
 scenarios worked by hand.
@@ -193,6 +194,9 @@ def make_queue(name):
     LIBC.mq_close(queue)
 
 
+READER = []  # the day-file reader's program
+
+
 class SupervisorFixture(unittest.TestCase):
     """A folder with the stand-ins, an archive folder, the settings and a TMPDIR of its own."""
 
@@ -206,6 +210,7 @@ class SupervisorFixture(unittest.TestCase):
             with open(path, "w") as program:
                 program.write(STAND_IN)
             os.chmod(path, 0o755)
+        os.symlink(READER[0], os.path.join(self.bin, "dayfile_reader"))
         self.archive = os.path.join(self.folder, "archive")
         os.mkdir(self.archive)
         self.settings = os.path.join(self.folder, "settings.xml")
@@ -485,7 +490,9 @@ def main():
     global supervisor
     parser = argparse.ArgumentParser()
     parser.add_argument("--scripts", required=True)
+    parser.add_argument("--reader", required=True)
     known, rest = parser.parse_known_args()
+    READER.append(os.path.abspath(known.reader))
     sys.path.insert(0, os.path.abspath(known.scripts))
     import replay_supervisor
     supervisor = replay_supervisor

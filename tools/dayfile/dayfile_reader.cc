@@ -1,8 +1,10 @@
 // dayfile_reader: prints a day-data file "brk1_YYYY_MM_DD_TolmoT.dat" as CSV (one row per
 // record), JSON (blocks with their result sets and records) or a JSON summary (records replaced
 // by their count and the extremes of each value); or, with --tasks and no file, the engine's
-// tasks as the CSV table that goes with the samples' CSV. Exit status: 0 for a whole file,
-// 2 for a damaged one or one that is not a day-data file (the blocks before the fault are
+// tasks as the CSV table that goes with the samples' CSV; with --list an output folder's days and
+// their files, with --report a day report's rows, with --levels the severity rule for figures
+// added up elsewhere (the page commands take all of these from here). Exit status: 0 for a whole
+// file, 2 for a damaged one or one that is not a day-data file (the blocks before the fault are
 // printed, the error goes to standard error as one line), 1 for wrong arguments, a file that
 // cannot be read or output that fails. A filter that keeps no block of a whole file is said in
 // one line on standard error; the status stays 0.
@@ -23,9 +25,11 @@
 #include "tools/dayfile/block_filter.h"
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
+#include "tools/dayfile/day_file_place.h"
 #include "tools/dayfile/day_zone.h"
 #include "tools/dayfile/folder_listing.h"
 #include "tools/dayfile/json_writer.h"
+#include "tools/dayfile/level_list.h"
 #include "tools/dayfile/task_table.h"
 
 namespace {
@@ -36,7 +40,9 @@ constexpr char kUsageLines[] =
     "incorrect input parameters\nusage:\n"
     "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] [--tz ZONE] day_file\n"
     "dayfile_reader --tasks [--kind KIND] [--task N]\n"
-    "dayfile_reader --list [--json] output_folder\n";
+    "dayfile_reader --list [--json] output_folder\n"
+    "dayfile_reader --report day_report|-\n"
+    "dayfile_reader --levels\n";
 
 enum class Form { kCsv, kJson, kSummary, kTasks };
 
@@ -166,26 +172,84 @@ int finish(const Options& options, const dayfile::Decoded& decoded) {
   return 0;
 }
 
-// The rows of the day report beside a day-data file ("..._TolmoT.tol" beside
-// "..._TolmoT.dat", the running day's beside the running day's); none when there is no such
-// report or it cannot be read.
-dayfile::ReportRows reportRowsBeside(const std::string& path) {
-  constexpr std::string_view kData = ".dat";
-  if (path.size() < kData.size() || path.compare(path.size() - kData.size(), kData.size(), kData)) {
-    return {};
-  }
-  std::ifstream report(path.substr(0, path.size() - kData.size()) + ".tol", std::ios::binary);
-  if (!report) return {};
-  std::ostringstream text;
-  text << report.rdbuf();
-  return dayfile::reportRows(text.str());
-}
-
 // The zone of the file's day: the one --tz names, else the zone file's line of the day.
 std::optional<dayfile::DayZone> zoneOf(const Options& options, const dayfile::DayFile& file) {
   if (!file.date) return std::nullopt;
   if (options.tz) return dayfile::zoneNamed(*options.tz, *file.date);
   return dayfile::zoneBeside(options.path, *file.date);
+}
+
+// The rows of a day report; nothing when it cannot be read.
+std::optional<dayfile::ReportRows> readReport(const std::string& path) {
+  std::ifstream report(path, std::ios::binary);
+  if (!report) return std::nullopt;
+  std::ostringstream text;
+  text << report.rdbuf();
+  if (report.bad()) return std::nullopt;
+  return dayfile::reportRows(text.str());
+}
+
+// What is known beside the day-data file: its place, the rows of its day report and its zone.
+dayfile::DayContext contextOf(const Options& options, const dayfile::DayFile& file) {
+  dayfile::DayContext context;
+  context.place = dayfile::placeOf(options.path);
+  if (context.place->report) context.report_rows = readReport(*context.place->report);
+  context.zone = zoneOf(options, file);
+  return context;
+}
+
+// Status 0 when the output could be written, else 1 with the line that says so.
+int flushed() {
+  if (std::cout.flush()) return 0;
+  std::cerr << kProgram << ": the output could not be written" << std::endl;
+  return 1;
+}
+
+// "--report REPORT|-": the rows of a day report (standard input for "-") as {"rows": {...}}.
+// Nothing when the command line does not start with --report.
+std::optional<int> reportIfAsked(int argc, char** argv) {
+  if (argc < 2 || std::string_view(argv[1]) != "--report") return std::nullopt;
+  if (argc != 3 || (argv[2][0] == '-' && std::string_view(argv[2]) != "-")) {
+    std::cerr << kUsageLines << std::flush;
+    return 1;
+  }
+  const std::string path = argv[2];
+  std::optional<dayfile::ReportRows> rows;
+  if (path == "-") {
+    std::ostringstream text;
+    text << std::cin.rdbuf();
+    rows = dayfile::reportRows(text.str());
+  } else {
+    errno = 0;
+    rows = readReport(path);
+    if (!rows) {
+      std::cerr << kProgram << ": " << path << ": "
+                << (errno != 0 ? std::strerror(errno) : "cannot be read") << std::endl;
+      return 1;
+    }
+  }
+  std::cout << "{\n  \"rows\": ";
+  dayfile::writeReportRows(*rows, std::cout);
+  std::cout << "\n}\n";
+  return flushed();
+}
+
+// "--levels": the severity rule for the figures on standard input (level_list.h). Nothing when
+// the command line does not start with --levels.
+std::optional<int> levelsIfAsked(int argc, char** argv) {
+  if (argc < 2 || std::string_view(argv[1]) != "--levels") return std::nullopt;
+  if (argc != 2) {
+    std::cerr << kUsageLines << std::flush;
+    return 1;
+  }
+  std::string error;
+  std::ostringstream levels;
+  if (!dayfile::writeLevels(std::cin, levels, &error)) {
+    std::cerr << kProgram << ": --levels: " << error << std::endl;
+    return 1;
+  }
+  std::cout << levels.str();
+  return flushed();
 }
 
 // "--list [--json] OUTPUT_FOLDER": the folder's days and their files, one line a file or JSON.
@@ -251,6 +315,8 @@ int main(int argc, char** argv) {
       "DAY_FILE\n"
       "       dayfile_reader --tasks [--kind KIND] [--task N]\n"
       "       dayfile_reader --list [--json] OUTPUT_FOLDER\n"
+      "       dayfile_reader --report DAY_REPORT|-\n"
+      "       dayfile_reader --levels\n"
       "Prints a day-data file (brk1_YYYY_MM_DD_TolmoT.dat) as CSV, one row per record (the\n"
       "default), as JSON, its blocks with their result sets and records, or as a JSON summary;\n"
       "or the engine's tasks, the table that goes with the CSV.\n"
@@ -267,12 +333,19 @@ int main(int argc, char** argv) {
       "             its zone file: an offset (+03:00) or a zone name (Europe/Moscow)\n"
       "  --list     the days of an output folder with their files: reports, day-data files,\n"
       "             numbered copies, the running day's files and the pages; a line each, or\n"
-      "             JSON with --json\n",
+      "             JSON with --json\n"
+      "  --report   the rows of a day report (brk1_YYYY_MM_DD_TolmoT.tol, - for standard\n"
+      "             input) as JSON: each task's tag with its time and number\n"
+      "  --levels   the severity rule for figures added up elsewhere: lines \"USED WHOLE\n"
+      "             [REGISTERED]\" on standard input (WHOLE - for none, REGISTERED 1 for an\n"
+      "             exceedance registered), their percentages and levels as JSON\n",
       true};
   if (const auto answered = tolmo::answerCommonOptions(argc, argv, help, std::cout, std::cerr)) {
     return *answered;
   }
   if (const auto listed = listIfAsked(argc, argv)) return *listed;
+  if (const auto reported = reportIfAsked(argc, argv)) return *reported;
+  if (const auto levelled = levelsIfAsked(argc, argv)) return *levelled;
   Options options;
   std::string bad_value;
   if (!parseArguments(argc, argv, &options, &bad_value)) {
@@ -292,18 +365,17 @@ int main(int argc, char** argv) {
       file.bytes(),
       options.form == Form::kSummary ? dayfile::Records::kSummarized : dayfile::Records::kKept);
   dayfile::keepMatching(options.filter, decoded.file);
-  const std::optional<dayfile::DayZone> zone = zoneOf(options, decoded.file);
   switch (options.form) {
     case Form::kCsv:
-      dayfile::writeCsv(decoded.file, std::cout, zone);
+      dayfile::writeCsv(decoded.file, std::cout, zoneOf(options, decoded.file));
       break;
     case Form::kJson:
       dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kRecords,
-                         reportRowsBeside(options.path), zone);
+                         contextOf(options, decoded.file));
       break;
     case Form::kSummary:
       dayfile::writeJson(decoded.file, decoded.error, std::cout, dayfile::JsonForm::kSummary,
-                         reportRowsBeside(options.path), zone);
+                         contextOf(options, decoded.file));
       break;
     case Form::kTasks:  // printed without a file
       break;

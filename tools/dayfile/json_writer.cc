@@ -140,18 +140,22 @@ void writeRecordSummary(const Block& block, std::ostream& out) {
 }
 
 // The task's row of the day report, what it used of its limit and its level (task_review.h).
+// {"time": "2012.03.07_23:39:06" or null, "timestamp": "2012-03-07T23:39:06" or null,
+//  "number": 15}
+std::string reportRowValue(const ReportRow& row) {
+  const auto text = [](const std::optional<std::string>& value) {
+    return value ? jsonString(*value) : std::string("null");
+  };
+  return "{\"time\": " + text(row.time) + ", \"timestamp\": " + text(row.timestamp) +
+         ", \"number\": " + jsonNumber(row.number) + "}";
+}
+
 void writeReview(const TaskReview& review, std::ostream& out) {
   const auto number = [](const std::optional<double>& value) {
     return value ? jsonNumber(*value) : std::string("null");
   };
-  out << ",\n      \"report\": ";
-  if (review.row) {
-    out << "{\"time\": " << (review.row->time ? jsonString(*review.row->time) : "null")
-        << ", \"number\": " << jsonNumber(review.row->number) << "}";
-  } else {
-    out << "null";
-  }
-  out << ",\n      \"used\": " << number(review.used)
+  out << ",\n      \"report\": " << (review.row ? reportRowValue(*review.row) : "null")
+      << ",\n      \"used\": " << number(review.used)
       << ",\n      \"percent\": " << number(review.percent) << ",\n      \"level\": "
       << (review.level ? "\"" + std::string(tolmo::severityName(*review.level)) + "\"" : "null")
       << "\n";
@@ -237,20 +241,45 @@ std::string errorValue(const std::optional<DecodeError>& error) {
          ", \"found\": " + jsonString(error->found) + "}";
 }
 
+std::string placeValue(const std::optional<DayFilePlace>& place) {
+  if (!place) return "null";
+  return std::string("{\"running\": ") + (place->running ? "true" : "false") +
+         ", \"report\": " + (place->report ? jsonString(*place->report) : "null") +
+         ", \"page\": " + jsonString(place->page_folder) + "}";
+}
+
 }  // namespace
 
+void writeReportRows(const ReportRows& rows, std::ostream& out) {
+  out << "{";
+  const char* separator = "\n";
+  for (const auto& [tag, row] : rows) {
+    out << separator << "    " << jsonString(tag) << ": " << reportRowValue(row);
+    separator = ",\n";
+  }
+  out << (rows.empty() ? "}" : "\n  }");
+}
+
 void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out,
-               JsonForm form, const ReportRows& rows, const std::optional<DayZone>& zone) {
+               JsonForm form, const DayContext& context) {
   out << "{\n  \"date\": " << (file.date ? jsonString(*file.date) : "null") << ",\n";
   writePointKinds(out);
   out << "  \"zone\": ";
-  if (zone) {
-    out << "{\"name\": " << jsonString(zone->name)
-        << ", \"utc_offset\": " << jsonString(zone->utc_offset) << "}";
+  if (context.zone) {
+    out << "{\"name\": " << jsonString(context.zone->name)
+        << ", \"utc_offset\": " << jsonString(context.zone->utc_offset) << "}";
   } else {
     out << "null";
   }
-  out << ",\n";
+  out << ",\n  \"files\": " << placeValue(context.place) << ",\n  \"report_rows\": ";
+  if (context.report_rows) {
+    writeReportRows(*context.report_rows, out);
+  } else {
+    out << "null";
+  }
+  out << ",\n  \"warning_percent\": " << tolmo::kWarningPercent << ",\n";
+  const ReportRows no_rows;
+  const ReportRows& rows = context.report_rows ? *context.report_rows : no_rows;
   out << "  \"blocks\": [";
   for (size_t i = 0; i < file.blocks.size(); ++i) {
     out << (i == 0 ? "\n" : ",\n");

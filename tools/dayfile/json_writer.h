@@ -7,6 +7,12 @@
 //                   for (a cycle opens, closes), in words
 //    "zone": {"name": "Europe/Moscow", "utc_offset": "+03:00"}: the zone of the day's local
 //            times (day_zone.h), or null when it is not known
+//    "files": {"running": true for the running day's file, "report": the day report's path
+//             beside it or null, "page": the folder of its day page} (day_file_place.h), or
+//             null when the file's path is not known
+//    "report_rows": {"TAG": {"time", "number"}} of every row of the day report (as "report"
+//             below), or null when no report was read
+//    "warning_percent": 80, the share of a limit from which a task is a warning
 //    "blocks": [{
 //      "offset":      where the block begins in the file, bytes
 //      "kind":        1 pulsation, 2 stratification, 3 MCP load, 5 temperature
@@ -42,7 +48,8 @@
 //
 // Both forms end each block with what the day report and the figures say of the task
 // (task_review.h): "report": {"time": "2012.03.07_23:39:06" or null for the report's "нет
-// данных", "number": the full cycles since the engine started, or the day maximum} or null
+// данных", "timestamp": the time in ISO 8601 ("2012-03-07T23:39:06") or null, "number": the
+// full cycles since the engine started, or the day maximum} or null
 // when the report has no row of the task; "used": the full cycles (the report's, else half
 // the day's points) or the day maximum (the report's, else the largest sample by magnitude);
 // "percent": of the permitted number or limit, by magnitude; "level": "ok", "warning" (from
@@ -58,6 +65,7 @@
 #include <ostream>
 
 #include "tools/dayfile/day_file.h"
+#include "tools/dayfile/day_file_place.h"
 #include "tools/dayfile/day_zone.h"
 #include "tools/dayfile/task_review.h"
 
@@ -65,13 +73,20 @@ namespace dayfile {
 
 enum class JsonForm { kRecords, kSummary };
 
+// What is known of the day beside its file.
+struct DayContext {
+  std::optional<ReportRows> report_rows;  // the day report's rows; none: no report was read
+  std::optional<DayZone> zone;            // none: not known
+  std::optional<DayFilePlace> place;      // none: the file's path is not known
+};
+
+// The report's rows as {"TAG": {"time": ... or null, "number": ...}, ...}, one row a line.
+void writeReportRows(const ReportRows& rows, std::ostream& out);
+
 // The document is complete and valid also after a fault: it holds the blocks decoded before it
 // and "error": {"offset": ..., "expected": ..., "found": ...}. NaN and infinities are null.
-// `rows`: the day report's rows, for the summary form's review of each task (none: no report).
-// `zone`: the zone of the day, as "zone": {"name": ..., "utc_offset": ...}; none: null.
 void writeJson(const DayFile& file, const std::optional<DecodeError>& error, std::ostream& out,
-               JsonForm form = JsonForm::kRecords, const ReportRows& rows = {},
-               const std::optional<DayZone>& zone = std::nullopt);
+               JsonForm form = JsonForm::kRecords, const DayContext& context = {});
 
 }  // namespace dayfile
 

@@ -29,6 +29,22 @@ std::optional<double> numberOf(const std::string& text) {
   return value;
 }
 
+// "2012-03-07T23:39:06" for the report's time "2012.03.07_23:39:06"; nothing for another shape.
+std::optional<std::string> isoTimestamp(const std::string& time) {
+  static constexpr char kShape[] = "dddd.dd.dd_dd:dd:dd";
+  if (time.size() != sizeof kShape - 1) return std::nullopt;
+  std::string iso = time;
+  for (std::size_t at = 0; at < time.size(); ++at) {
+    const bool digit = time[at] >= '0' && time[at] <= '9';
+    if ((kShape[at] == 'd') != digit || (kShape[at] != 'd' && time[at] != kShape[at])) {
+      return std::nullopt;
+    }
+  }
+  iso[4] = iso[7] = '-';
+  iso[10] = 'T';
+  return iso;
+}
+
 // The row after the tag: the time (one word or the no-data words), then the number.
 std::optional<ReportRow> rowOf(const std::vector<std::string>& words) {
   const std::vector<std::string> no_data = wordsOf(tolmo::kNoDataText);
@@ -39,6 +55,7 @@ std::optional<ReportRow> rowOf(const std::vector<std::string>& words) {
     at += no_data.size();
   } else if (words.size() > at) {
     row.time = words[at++];
+    row.timestamp = isoTimestamp(*row.time);
   }
   if (words.size() <= at) return std::nullopt;
   const std::optional<double> number = numberOf(words[at]);
@@ -116,14 +133,22 @@ TaskReview reviewTask(const Block& block, const ReportRows& rows) {
   } else {
     return review;
   }
-  review.level = tolmo::Severity::kOk;
-  if (review.used && whole && *whole != 0) {
-    review.percent = std::fabs(*review.used) / std::fabs(*whole) * 100.0;
-    review.level = tolmo::severityOf(*review.used, *whole, registered);
-  } else if (registered) {
-    review.level = tolmo::Severity::kAlarm;
-  }
+  const Standing standing = standingOf(review.used, whole, registered);
+  review.percent = standing.percent;
+  review.level = standing.level;
   return review;
+}
+
+Standing standingOf(const std::optional<double>& used, const std::optional<double>& whole,
+                    bool registered) {
+  Standing standing;
+  if (used && whole && *whole != 0) {
+    standing.percent = std::fabs(*used) / std::fabs(*whole) * 100.0;
+    standing.level = tolmo::severityOf(*used, *whole, registered);
+  } else if (registered) {
+    standing.level = tolmo::Severity::kAlarm;
+  }
+  return standing;
 }
 
 }  // namespace dayfile

@@ -25,7 +25,9 @@
 namespace dayfile {
 
 struct ReportRow {
-  std::optional<std::string> time;  // nothing for "нет данных"
+  std::optional<std::string> time;       // nothing for "нет данных"
+  std::optional<std::string> timestamp;  // the time in ISO 8601, "2012-03-07T23:39:06"; nothing
+                                         // without a time or for a time of another shape
   double number = 0;
 };
 
@@ -44,6 +46,15 @@ struct TaskReview {
 
 // The review of a block of a pulsation or stratification task; `rows` may be empty (no report).
 TaskReview reviewTask(const Block& block, const ReportRows& rows);
+
+// How far `used` went towards `whole` by the one severity rule: the percentage by magnitude
+// (none without both, or with a zero whole) and the level, an alarm whenever `registered`.
+struct Standing {
+  std::optional<double> percent;
+  tolmo::Severity level = tolmo::Severity::kOk;
+};
+Standing standingOf(const std::optional<double>& used, const std::optional<double>& whole,
+                    bool registered);
 
 }  // namespace dayfile
 
