@@ -164,6 +164,22 @@ def _run_reader(reader, form, path):
     return day, done.returncode, message
 
 
+def _run_plain(reader, arguments, what, stdin=None):
+    """The reader's standard output for `arguments` as text; ReaderError naming `what` when it
+    is missing or fails."""
+    reader = reader or default_reader()
+    if not _executable(reader):
+        raise ReaderError("no day-file reader at %s: build the project first "
+                          "(cmake --build build) or name it" % reader)
+    done = subprocess.run([reader] + arguments, input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, check=False)
+    if done.returncode != 0:
+        raise ReaderError("the reader could not %s: %s"
+                          % (what, done.stderr.decode("utf-8", "replace").strip()
+                             or "status %d" % done.returncode))
+    return done.stdout.decode("utf-8")
+
+
 def read_day(path, reader=None, summary=False):
     """(day, damage): the decoded day-data file and, for a damaged one, the reader's line
     naming the fault (None for a whole file). With summary=True the blocks carry
@@ -179,19 +195,10 @@ def task_catalogue(reader=None):
     """The engine's tasks as the reader's task table gives them (dayfile_reader --tasks): one
     dict per task (kind, task, title, tag, alarm_tag, limit, permitted), in the table's order,
     pulsation tasks first, each kind by task number. The facts keep their one owner."""
-    reader = reader or default_reader()
-    if not os.path.isfile(reader) or not os.access(reader, os.X_OK):
-        raise ReaderError("no day-file reader at %s: build the project first "
-                          "(cmake --build build) or name it" % reader)
-    done = subprocess.run([reader, "--tasks"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          check=False)
-    if done.returncode != 0:
-        raise ReaderError("the reader could not list the tasks: %s"
-                          % (done.stderr.decode("utf-8", "replace").strip()
-                             or "status %d" % done.returncode))
+    table = _run_plain(reader, ["--tasks"], "list the tasks")
     kinds = {name: kind for kind, name in KIND_NAMES.items()}
     tasks = []
-    for row in csv.DictReader(io.StringIO(done.stdout.decode("utf-8"))):
+    for row in csv.DictReader(io.StringIO(table)):
         tasks.append({"kind": kinds.get(row["kind"], row["kind"]), "task": int(row["task"]),
                       "title": row["title"], "tag": row["tag"], "alarm_tag": row["alarm_tag"],
                       "limit": float(row["limit_C"]) if row["limit_C"] else None,
@@ -334,22 +341,6 @@ def read_last_second(path, reader=None):
 
 
 # The output folder -----------------------------------------------------------------------------
-
-def _run_plain(reader, arguments, what, stdin=None):
-    """The reader's standard output for `arguments` as text; ReaderError naming `what` when it
-    is missing or fails."""
-    reader = reader or default_reader()
-    if not _executable(reader):
-        raise ReaderError("no day-file reader at %s: build the project first "
-                          "(cmake --build build) or name it" % reader)
-    done = subprocess.run([reader] + arguments, input=stdin, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, check=False)
-    if done.returncode != 0:
-        raise ReaderError("the reader could not %s: %s"
-                          % (what, done.stderr.decode("utf-8", "replace").strip()
-                             or "status %d" % done.returncode))
-    return done.stdout.decode("utf-8")
-
 
 def list_folder(folder, reader=None):
     """The days of an output folder as the reader lists them (dayfile_reader --list --json),
