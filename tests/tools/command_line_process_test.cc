@@ -96,7 +96,9 @@ TEST_F(CommandLineTest, AnUnknownOptionIsAUsageErrorNeverAPath) {
           "incorrect input parameters\nusage:\n"
           "dayfile_reader [--csv|--json|--summary] [--kind KIND] [--task N] [--tz ZONE] day_file\n"
           "dayfile_reader --tasks [--kind KIND] [--task N]\n"
-          "dayfile_reader --list [--json] output_folder\n",
+          "dayfile_reader --list [--json] output_folder\n"
+          "dayfile_reader --report day_report|-\n"
+          "dayfile_reader --levels\n",
           refused.err);
       continue;
     }
