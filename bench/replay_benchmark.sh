@@ -4,16 +4,17 @@
 # replay (replay_batch, one process), and prints per run: records per second end to end, the
 # engine's and the provider's CPU per record, and the engine's peak memory.
 #
-#   bench/replay_benchmark.sh [--bin DIR] [--compare DIR] [--work DIR] [--recovery] [--live N]
+#   bench/replay_benchmark.sh [--bin DIR] [--compare DIR] [--work DIR] [--no-recovery] [--live N]
 #
 # --bin: the programs to measure (default build/bin, with build/bench beside it); --compare:
 # the programs of another build to measure in the same run (a queue replay; its batch replay
 # too when it has replay_batch); --work: where the archive and the runs go (default
-# build/replay_benchmark; the archive is written once and kept); --recovery: the engine keeps
-# its crash recovery on (by default the runs use <Recovery>0</Recovery>, as batch replays do);
-# --live: the engine writes its running day and status files every N seconds of wall clock
-# (<LiveInterval>N</LiveInterval>; by default the shipped setting, 60, which a replay of a few
-# seconds never reaches; 0 writes none), to measure what those writes cost.
+# build/replay_benchmark; the archive is written once and kept). The runs use the shipped
+# settings (config/settings.xml), as users run the engine: crash recovery on, the running day
+# and status files every 60 s of wall clock. --no-recovery: <Recovery>0</Recovery>, as batch
+# replays run; --live N: the running day and status files every N seconds of wall clock
+# (<LiveInterval>N</LiveInterval>; 0 writes none), to measure what those writes cost.
+# (--recovery, recovery on, is the default and still taken.)
 # Needs root for a private IPC namespace, so that the queues are its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,7 @@ bin="$root/build/bin"
 bench="$root/build/bench"
 compare=""
 work="$root/build/replay_benchmark"
-recovery=0
+recovery=1
 live=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -29,16 +30,17 @@ while [ $# -gt 0 ]; do
     --compare) compare=$(realpath "$2"); shift 2 ;;
     --work) work=$(realpath -m "$2"); shift 2 ;;
     --recovery) recovery=1; shift ;;
+    --no-recovery) recovery=0; shift ;;
     --live) live=$2; shift 2 ;;
-    -h | --help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "usage: $0 [--bin DIR] [--compare DIR] [--work DIR] [--recovery] [--live N]" >&2
+    -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "usage: $0 [--bin DIR] [--compare DIR] [--work DIR] [--no-recovery] [--live N]" >&2
        exit 2 ;;
   esac
 done
 if [ -z "${REPLAY_BENCHMARK_NAMESPACE:-}" ]; then
   export REPLAY_BENCHMARK_NAMESPACE=1
   exec unshare --ipc "$0" --bin "$bin" ${compare:+--compare "$compare"} --work "$work" \
-    $([ "$recovery" = 1 ] && echo --recovery) ${live:+--live "$live"}
+    $([ "$recovery" = 0 ] && echo --no-recovery) ${live:+--live "$live"}
 fi
 export TZ=UTC
 records=86400

@@ -1,10 +1,12 @@
 #include "engine/service/file_system.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "engine/daydata/output_names.h"
 
@@ -58,6 +60,61 @@ class DiskFile : public WritableFile {
   int fd_;
 };
 
+// A file of a fixed capacity, reserved on the disk and mapped into memory: appends are copies.
+class MappedFile : public WritableFile {
+ public:
+  MappedFile(int fd, char* map, std::size_t capacity) : fd_(fd), map_(map), capacity_(capacity) {}
+  ~MappedFile() override {
+    KeepErrno keep;
+    close();
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  bool append(std::string_view bytes) override {
+    if (map_ == nullptr) {
+      errno = EBADF;
+      return false;
+    }
+    if (bytes.size() > capacity_ - used_) {
+      errno = ENOSPC;
+      return false;
+    }
+    std::memcpy(map_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return true;
+  }
+  // Once on the disk, the pages before the last one written leave the engine's memory: they
+  // stay in the file, and a long journal does not grow the engine.
+  bool sync() override {
+    if (map_ == nullptr) {
+      errno = EBADF;
+      return false;
+    }
+    if (msync(map_ + released_, used_ - released_, MS_SYNC) != 0) return false;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t whole = used_ / page * page;
+    if (whole > released_ && madvise(map_ + released_, whole - released_, MADV_DONTNEED) == 0) {
+      released_ = whole;
+    }
+    return true;
+  }
+  bool close() override {
+    if (map_ == nullptr) return true;
+    bool closed = munmap(map_, capacity_) == 0;
+    map_ = nullptr;
+    closed = ftruncate(fd_, static_cast<off_t>(used_)) == 0 && closed;
+    return ::close(fd_) == 0 && closed;
+  }
+
+ private:
+  int fd_;
+  char* map_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+  std::size_t released_ = 0;  // page-aligned: the bytes before it are synced and unmapped
+};
+
 // Opens a regular file for reading without blocking on anything else; -1 with errno set.
 int openRegular(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -82,6 +139,26 @@ class Disk : public FileSystem {
         open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) return nullptr;
     return std::make_unique<DiskFile>(fd);
+  }
+
+  std::unique_ptr<WritableFile> createReserved(const std::string& path, mode_t mode,
+                                               std::size_t capacity) override {
+    if (!remove(path)) return nullptr;
+    const int fd =
+        open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return nullptr;
+    // Reserved first: a page of a mapping that the disk cannot hold would stop the engine.
+    const int reserved = posix_fallocate(fd, 0, static_cast<off_t>(capacity));
+    void* map = reserved == 0 ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                              : MAP_FAILED;
+    if (map == MAP_FAILED) {
+      const int error = reserved != 0 ? reserved : errno;
+      ::close(fd);
+      unlink(path.c_str());
+      errno = error;
+      return nullptr;
+    }
+    return std::make_unique<MappedFile>(fd, static_cast<char*>(map), capacity);
   }
 
   bool read(const std::string& path, std::size_t limit, std::string* bytes) override {
@@ -119,6 +196,24 @@ class Disk : public FileSystem {
     ssize_t n = 0;
     while (got < count &&
            ((n = ::read(fd, &(*bytes)[got], count - got)) > 0 || (n < 0 && errno == EINTR))) {
+      if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    KeepErrno keep;
+    ::close(fd);
+    bytes->resize(got);
+    return n >= 0;
+  }
+
+  bool readAt(const std::string& path, uint64_t offset, std::size_t count,
+              std::string* bytes) override {
+    const int fd = openRegular(path);
+    if (fd < 0) return false;
+    bytes->assign(count, '\0');
+    std::size_t got = 0;
+    ssize_t n = 0;
+    while (got < count &&
+           ((n = pread(fd, &(*bytes)[got], count - got, static_cast<off_t>(offset + got))) > 0 ||
+            (n < 0 && errno == EINTR))) {
       if (n > 0) got += static_cast<std::size_t>(n);
     }
     KeepErrno keep;
@@ -177,6 +272,13 @@ class Disk : public FileSystem {
 };
 
 }  // namespace
+
+bool FileSystem::readAt(const std::string& path, uint64_t offset, std::size_t count,
+                        std::string* bytes) {
+  if (!read(path, std::string::npos, bytes)) return false;
+  *bytes = offset < bytes->size() ? bytes->substr(static_cast<std::size_t>(offset), count) : "";
+  return true;
+}
 
 FileSystem& diskFileSystem() {
   static Disk disk;

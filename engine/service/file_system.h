@@ -45,12 +45,28 @@ class FileSystem {
   // Whatever stood at the name (a file, a link, a FIFO; not a folder) is removed first, so
   // callers use it for names that are theirs alone: temporary files and the journal.
   virtual std::unique_ptr<WritableFile> create(const std::string& path, mode_t mode) = 0;
+  // A new file as create() makes it, for at most `capacity` bytes, reserved on the disk at once
+  // so that no append up to that size meets a full disk; an append past it fails with ENOSPC.
+  // The disk maps such a file into memory, so that an append is a copy into the page cache,
+  // with no system call, and as safe from a crash of the engine as a write; sync() takes the
+  // bytes to the disk. Until close() (which cuts the file to the bytes appended) the rest of
+  // the file reads as zero bytes. Without a mapping, this is create().
+  virtual std::unique_ptr<WritableFile> createReserved(const std::string& path, mode_t mode,
+                                                       std::size_t capacity) {
+    (void)capacity;
+    return create(path, mode);
+  }
   // The whole content of the regular file at `path`, if it holds at most `limit` bytes; errno
   // ENOENT when nothing is there, EFBIG when it is larger, EINVAL when it is no regular file.
   virtual bool read(const std::string& path, std::size_t limit, std::string* bytes) = 0;
   // The first `count` bytes of the regular file at `path` (all of it when it is shorter), so
   // that a file's head is checked before the file is read whole. Fails as read does.
   virtual bool readHead(const std::string& path, std::size_t count, std::string* bytes) = 0;
+  // Up to `count` bytes of the regular file at `path` from byte `offset` on (fewer at its end,
+  // none past it), so that a long file is read a piece at a time. Fails as read does. Without a
+  // reading of its own, it is read() of the whole file, cut.
+  virtual bool readAt(const std::string& path, uint64_t offset, std::size_t count,
+                      std::string* bytes);
   // What stands at `path`, without following a link; false only when the look fails (a
   // missing entry is kNone, not a failure).
   virtual bool look(const std::string& path, Entry* entry) = 0;

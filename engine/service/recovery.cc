@@ -84,9 +84,10 @@ struct Recovery::Saved {
   bool day_written = false;
   std::string settings;
   std::string state;
-  std::vector<CTolmoInput> journal;
+  std::size_t journaled = 0;  // the whole entries of the journal that follow it
+  timespec last_journaled{0, 0};
 
-  const timespec& lastTaken() const { return journal.empty() ? last : journal.back().time; }
+  const timespec& lastTaken() const { return journaled == 0 ? last : last_journaled; }
 };
 
 Recovery::Recovery(FileSystem& files, const std::string& folder, std::string settings,
@@ -156,61 +157,123 @@ std::unique_ptr<Recovery::Saved> Recovery::readSaved() {
          << "), the engine starts afresh" << std::endl;
     return nullptr;
   }
-  saved->journal = readJournal(saved->id, saved->last);
+  readJournal(*saved);
   return saved;
 }
 
-// The journal's records that follow the checkpoint `id`, each checked: a whole entry whose
+// Entries read from the journal at a time: a day's journal is never held whole.
+constexpr std::size_t kJournalPieceEntries = 1024;
+constexpr std::size_t kJournalPieceBytes = kJournalPieceEntries * kJournalEntryBytes;
+
+bool allZero(std::string_view bytes) {
+  return bytes.find_first_not_of('\0') == std::string_view::npos;
+}
+
+// True when the journal holds only zero bytes from `at` to its end: the reserved room that was
+// never written, the journal's end and no damage.
+bool Recovery::unusedFrom(uint64_t at) {
+  std::string piece;
+  for (;; at += piece.size()) {
+    if (!files_.readAt(journal_path_, at, kJournalPieceBytes, &piece)) return false;
+    if (!allZero(piece)) return false;
+    if (piece.size() < kJournalPieceBytes) return true;
+  }
+}
+
+// Hands the journal's entries that follow the checkpoint `id` to `take`, one by one in their
+// order, reading a piece at a time, until `take` returns false or the journal ends: at the end
+// of the file, at the reserved room never written (zero bytes to the end: no problem), or at an
+// entry cut short or whose checksum does not match (`problem` says which). Returns the entries
+// taken; `stopped_at` is where the first entry not taken begins.
+std::size_t Recovery::walkJournal(uint64_t id, const std::function<bool(const CTolmoInput&)>& take,
+                                  std::string* problem, uint64_t* stopped_at) {
+  *stopped_at = 0;
+  std::string piece;
+  if (!files_.readAt(journal_path_, 0, kJournalHeadBytes, &piece) ||
+      piece.size() < kJournalHeadBytes ||
+      piece.compare(0, kJournalMagic.size(), kJournalMagic) != 0) {
+    return 0;
+  }
+  StateReader head(std::string_view(piece).substr(kJournalMagic.size()));
+  if (head.u32() != kRecoveryVersion || head.u64() != id) return 0;  // of another state
+  const uint64_t start = journalChecksumStart(id);
+  std::size_t taken = 0;
+  uint64_t at = kJournalHeadBytes;
+  for (;;) {
+    if (!files_.readAt(journal_path_, at, kJournalPieceBytes, &piece)) {
+      *problem = "a piece that cannot be read (" + errorText() + ")";
+      break;
+    }
+    for (std::size_t in = 0; in < piece.size();
+         in += kJournalEntryBytes, at += kJournalEntryBytes) {
+      const std::string_view entry = std::string_view(piece).substr(in, kJournalEntryBytes);
+      if (allZero(entry) && unusedFrom(at)) {
+        *stopped_at = at;
+        return taken;
+      }
+      if (entry.size() < kJournalEntryBytes) {
+        *problem = "an entry cut short";
+        *stopped_at = at;
+        return taken;
+      }
+      StateReader sum(entry.substr(kInputRecordSize, kChecksumBytes));
+      if (sum.u64() != stateChecksum(entry.substr(0, kInputRecordSize), start)) {
+        *problem = "an entry whose checksum does not match";
+        *stopped_at = at;
+        return taken;
+      }
+      CTolmoInput record;
+      std::memcpy(&record, entry.data(), kInputRecordSize);
+      if (!take(record)) {
+        *stopped_at = at;
+        return taken;
+      }
+      ++taken;
+    }
+    if (piece.size() < kJournalPieceBytes) break;  // the file's end
+  }
+  *stopped_at = at;
+  return taken;
+}
+
+// Counts the journal's records that follow the checkpoint, each checked: a whole entry whose
 // checksum matches, a calendar time later than the record before it and, after the first, on
 // the first one's day or the next. The first entry that fails ends the journal with one line.
-std::vector<CTolmoInput> Recovery::readJournal(uint64_t id, const timespec& after) {
-  std::vector<CTolmoInput> records;
-  std::string bytes;
-  if (!files_.read(journal_path_, kMaxJournalBytes, &bytes)) {
-    if (errno != ENOENT) {
-      out_ << "Recovery: the journal " << journal_path_ << " cannot be read (" << errorText()
-           << "), the saved state goes on without it" << std::endl;
-    }
-    return records;
+void Recovery::readJournal(Saved& saved) {
+  Entry file;
+  const bool looked = files_.look(journal_path_, &file);
+  if (looked && file.kind == EntryKind::kNone) return;
+  if (looked && file.kind != EntryKind::kRegular) errno = EINVAL;
+  if (!looked || file.kind != EntryKind::kRegular) {
+    out_ << "Recovery: the journal " << journal_path_ << " cannot be read (" << errorText()
+         << "), the saved state goes on without it" << std::endl;
+    return;
   }
-  if (bytes.size() < kJournalHeadBytes ||
-      bytes.compare(0, kJournalMagic.size(), kJournalMagic) != 0) {
-    return records;
-  }
-  StateReader head(std::string_view(bytes).substr(kJournalMagic.size(), 12));
-  if (head.u32() != kRecoveryVersion || head.u64() != id) return records;  // of another state
-  const uint64_t start = journalChecksumStart(id);
-  std::size_t at = kJournalHeadBytes;
   std::string problem;
-  for (; at < bytes.size(); at += kJournalEntryBytes) {
-    if (bytes.size() - at < kJournalEntryBytes) {
-      problem = "an entry cut short";
-      break;
-    }
-    const std::string_view record_bytes(bytes.data() + at, kInputRecordSize);
-    StateReader sum(std::string_view(bytes).substr(at + kInputRecordSize, kChecksumBytes));
-    if (sum.u64() != stateChecksum(record_bytes, start)) {
-      problem = "an entry whose checksum does not match";
-      break;
-    }
-    CTolmoInput record;
-    std::memcpy(&record, record_bytes.data(), kInputRecordSize);
-    const timespec& before = records.empty() ? after : records.back().time;
-    if (!isCalendarTime(record.time, state_.clock.get_TimeZone()) ||
-        !isLater(record.time, before) ||
-        (!records.empty() && dayNumber(record.time) > dayNumber(records.front().time) + 1)) {
-      problem = "a record dated " + std::to_string(record.time.tv_sec) +
-                " s that cannot follow the one before it";
-      break;
-    }
-    records.push_back(record);
-  }
+  std::optional<timespec> first;
+  timespec before = saved.last;
+  uint64_t stopped_at = 0;
+  saved.journaled = walkJournal(
+      saved.id,
+      [&](const CTolmoInput& record) {
+        if (!isCalendarTime(record.time, state_.clock.get_TimeZone()) ||
+            !isLater(record.time, before) ||
+            (first && dayNumber(record.time) > dayNumber(*first) + 1)) {
+          problem = "a record dated " + std::to_string(record.time.tv_sec) +
+                    " s that cannot follow the one before it";
+          return false;
+        }
+        if (!first) first = record.time;
+        before = record.time;
+        return true;
+      },
+      &problem, &stopped_at);
+  saved.last_journaled = before;
   if (!problem.empty()) {
-    out_ << "Recovery: the journal " << journal_path_ << " holds " << records.size()
-         << " records, then " << problem << ": its last " << bytes.size() - at
+    out_ << "Recovery: the journal " << journal_path_ << " holds " << saved.journaled
+         << " records, then " << problem << ": its last " << file.size - stopped_at
          << " bytes are ignored" << std::endl;
   }
-  return records;
 }
 
 void Recovery::start() {
@@ -281,11 +344,20 @@ void Recovery::completeAndDiscard(const Saved& saved, std::string line) {
 }
 
 int Recovery::replay(const Saved& saved) {
-  for (const CTolmoInput& record : saved.journal) {
-    calculate_(record);
-    last_ = record.time;
-  }
-  return static_cast<int>(saved.journal.size());
+  std::size_t left = saved.journaled;
+  std::string problem;
+  uint64_t stopped_at = 0;
+  const std::size_t replayed = walkJournal(
+      saved.id,
+      [&](const CTolmoInput& record) {
+        if (left == 0) return false;
+        --left;
+        calculate_(record);
+        last_ = record.time;
+        return true;
+      },
+      &problem, &stopped_at);
+  return static_cast<int>(replayed);
 }
 
 void Recovery::received(const CTolmoInput& input) {
@@ -310,10 +382,7 @@ void Recovery::received(const CTolmoInput& input) {
 void Recovery::completed(const CTolmoInput& input) {
   last_ = input.time;
   if (!enabled_) return;
-  const tm now = state_.clock.getCurrentTime();
-  const long day = dayNumber(input.time);
-  if (!checkpointed_ || day != checkpoint_day_ || now.tm_hour != checkpoint_hour_ ||
-      journal_records_ >= kMaxJournalRecords ||
+  if (!checkpointed_ || !checkpointDayHolds(input.time) || journal_records_ >= kMaxJournalRecords ||
       time(nullptr) - checkpoint_wall_ >= kLongestWallTimeBetweenCheckpoints) {
     checkpoint(false);
   }
@@ -356,13 +425,27 @@ void Recovery::checkpoint(bool day_written) {
   if (!written) return disable(checkpoint_path_, "write");
   checkpointed_ = true;
   checkpoint_day_ = dayNumber(last_);
-  checkpoint_hour_ = state_.clock.getCurrentTime().tm_hour;
+  // The seconds of that day, in the clock's zone, so that each record is checked against them
+  // without a calendar conversion; a day whose bounds do not read back as that day is not
+  // kept (every record is converted then).
+  tm start = state_.clock.get_TimeZone().toCalendar(last_.tv_sec);
+  start.tm_hour = start.tm_min = start.tm_sec = 0;
+  start.tm_isdst = -1;
+  tm next = start;
+  ++next.tm_mday;
+  checkpoint_day_begin_ = state_.clock.get_TimeZone().toSeconds(start);
+  checkpoint_day_end_ = state_.clock.get_TimeZone().toSeconds(next);
+  if (dayNumber(timespec{checkpoint_day_begin_, 0}) != checkpoint_day_ ||
+      dayNumber(timespec{checkpoint_day_end_ - 1, 0}) != checkpoint_day_ ||
+      dayNumber(timespec{checkpoint_day_end_, 0}) == checkpoint_day_) {
+    checkpoint_day_begin_ = checkpoint_day_end_ = 0;
+  }
   checkpoint_wall_ = time(nullptr);
   if (!day_written) resetJournal();
 }
 
 bool Recovery::resetJournal() {
-  journal_ = files_.create(journal_path_, kRecoveryFileMode);
+  journal_ = files_.createReserved(journal_path_, kRecoveryFileMode, kMaxJournalBytes);
   journal_records_ = 0;
   journal_checksum_start_ = journalChecksumStart(id_);
   StateWriter head;
@@ -394,6 +477,11 @@ void Recovery::disable(const std::string& path, const char* what) {
 std::string Recovery::timeText(const timespec& t) const {
   tm calendar = state_.clock.get_TimeZone().toCalendar(t.tv_sec);
   return GetTime4Report(calendar);
+}
+
+bool Recovery::checkpointDayHolds(const timespec& t) const {
+  if (t.tv_sec >= checkpoint_day_begin_ && t.tv_sec < checkpoint_day_end_) return true;
+  return checkpoint_day_begin_ == checkpoint_day_end_ && dayNumber(t) == checkpoint_day_;
 }
 
 long Recovery::dayNumber(const timespec& t) const {

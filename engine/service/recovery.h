@@ -1,10 +1,12 @@
-// Keeps the engine's state recoverable after a crash. Once per full hour of record time, at each
-// change of day, after every kMaxJournalRecords records, after an hour of wall clock and when
-// the run ends, it saves the engine's complete state (clock, day writer, every module) and the
+// Keeps the engine's state recoverable after a crash. At the first record, at each change of
+// day, after every kMaxJournalRecords records, after an hour of wall clock and when the run
+// ends, it saves the engine's complete state (clock, day writer, every module) and the
 // calculation settings as a checkpoint, written whole or not at all; in between it appends
 // every record taken to a journal before the record is calculated, synced to the disk at most
-// once a second. The layouts are those of recovery_format.h; both files are the engine's alone
-// (mode 0600).
+// once a second. The checkpoint at the change of day holds a day just begun, so saving it costs
+// little; the journal then holds the day so far (a day at one record a second fits it), which a
+// restart runs again, reading it a piece at a time. The layouts are those of
+// recovery_format.h; both files are the engine's alone (mode 0600).
 //
 // At the first record of a run it looks at what an earlier run left. When that record lies on
 // the day of the last record taken or later (whatever the gap), or at most an hour before the
@@ -93,7 +95,10 @@ class Recovery : public CycleObserver {
   struct Saved;  // what an earlier run left
 
   std::unique_ptr<Saved> readSaved();
-  std::vector<CTolmoInput> readJournal(uint64_t id, const timespec& after);
+  bool unusedFrom(uint64_t at);
+  std::size_t walkJournal(uint64_t id, const std::function<bool(const CTolmoInput&)>& take,
+                          std::string* problem, uint64_t* stopped_at);
+  void readJournal(Saved& saved);
   void resume(const Saved& saved);
   void completeAndDiscard(const Saved& saved, std::string line);
   int replay(const Saved& saved);
@@ -102,6 +107,8 @@ class Recovery : public CycleObserver {
   void disable(const std::string& path, const char* what);
   std::string timeText(const timespec& t) const;
   long dayNumber(const timespec& t) const;
+  // Whether `t` lies on the day of the last checkpoint's record.
+  bool checkpointDayHolds(const timespec& t) const;
 
   FileSystem& files_;
   std::string checkpoint_path_;
@@ -119,8 +126,9 @@ class Recovery : public CycleObserver {
   uint64_t id_ = 0;  // of the last checkpoint; the journal carries it
   uint64_t journal_checksum_start_ = 0;
   bool checkpointed_ = false;
-  long checkpoint_day_ = -1;  // day number and hour of the last checkpoint's record
-  int checkpoint_hour_ = -1;
+  long checkpoint_day_ = -1;         // day number of the last checkpoint's record
+  time_t checkpoint_day_begin_ = 0;  // its seconds [begin, end); begin == end: not known
+  time_t checkpoint_day_end_ = 0;
   time_t checkpoint_wall_ = 0;  // wall clock second of the last checkpoint
   timespec last_{0, 0};         // the last record taken
   time_t last_sync_ = 0;        // wall clock second of the journal's last sync

@@ -22,7 +22,8 @@
 // Its head (magic and version) is checked before the file is read whole, and a checkpoint larger
 // than kMaxCheckpointBytes is refused unread.
 //
-// The journal, appended to record by record, begun afresh after every checkpoint:
+// The journal, appended to record by record, begun afresh after every checkpoint, and read a
+// piece at a time:
 //
 //   +0   8 bytes  "TOLMOJNL"
 //   +8   u32      layout version (kRecoveryVersion)
@@ -31,10 +32,13 @@
 //          640 bytes  the input record as it arrived (the queue record's bytes)
 //          u64        checksum of those bytes, started from journalChecksumStart(id)
 //
-// An entry cut short, or one whose checksum does not match (a write cut short, zero bytes),
-// ends the journal: it and everything after it are ignored. A checkpoint follows at the latest
-// when kMaxJournalRecords records have been journaled, so a journal is never longer than
-// kMaxJournalBytes.
+// The journal's whole size, kMaxJournalBytes, is reserved when it is begun (the engine maps it
+// into memory and copies each entry there), so after a crash it ends in zero bytes: zero bytes
+// to the end of the file are room never written, the journal's end. An entry cut short, or one
+// whose checksum does not match (a write cut short), ends the journal too: it and everything
+// after it are ignored, and that is said. A checkpoint follows at the latest when
+// kMaxJournalRecords records have been journaled, so a journal is never longer than
+// kMaxJournalBytes; a clean close cuts it to its entries.
 #ifndef TOLMO_ENGINE_SERVICE_RECOVERY_FORMAT_H_
 #define TOLMO_ENGINE_SERVICE_RECOVERY_FORMAT_H_
 
@@ -59,14 +63,15 @@ inline constexpr std::size_t kCheckpointHeadBytes = 8 + 4 + 8 + 8 + 8 + 1;
 inline constexpr std::size_t kJournalHeadBytes = 8 + 4 + 8;
 inline constexpr std::size_t kJournalEntryBytes = kInputRecordSize + kChecksumBytes;
 inline constexpr std::size_t kMaxCheckpointBytes = std::size_t{512} << 20;
-inline constexpr std::size_t kMaxJournalRecords = 36000;  // ten records a second for an hour
+// A day at one record a second and an hour more: the checkpoints come at the change of day.
+inline constexpr std::size_t kMaxJournalRecords = 90000;
 inline constexpr std::size_t kMaxJournalBytes =
     kJournalHeadBytes + kMaxJournalRecords * kJournalEntryBytes;
 
 static_assert(kCheckpointHeadBytes == 37, "magic, version, id, time, the written flag");
 static_assert(kJournalHeadBytes == 20, "magic, version, checkpoint id");
 static_assert(kJournalEntryBytes == 648, "a record and its checksum");
-static_assert(kMaxJournalBytes < (std::size_t{32} << 20), "a journal is read whole");
+static_assert(kMaxJournalBytes < (std::size_t{64} << 20), "reserved at every journal's start");
 
 // Where the checksums of a journal's entries start: a journal that follows another checkpoint
 // does not check.

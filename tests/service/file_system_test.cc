@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,80 @@ TEST_P(FileSystemContract, ReadHeadGivesTheFirstBytesOfARegularFile) {
       EXPECT_EQ(c.error, error) << std::strerror(error);
     }
   }
+}
+
+TEST_P(FileSystemContract, ReadAtGivesAPieceOfARegularFile) {
+  struct Case {
+    const char* name;
+    Planted planted;
+    uint64_t offset;
+    std::size_t count;
+    const char* piece;
+    int error;  // 0: read
+  } const cases[] = {
+      {"from the start", Planted::kFile, 0, 5, "TOLMO", 0},
+      {"from the middle", Planted::kFile, 5, 3, "CHK", 0},
+      {"over the end", Planted::kFile, 6, 10, "HK", 0},
+      {"past the end", Planted::kFile, 20, 4, "", 0},
+      {"nothing", Planted::kNothing, 0, 4, "", ENOENT},
+      {"a FIFO", Planted::kFifo, 0, 4, "", EINVAL},
+      {"a symbolic link to a file", Planted::kLink, 0, 4, "", EINVAL},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = plant("piece" + std::to_string(++n), c.planted, "TOLMOCHK");
+    std::string bytes = "left over";
+    bool read = false;
+    int error = 0;
+    ASSERT_TRUE(withoutBlocking(path, [&] {
+      read = files_->readAt(path, c.offset, c.count, &bytes);
+      error = errno;
+    }));
+    EXPECT_EQ(c.error == 0, read);
+    if (c.error == 0) {
+      EXPECT_EQ(c.piece, bytes);
+    } else {
+      EXPECT_EQ(c.error, error) << std::strerror(error);
+    }
+  }
+}
+
+// A reserved file takes at most its capacity; what it was given is there at once, for a reader
+// and after a crash (the rest reads as zero bytes until it is closed), and a close cuts it to
+// what it was given.
+TEST_P(FileSystemContract, AReservedFileHoldsWhatWasAppendedUpToItsCapacity) {
+  plant("journal", Planted::kFile, "an earlier journal");
+  std::unique_ptr<WritableFile> file = files_->createReserved(at("journal"), 0600, 8);
+  ASSERT_TRUE(file) << std::strerror(errno);
+  EXPECT_TRUE(file->append("abc"));
+  EXPECT_TRUE(file->append("de"));
+  const std::string open = bytesAt(at("journal"));
+  EXPECT_EQ(GetParam() == Where::kDisk ? std::string("abcde\0\0\0", 8) : "abcde", open);
+  EXPECT_TRUE(file->sync());
+  if (GetParam() == Where::kDisk) {
+    errno = 0;
+    EXPECT_FALSE(file->append("fghi"));
+    EXPECT_EQ(ENOSPC, errno);
+  }
+  EXPECT_TRUE(file->append("fgh"));
+  EXPECT_TRUE(file->close());
+  EXPECT_EQ("abcdefgh", bytesAt(at("journal")));
+
+  // Pages synced leave the engine's memory (on the disk), never the file.
+  std::string pattern;
+  for (int i = 0; i < 5 * 4096; ++i) pattern += static_cast<char>('a' + i % 23);
+  std::unique_ptr<WritableFile> longer = files_->createReserved(at("longer"), 0600, 6 * 4096);
+  ASSERT_TRUE(longer) << std::strerror(errno);
+  EXPECT_TRUE(longer->append(std::string_view(pattern).substr(0, 3 * 4096 + 100)));
+  EXPECT_TRUE(longer->sync());
+  EXPECT_TRUE(longer->append(std::string_view(pattern).substr(3 * 4096 + 100)));
+  EXPECT_TRUE(longer->sync());
+  std::string piece;
+  EXPECT_TRUE(files_->readAt(at("longer"), 0, pattern.size(), &piece));
+  EXPECT_TRUE(piece == pattern);
+  EXPECT_TRUE(longer->close());
+  EXPECT_TRUE(bytesAt(at("longer")) == pattern);
 }
 
 TEST_P(FileSystemContract, LookTellsWhatStandsAtAPathWithoutFollowingALink) {

@@ -369,7 +369,7 @@ TEST_F(RecoveryTest, EarlierDayOrOtherSettingsCompleteTheSavedDayAndStartAfresh)
 }
 
 // Damaged or foreign recovery files are named and never resumed; a journal's torn tail is
-// ignored and the whole records before it still count.
+// ignored and the whole records before it still count; its unused reserved room is no damage.
 TEST_F(RecoveryTest, DamagedFilesAreNamed) {
   struct Case {
     const char* name;
@@ -384,8 +384,13 @@ TEST_F(RecoveryTest, DamagedFilesAreNamed) {
        "is damaged (a saved state of another layout, version 1), the engine starts afresh", false},
       {"no saved state at all", kCheckpointName, [](std::string& b) { b = "hello"; },
        "is damaged (not a saved state), the engine starts afresh", false},
+      // The journal's reserved room that a killed engine leaves: its end, not damage.
       {"2560 zero bytes after the journal", kJournalName,
        [](std::string& b) { b.append(2560, '\0'); },
+       "the engine goes on from the state saved at 2012.03.07_09:00:00 and 9 journaled records",
+       true},
+      {"2560 other bytes after the journal", kJournalName,
+       [](std::string& b) { b.append(2560, '\x55'); },
        "holds 9 records, then an entry whose checksum does not match: its last 2560 bytes are "
        "ignored",
        true},
