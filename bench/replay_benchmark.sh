@@ -112,7 +112,8 @@ if [ -n "$compare" ]; then
   batch_run compared "$compare"
   for run in run batch; do
     [ -d "$work/${run}_compared/out" ] || continue
-    for file in "$work/${run}_this/out"/brk1_*/*; do
+    # The day files (the zone file beside them is newer than some builds compared).
+    for file in "$work/${run}_this/out"/brk1_*/brk1_*; do
       other="$work/${run}_compared/out/${file#"$work/${run}_this/out/"}"
       cmp -s "$file" "$other" || echo "differs from the compared build: $file"
     done
