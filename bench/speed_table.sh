@@ -34,7 +34,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Each run of replay_benchmark.sh in a setting, its lines kept: "label (queues) R records/s
 # engine C us/record ...".
-for run in $(seq "$runs"); do
+for _ in $(seq "$runs"); do
   "$root/bench/replay_benchmark.sh" --bin "$bin" ${compare:+--compare "$compare"} \
     >>"$work/default.txt"
   "$root/bench/replay_benchmark.sh" --bin "$bin" --no-recovery >>"$work/off.txt"
@@ -54,42 +54,46 @@ mean() {  # file, label, field
   awk -v l="$2" -v f="$3" 'index($0, l) == 1 { s += $f; n++ } END { if (n) print s / n; else print 0 }' "$1"
 }
 
+# Two means of the lines that start with `label` in two files, combined by the awk expression
+# `formula` of a and b (a from the first file).
+compare_means() {  # file_a, label_a, file_b, label_b, field, formula
+  awk -v a="$(mean "$1" "$2" "$5")" -v b="$(mean "$3" "$4" "$5")" "BEGIN { $6 }"
+}
+row() {  # caption, this build's figure[, the compared build's]
+  printf "%-52s %-22s %-22s\n" "$1" "$2" "${3:-}"
+}
+
 rate=3 cpu=6  # the fields of a replay_benchmark.sh line
 printf "realistic day, 86,400 records; %s runs of each; ranges over the runs\n\n" "$runs"
-printf "%-52s %-22s %-22s\n" "" "this build" "${compare:+compared build}"
-printf "%-52s %-22s %-22s\n" "queues, shipped settings: records/s" \
+row "" "this build" "${compare:+compared build}"
+row "queues, shipped settings: records/s" \
   "$(range "$work/default.txt" "this (queues)" $rate %.0f)" \
   "$(range "$work/default.txt" "compared (queues)" $rate %.0f)"
-printf "%-52s %-22s %-22s\n" "queues, shipped settings: engine CPU, us/record" \
+row "queues, shipped settings: engine CPU, us/record" \
   "$(range "$work/default.txt" "this (queues)" $cpu %.1f)" \
   "$(range "$work/default.txt" "compared (queues)" $cpu %.1f)"
 if [ -n "$compare" ]; then
-  printf "%-52s %-22s\n" "  rate, this against the compared build (means)" "$(awk \
-    -v a="$(mean "$work/default.txt" "this (queues)" $rate)" \
-    -v b="$(mean "$work/default.txt" "compared (queues)" $rate)" 'BEGIN { printf "%.1f times", a / b }')"
-  printf "%-52s %-22s\n" "  engine CPU, the compared build against this (means)" "$(awk \
-    -v a="$(mean "$work/default.txt" "this (queues)" $cpu)" \
-    -v b="$(mean "$work/default.txt" "compared (queues)" $cpu)" 'BEGIN { printf "%.1f times", b / a }')"
+  row "  rate, this against the compared build (means)" "$(compare_means "$work/default.txt" \
+    "this (queues)" "$work/default.txt" "compared (queues)" $rate 'printf "%.1f times", a / b')"
+  row "  engine CPU, the compared build against this (means)" "$(compare_means \
+    "$work/default.txt" "this (queues)" "$work/default.txt" "compared (queues)" $cpu \
+    'printf "%.1f times", b / a')"
 fi
-printf "%-52s %-22s\n" "queues, recovery off: engine CPU, us/record" \
-  "$(range "$work/off.txt" "this (queues)" $cpu %.1f)"
-printf "%-52s %-22s\n" "  recovery's cost (means), us/record" "$(awk \
-  -v a="$(mean "$work/default.txt" "this (queues)" $cpu)" \
-  -v b="$(mean "$work/off.txt" "this (queues)" $cpu)" 'BEGIN { printf "%.1f", a - b }')"
-printf "%-52s %-22s\n" "queues, running day and status every 1 s: us/record" \
+row "queues, recovery off: engine CPU, us/record" "$(range "$work/off.txt" "this (queues)" $cpu %.1f)"
+row "  recovery's cost (means), us/record" "$(compare_means "$work/default.txt" "this (queues)" \
+  "$work/off.txt" "this (queues)" $cpu 'printf "%.1f", a - b')"
+row "queues, running day and status every 1 s: us/record" \
   "$(range "$work/live1.txt" "this (queues)" $cpu %.1f)"
-printf "%-52s %-22s\n" "queues, no running day or status: us/record" \
+row "queues, no running day or status: us/record" \
   "$(range "$work/live0.txt" "this (queues)" $cpu %.1f)"
-printf "%-52s %-22s\n" "  their writes' cost (means), us/record" "$(awk \
-  -v a="$(mean "$work/live1.txt" "this (queues)" $cpu)" \
-  -v b="$(mean "$work/live0.txt" "this (queues)" $cpu)" 'BEGIN { printf "%.1f", a - b }')"
-printf "%-52s %-22s %-22s\n" "batch replay: records/s" \
-  "$(range "$work/default.txt" "this (batch)" $rate %.0f)" \
+row "  their writes' cost (means), us/record" "$(compare_means "$work/live1.txt" "this (queues)" \
+  "$work/live0.txt" "this (queues)" $cpu 'printf "%.1f", a - b')"
+row "batch replay: records/s" "$(range "$work/default.txt" "this (batch)" $rate %.0f)" \
   "$(range "$work/default.txt" "compared (batch)" $rate %.0f)"
-printf "%-52s %-22s\n" "restart after a crash at 23:59:59, s" \
+row "restart after a crash at 23:59:59, s" \
   "$(awk 'NR > 1 { v = $6; if (n == 0 || v < lo) lo = v; if (n == 0 || v > hi) hi = v; n++ }
       END { printf "%.2f-%.2f", lo, hi }' "$work/restart.txt")"
-printf "%-52s %-22s\n" "  its peak memory, MB" \
+row "  its peak memory, MB" \
   "$(awk 'NR > 1 { v = $(NF - 1); if (n == 0 || v > hi) hi = v; n++ } END { printf "%.1f", hi }' \
     "$work/restart.txt")"
 grep -h "differs" "$work"/*.txt || true
