@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/service/folder_lock.h"
 #include "tools/archive_file.h"
 #include "tools/archive_files.h"
+#include "tools/module_lanes.h"
 #include "tools/record_pipeline.h"
 
 namespace tolmo {
@@ -50,6 +52,10 @@ int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& crea
   }
   CReportManager clock;
   ModuleList modules = create_modules(&clock, g_Settings);
+  // With two modules or more, the first runs on a thread of its own, with a clock of its own.
+  CReportManager lane_clock;
+  if (modules.size() >= 2)
+    modules.front() = std::move(create_modules(&lane_clock, g_Settings).front());
   DayFiles day_files(folders, out);
   day_files.setZone({localZoneName(), &clock.get_TimeZone()});
   DayWriter days(day_files, clock);
@@ -69,10 +75,17 @@ int runBatchReplay(int argc, const char* const argv[], const ModuleFactory& crea
   CTolmoOutput output{};  // the results of each cycle, read by nobody
   long records = 0;
   try {
+    std::optional<ModuleLanes> lanes;
+    if (modules.size() >= 2) lanes.emplace(clock, lane_clock, days, modules);
     pipeline.drain(out, [&](const CTolmoInput& record) {
-      runRecord(clock, days, modules, record, output);
+      if (lanes) {
+        lanes->run(record);
+      } else {
+        runRecord(clock, days, modules, record, output);
+      }
       ++records;
     });
+    if (lanes) lanes->wait();
   } catch (...) {
     reading.join();
     throw;

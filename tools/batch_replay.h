@@ -1,7 +1,9 @@
 // Replays archive files straight through the engine's cycle in one process, without the queues:
 // for re-analysing months of plant history after a change of settings. The day files are the
 // same, byte for byte, as those of a replay of the same archive through the queues; no result
-// record is sent and no crash recovery is kept (the archive itself can be replayed again).
+// record is sent and no crash recovery is kept (the archive itself can be replayed again). The
+// archive is read on one thread, the first module runs on another (tools/module_lanes.h), the
+// other modules and the day files on the calling thread.
 #ifndef TOLMO_TOOLS_BATCH_REPLAY_H_
 #define TOLMO_TOOLS_BATCH_REPLAY_H_
 
