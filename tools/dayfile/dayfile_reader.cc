@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include <string_view>
 
 #include "engine/runtime/command_line.h"
+#include "engine/runtime/whole_file.h"
 #include "tools/dayfile/block_filter.h"
 #include "tools/dayfile/csv_writer.h"
 #include "tools/dayfile/day_file.h"
@@ -181,12 +181,9 @@ std::optional<dayfile::DayZone> zoneOf(const Options& options, const dayfile::Da
 
 // The rows of a day report; nothing when it cannot be read.
 std::optional<dayfile::ReportRows> readReport(const std::string& path) {
-  std::ifstream report(path, std::ios::binary);
+  const std::optional<std::string> report = tolmo::readWholeFile(path);
   if (!report) return std::nullopt;
-  std::ostringstream text;
-  text << report.rdbuf();
-  if (report.bad()) return std::nullopt;
-  return dayfile::reportRows(text.str());
+  return dayfile::reportRows(*report);
 }
 
 // What is known beside the day-data file: its place, the rows of its day report and its zone.

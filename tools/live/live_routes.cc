@@ -6,7 +6,7 @@
 #include "tools/live/live_page.h"
 #include "tools/live/page_links.h"
 #include "tools/live/request_path.h"
-#include "tools/live/whole_file.h"
+#include "engine/runtime/whole_file.h"
 
 namespace tolmo {
 

@@ -10,7 +10,7 @@
 #include "engine/daydata/day_file_format.h"
 #include "engine/runtime/json_text.h"
 #include "tools/dayfile/task_facts.h"
-#include "tools/live/whole_file.h"
+#include "engine/runtime/whole_file.h"
 
 namespace tolmo {
 

@@ -1,4 +1,4 @@
-#include "tools/live/whole_file.h"
+#include "engine/runtime/whole_file.h"
 
 #include <fstream>
 #include <iterator>
